@@ -1,0 +1,84 @@
+// Cells written into a template and saved, by the workbook layer and, side by side in the same
+// run, the same fill by openpyxl.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/sheet/workbook.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+constexpr int kColumns = 20;
+
+const fs::path kTemplate = fs::path(SK_TEMPLATE_DIR) / "Test.xlsm";
+
+// Half the columns hold numbers, half texts from a small vocabulary, as the outputs' lists do.
+std::vector<std::string> vocabulary() {
+    std::vector<std::string> words;
+    for (int i = 0; i < 200; ++i) words.push_back("položka " + std::to_string(i) + "   ");
+    return words;
+}
+
+void BM_SheetFill(benchmark::State& state) {
+    const int cells = static_cast<int>(state.range(0));
+    const int rows = cells / kColumns;
+    const auto words = vocabulary();
+    fs::path out = fs::temp_directory_path() / "sk_bench_sheet.xlsm";
+    for (auto _ : state) {
+        auto book = platform::sheet::Workbook::open(kTemplate);
+        auto& sheet = book.sheet("Anal");
+        for (int r = 0; r < rows; ++r)
+            for (int c = 1; c <= kColumns; ++c) {
+                if (c % 2)
+                    sheet.set_number(25 + r, c, r * 0.5 + c);
+                else
+                    sheet.set_text(25 + r, c, words[(r + c) % words.size()]);
+            }
+        book.save(out);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(rows) * kColumns);
+    fs::remove(out);
+}
+BENCHMARK(BM_SheetFill)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_OpenpyxlFill(benchmark::State& state) {
+    const int cells = static_cast<int>(state.range(0));
+    fs::path script = fs::temp_directory_path() / "sk_bench_openpyxl.py";
+    fs::path out = fs::temp_directory_path() / "sk_bench_openpyxl.xlsm";
+    if (FILE* f = std::fopen(script.c_str(), "w")) {
+        std::fprintf(f,
+                     "import sys, openpyxl\n"
+                     "words = ['položka %%d   ' %% i for i in range(200)]\n"
+                     "wb = openpyxl.load_workbook(sys.argv[1], keep_vba=True)\n"
+                     "ws = wb['Anal']\n"
+                     "for r in range(%d):\n"
+                     "  for c in range(1, %d):\n"
+                     "    ws.cell(row=25 + r, column=c, value=(r * 0.5 + c) if c %% 2 else "
+                     "words[(r + c) %% 200])\n"
+                     "wb.save(sys.argv[2])\n",
+                     cells / kColumns, kColumns + 1);
+        std::fclose(f);
+    }
+    std::string command = std::string(SK_PYTHON) + " " + script.string() + " " +
+                          kTemplate.string() + " " + out.string();
+    for (auto _ : state)
+        if (std::system(command.c_str()) != 0) state.SkipWithError("openpyxl failed");
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(cells / kColumns) * kColumns);
+    fs::remove(out);
+    fs::remove(script);
+}
+BENCHMARK(BM_OpenpyxlFill)
+    ->Arg(200'000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();

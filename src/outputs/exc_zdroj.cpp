@@ -1,0 +1,272 @@
+#include "outputs/exc_zdroj.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cctype>
+#include <regex>
+
+namespace outputs {
+
+namespace {
+
+using platform::table::as_double;
+using platform::table::as_int;
+using platform::table::as_text;
+using platform::table::FieldDef;
+using platform::table::is_null;
+using platform::table::Row;
+using platform::table::sql_name;
+using platform::table::Workspace;
+
+const std::regex kCellField("p[0-9]{4}_[0-9a-z]{2}", std::regex::icase);
+
+bool is_numeric(char type) {
+    return std::string_view("NFIYB").find(type) != std::string::npos;
+}
+
+// The cell fields of a part table: its numeric fields named by the cell scheme.
+std::vector<std::string> cell_fields(const Workspace& ws, const std::string& table) {
+    std::vector<std::string> names;
+    for (const FieldDef& f : ws.fields(table))
+        if (is_numeric(f.type) && std::regex_match(f.name, kCellField)) names.push_back(f.name);
+    return names;
+}
+
+std::string join_list(const std::vector<std::string>& items) {
+    std::string text;
+    for (const auto& item : items) text += (text.empty() ? "" : ", ") + item;
+    return text;
+}
+
+std::string sums(const std::vector<std::string>& fields, std::string_view aggregate = "SUM") {
+    std::vector<std::string> items;
+    for (const auto& f : fields) items.push_back(fmt::format("{}(t.{})", aggregate, sql_name(f)));
+    return join_list(items);
+}
+
+// The name column of a code list as wide as the list holds it, blanks in place of a name.
+std::string blank_name(const Workspace& ws, const std::string& table) {
+    for (const FieldDef& f : ws.fields(table))
+        if (f.name.size() == 5 &&
+            std::equal(f.name.begin(), f.name.end(), "nazov", [](char a, char b) {
+                return std::tolower(static_cast<unsigned char>(a)) == b;
+            }))
+            return std::string(f.width, ' ');
+    return {};
+}
+
+std::vector<std::string> field_names(std::string_view pattern, int first_row, int last_row,
+                                     const std::vector<int>& columns) {
+    std::vector<std::string> names;
+    for (int row = first_row; row <= last_row; ++row)
+        for (int c : columns) names.push_back(fmt::format(fmt::runtime(pattern), row, c));
+    return names;
+}
+
+std::string text_of(const platform::table::Value& v) {
+    return is_null(v) ? "" : as_text(v);
+}
+
+}  // namespace
+
+const char* const kPartBBlock =
+    "CASE WHEN t.formas = 'D' AND t.special = 0 THEN 1 WHEN t.formas = 'D' AND t.special = 1 "
+    "THEN 2 WHEN t.formas = 'E' THEN 3 END";
+
+Scope selected_schools() {
+    return {"JOIN pom s ON s.kodsko = t.kodsko", {}, false};
+}
+
+Scope one_school(const std::string& kodsko) {
+    return {"JOIN (SELECT ? AS kodsko) s ON rtrim(s.kodsko) = rtrim(t.kodsko)", {kodsko}, true};
+}
+
+std::map<int, CellRecord> cell_records(const Workspace& ws, const std::string& table,
+                                       const Scope& scope, const std::string& key_sql) {
+    const auto fields = cell_fields(ws, table);
+    std::map<int, CellRecord> records;
+    if (fields.empty()) return records;
+    std::string cells;
+    for (const auto& f : fields) cells += ", t." + sql_name(f);
+    const std::string from = fmt::format("FROM {} t {}", sql_name(table), scope.join);
+    const std::string sql =
+        scope.one_school
+            ? fmt::format("SELECT {} AS blok{} {} ORDER BY t.rowid", key_sql, cells, from)
+            : fmt::format("SELECT {} AS blok, {} {} GROUP BY blok", key_sql, sums(fields), from);
+    for (const Row& row : ws.query(sql, scope.params)) {
+        if (is_null(row[0])) continue;
+        auto [it, fresh] = records.try_emplace(static_cast<int>(as_int(row[0])));
+        if (!fresh) continue;  // one school: its first record of the block
+        for (size_t i = 0; i < fields.size(); ++i) it->second.set(fields[i], as_double(row[i + 1]));
+    }
+    return records;
+}
+
+std::array<ForeignRows, 2> foreign_lists(const Workspace& ws, const Scope& scope) {
+    const std::vector<std::string> keys = {"p1000_a", "p1000_b", "p1000_c", "p1000_d"};
+    const std::vector<std::string> counts = {"p1000_01", "p1000_02", "p1000_03", "p1000_04"};
+    std::vector<std::string> key_columns;
+    for (const auto& k : keys) key_columns.push_back("t." + k);
+    const std::string where = "WHERE t.formas = 'D' AND t.special IN (0, 1)";
+    std::string sql;
+    if (scope.one_school) {
+        std::vector<std::string> plain;
+        for (const auto& c : counts) plain.push_back("t." + c);
+        sql = fmt::format("SELECT t.special, {}, {} FROM bqne t {} {} ORDER BY t.rowid",
+                          join_list(key_columns), join_list(plain), scope.join, where);
+    } else {
+        // Equal state names keep one order: by the state code last.
+        sql = fmt::format(
+            "SELECT t.special, {0}, {1} FROM bqne t {2} {3} GROUP BY t.special, {0} "
+            "ORDER BY t.special, t.p1000_b COLLATE SK, t.p1000_c COLLATE SK, "
+            "t.p1000_d COLLATE SK, t.p1000_a COLLATE SK",
+            join_list(key_columns), sums(counts), scope.join, where);
+    }
+    std::array<ForeignRows, 2> lists;
+    for (const Row& row : ws.query(sql, scope.params)) {
+        std::vector<Value> values;
+        for (size_t i = 1; i <= keys.size(); ++i) values.emplace_back(text_of(row[i]));
+        for (size_t i = 0; i < counts.size(); ++i)
+            values.emplace_back(as_double(row[1 + keys.size() + i]));
+        lists[as_int(row[0]) ? 1 : 0].push_back(std::move(values));
+    }
+    return lists;
+}
+
+std::vector<AgeRow> age_rows(const Workspace& ws, const Scope& scope) {
+    std::vector<std::string> all, girls;
+    for (int r = 1; r <= 25; ++r) {
+        all.push_back(fmt::format("p12{:02}_s", r));
+        girls.push_back(fmt::format("p12{:02}_d", r));
+    }
+    const bool per_record = scope.one_school;
+    auto detail = [&](const std::vector<std::string>& values, std::string_view label) {
+        std::vector<std::string> cells;
+        for (const auto& v : values) cells.push_back("t." + sql_name(v));
+        if (per_record)
+            return fmt::format(
+                "SELECT t.formas, coalesce(t.special, 0), t.kto, t.p1200_a, '{}', {}, t.rowid "
+                "FROM bqnd t {}",
+                label, join_list(cells), scope.join);
+        return fmt::format(
+            "SELECT t.formas, coalesce(t.special, 0), t.kto, t.p1200_a, '{}', {}, 0 "
+            "FROM bqnd t {} GROUP BY t.formas COLLATE SK, coalesce(t.special, 0), "
+            "t.kto COLLATE SK, t.p1200_a COLLATE SK",
+            label, sums(values), scope.join);
+    };
+    auto group = [&](const std::vector<std::string>& values, std::string_view label) {
+        return fmt::format(
+            "SELECT t.formas, coalesce(t.special, 0), substr(t.kto, 1, 1) || '   ', '***', '{}', "
+            "{}, 0 FROM bqnd t {} GROUP BY t.formas COLLATE SK, coalesce(t.special, 0), "
+            "substr(t.kto, 1, 1) COLLATE SK",
+            label, sums(values), scope.join);
+    };
+    const std::string sql = fmt::format(
+        "{} UNION ALL {} UNION ALL {} UNION ALL {} "
+        "ORDER BY 1 COLLATE SK, 2, 3 COLLATE SK DESC, 4 COLLATE SK, 5 COLLATE SK DESC, 31",
+        detail(all, "spolu       "), detail(girls, "diev.       "), group(all, "celkom spolu"),
+        group(girls, "celkom diev."));
+    std::vector<platform::table::Value> params;
+    for (int i = 0; i < 4; ++i)
+        params.insert(params.end(), scope.params.begin(), scope.params.end());
+    std::vector<AgeRow> rows;
+    for (const Row& row : ws.query(sql, params)) {
+        AgeRow a{text_of(row[0]), as_int(row[1]) != 0, text_of(row[2]),
+                 text_of(row[3]), text_of(row[4]),     {}};
+        for (size_t i = 0; i < a.values.size(); ++i) a.values[i] = as_double(row[5 + i]);
+        rows.push_back(std::move(a));
+    }
+    return rows;
+}
+
+std::vector<FieldGroup> field_groups(const Workspace& ws, const Scope& scope, bool detail) {
+    const auto total = field_names("p11{:02}_{:02}", 1, 1, table11_total_columns());
+    const auto years = field_names("p11{:02}_{:02}", 2, 9, table11_year_columns());
+    std::vector<std::string> cells;
+    for (const auto& f : total) cells.push_back("t." + sql_name(f));
+    for (const auto& f : years) cells.push_back("t." + sql_name(f));
+    std::vector<std::string> summed;
+    for (const auto& f : total) summed.push_back("SUM(n." + sql_name(f) + ")");
+    for (const auto& f : years) summed.push_back("SUM(n." + sql_name(f) + ")");
+
+    // The field-of-study records with the names of their kind, disability and language (inner
+    // joins: a code missing from its list leaves the record out), then the schools' own total
+    // records, which carry no names.
+    const std::string named = fmt::format(
+        "SELECT t.formas AS formas, coalesce(t.special, 0) AS special, "
+        "t.p1100_c || ' ' || d.nazov AS kind, t.p1100_a || ' ' || t.p1100_b AS field, "
+        "CASE WHEN substr(t.postih, 1, 1) = 'X' THEN ' ' || ' ' || 'bez postihu' "
+        "ELSE t.postih || ' ' || po.nazov END AS disability, t.p1100_d AS length, "
+        "t.p1100_e || ' ' || j.nazov AS language, {0} "
+        "FROM bqnc t {1} "
+        "JOIN druhst d ON rtrim(d.kod) = rtrim(t.p1100_c) "
+        "JOIN postih po ON rtrim(po.kod) = rtrim(t.postih) "
+        "JOIN jazykst j ON rtrim(j.kod) = rtrim(t.p1100_e) "
+        "WHERE t.p1100_a <> 'xxxxxxx' "
+        "UNION ALL "
+        "SELECT t.formas, coalesce(t.special, 0), t.p1100_c || ' ' || ?, "
+        "t.p1100_a || ' ' || t.p1100_b, t.postih || ' ' || ?, t.p1100_d, t.p1100_e || ' ' || ?, "
+        "{0} FROM bqnc t {1} WHERE t.p1100_a = 'xxxxxxx'",
+        join_list(cells), scope.join);
+    // The scope's parameters stand in each half; the three blank names in the second.
+    std::vector<platform::table::Value> params = scope.params;
+    for (const char* list : {"druhst", "postih", "jazykst"})
+        params.emplace_back(blank_name(ws, list));
+    params.insert(params.end(), scope.params.begin(), scope.params.end());
+
+    // Equal fields, lengths and languages keep one order: by the disability text last.
+    const std::string keys =
+        detail ? "n.formas COLLATE SK, n.special, n.kind COLLATE SK, n.field COLLATE SK, "
+                 "n.disability COLLATE SK, n.length COLLATE SK, n.language COLLATE SK"
+               : "n.formas COLLATE SK, n.special, n.kind COLLATE SK";
+    const std::string order =
+        detail ? "n.formas COLLATE SK, n.special, n.kind COLLATE SK, n.field COLLATE SK, "
+                 "n.length COLLATE SK, n.language COLLATE SK, n.disability COLLATE SK"
+               : keys;
+    const std::string heading =
+        detail ? "n.field, n.disability, n.length, n.language" : "'', '', '', ''";
+    const std::string sql = fmt::format(
+        "SELECT n.formas, n.special, n.kind, {}, {} FROM ({}) n GROUP BY {} ORDER BY {}", heading,
+        join_list(summed), named, keys, order);
+
+    std::vector<FieldGroup> groups;
+    for (const Row& row : ws.query(sql, params)) {
+        FieldGroup g{text_of(row[0]),
+                     as_int(row[1]) != 0,
+                     text_of(row[2]),
+                     text_of(row[3]),
+                     text_of(row[4]),
+                     text_of(row[5]),
+                     text_of(row[6]),
+                     {},
+                     {}};
+        size_t at = 7;
+        for (double& v : g.total) v = as_double(row[at++]);
+        for (auto& year : g.years)
+            for (double& v : year) v = as_double(row[at++]);
+        groups.push_back(std::move(g));
+    }
+    return groups;
+}
+
+void write_sections(Zostava& zostava, const Workspace& ws, const Scope& scope,
+                    const std::string& part_a, bool detail) {
+    Sheet& strana1 = zostava.xlsheet();
+    auto a = cell_records(ws, part_a, scope);
+    EXC1(strana1, a[1]);
+    EXC23(strana1, a[1]);
+    EXC56(strana1, a[1]);
+    EXC4(strana1, cell_records(ws, "bqnf", scope)[1]);
+    auto b = cell_records(ws, "bqnb", scope, kPartBBlock);
+    for (int k = 1; k <= 3; ++k) EXC78910(strana1, b[k], k);
+
+    auto foreign = foreign_lists(ws, scope);
+    EXC10(zostava, foreign[0], 1);
+    EXC10(zostava, foreign[1], 2, static_cast<int>(foreign[0].size()));
+    EXC12(zostava, age_rows(ws, scope));
+    EXC11(zostava.activate("Odbory"), field_groups(ws, scope, false));
+    if (detail) EXC11(zostava.activate("Odbory1"), field_groups(ws, scope, true));
+}
+
+}  // namespace outputs

@@ -1,0 +1,53 @@
+#pragma once
+// What the sheet writers are handed, read from the working tables for a scope of schools: the
+// selected schools of `pom` (the summary) or one school (the per-school report). Every section
+// is one grouped selection over its whole table.
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "outputs/exc.h"
+#include "platform/table/workspace.h"
+
+namespace outputs {
+
+// The schools a selection covers, as a join of the table aliased `t` on `kodsko`.
+struct Scope {
+    std::string join;
+    std::vector<platform::table::Value> params;
+    bool one_school = false;  // records are taken one by one, not summed
+};
+
+Scope selected_schools();  // the selected-school table `pom`
+Scope one_school(const std::string& kodsko);
+
+// The cell records of `table` per block key: with the selected schools each block's sums, with
+// one school the block's first record. `key_sql` computes the block from the record's columns
+// (NULL: no block); blocks without a record are absent (the writers read them as zeros).
+std::map<int, CellRecord> cell_records(const platform::table::Workspace& ws,
+                                       const std::string& table, const Scope& scope,
+                                       const std::string& key_sql = "1");
+
+// Part B's blocks: 1 day form ordinary classes, 2 day form special classes, 3 external form.
+extern const char* const kPartBBlock;
+
+// The foreign-pupil lists of the day form: [0] ordinary classes, [1] special classes.
+std::array<ForeignRows, 2> foreign_lists(const platform::table::Workspace& ws, const Scope& scope);
+
+// The age table: rows per form, flag, category and kind ("spolu" and "diev."), and per form,
+// flag and first letter of the category the group totals ("celkom spolu", "celkom diev.").
+std::vector<AgeRow> age_rows(const platform::table::Workspace& ws, const Scope& scope);
+
+// Table 11 by kind of study (`detail` false) or by single field of study, the schools' own
+// total records forming the last group of each form and flag.
+std::vector<FieldGroup> field_groups(const platform::table::Workspace& ws, const Scope& scope,
+                                     bool detail);
+
+// Every report section of both report forms, in the writers' order: "Strana 1" from the part-A
+// table `part_a` (the summary sums the input table itself), `bqnf` and `bqnb`, then "Cudzinci",
+// "Vekovka", "Odbory" and, with `detail`, "Odbory1".
+void write_sections(Zostava& zostava, const platform::table::Workspace& ws, const Scope& scope,
+                    const std::string& part_a, bool detail);
+
+}  // namespace outputs

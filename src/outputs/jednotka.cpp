@@ -1,0 +1,140 @@
+#include "outputs/jednotka.h"
+
+#include <fmt/format.h>
+
+#include <cctype>
+#include <map>
+
+#include "outputs/exc_zdroj.h"
+
+namespace outputs {
+
+namespace {
+
+using platform::table::as_int;
+using platform::table::as_text;
+using platform::table::is_null;
+using platform::table::Row;
+using platform::table::Workspace;
+
+constexpr const char* kSameSchool = "rtrim(t.kodsko) = rtrim(?)";
+
+// The school's `bqn` record by field name; empty when the school has none.
+std::map<std::string, platform::table::Value, std::less<>> school_record(
+    const Workspace& ws, const std::string& kodsko) {
+    const std::string sql =
+        fmt::format("SELECT * FROM bqn t WHERE {} ORDER BY t.rowid LIMIT 1", kSameSchool);
+    std::map<std::string, platform::table::Value, std::less<>> record;
+    auto rows = ws.query(sql, {kodsko});
+    if (rows.empty()) return record;
+    auto names = ws.columns(sql);
+    // Field names as the catalogue spells them may differ in case from the names used here.
+    for (size_t i = 0; i < names.size(); ++i) {
+        std::string name = names[i];
+        for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        record.emplace(std::move(name), rows[0][i]);
+    }
+    return record;
+}
+
+// A cell and the fields whose texts it joins, with the separators between them.
+struct TextCell {
+    const char* cell;
+    std::vector<const char*> parts;  // field, separator, field, ...
+};
+
+const TextCell kSchoolCells[] = {
+    {"AU4", {"kodsko"}},
+    {"AZ4", {"icrkoko"}},
+    {"BB4", {"druhsk"}},
+    {"BD4", {"vyujaz"}},
+    {"BF4", {"formaz"}},
+    {"J4", {"znazev"}},
+    {"J5", {"psc", " ", "adrobe"}},
+    {"J6", {"adruli"}},
+    {"J7", {"cistfs", "/ ", "cistel"}},
+    {"J8", {"email"}},
+    {"J9", {"znazevo"}},
+    {"J10", {"psco", " ", "adrobeo"}},
+    {"J11", {"adrulio"}},
+    // There is no own prefix: the register's stands before the own number.
+    {"J12", {"cistfs", "/ ", "cistelo"}},
+    {"J13", {"emailo"}},
+    {"J14", {"tmenop1o"}},
+};
+
+const std::pair<const char*, const char*> kFlagCells[] = {
+    {"AT6", "formas1"}, {"AT7", "formas2"},  {"AT8", "formas3"},
+    {"AT9", "formas4"}, {"AT10", "formas5"}, {"AT12", "special"},
+};
+
+void write_school(Sheet& sheet,
+                  const std::map<std::string, platform::table::Value, std::less<>>& r) {
+    auto field = [&](std::string_view name) {
+        auto it = r.find(name);
+        return it == r.end() || is_null(it->second) ? std::string() : as_text(it->second);
+    };
+    for (const TextCell& c : kSchoolCells) {
+        std::string text;
+        for (size_t i = 0; i < c.parts.size(); ++i) text += i % 2 ? c.parts[i] : field(c.parts[i]);
+        sheet.set(c.cell, text);
+    }
+    for (const auto& [cell, flag] : kFlagCells)
+        sheet.set(cell, std::string(as_int(field(flag)) ? "Áno" : "Nie"));
+}
+
+std::vector<std::string> texts(const Workspace& ws, const std::string& sql,
+                               const std::string& kodsko) {
+    std::vector<std::string> out;
+    for (const Row& row : ws.query(sql, {kodsko})) out.push_back(as_text(row[0]));
+    return out;
+}
+
+void write_down(Sheet& sheet, std::string_view first_cell, const std::vector<std::string>& items) {
+    auto at = *platform::sheet::parse_cell(first_cell);
+    for (const auto& item : items) sheet.set_text(at.row++, at.column, item);
+}
+
+// The languages and disabilities of the school's fields of study, and its components.
+void write_lists(Sheet& sheet, const Workspace& ws, const std::string& kodsko) {
+    write_down(sheet, "AW7",
+               texts(ws,
+                     fmt::format("SELECT DISTINCT t.p1100_e || ' ' || j.nazov AS jazyk FROM bqnc t "
+                                 "JOIN jazykst j ON rtrim(j.kod) = rtrim(t.p1100_e) "
+                                 "WHERE {} AND t.p1100_a <> 'xxxxxxx' ORDER BY jazyk COLLATE SK",
+                                 kSameSchool),
+                     kodsko));
+    // Only an ordinary school kind (below "500" as text, the register's kind) lists them.
+    write_down(
+        sheet, "AH13",
+        texts(ws,
+              fmt::format("SELECT DISTINCT t.postih || ' ' || po.nazov AS postih FROM bqnc t "
+                          "JOIN postih po ON rtrim(po.kod) = rtrim(t.postih) "
+                          "WHERE {} AND t.p1100_a <> 'xxxxxxx' AND t.druhsk < '500' "
+                          "ORDER BY postih COLLATE SK",
+                          kSameSchool),
+              kodsko));
+    write_down(sheet, "E15",
+               texts(ws,
+                     "SELECT t.kodsko || ' ' || rtrim(t.znazev) || ' ' || rtrim(t.adrobe) || ' ' "
+                     "|| rtrim(t.adruli) FROM sucasti t WHERE rtrim(t.kodskom) = rtrim(?) "
+                     "ORDER BY t.rowid",
+                     kodsko));
+}
+
+}  // namespace
+
+bool JEDNOTKA(data::Program& program, const std::string& kodsko,
+              const std::filesystem::path& meno) {
+    const Job job{program.cesta3, "Vykaz.xlsm", meno, program.ui, "Strana 1"};
+    const Workspace& ws = program.workspace;
+    return run(job, [&](Zostava& zostava) {
+        Sheet& strana1 = zostava.xlsheet();
+        auto record = school_record(ws, kodsko);
+        if (!record.empty()) write_school(strana1, record);
+        write_lists(strana1, ws, kodsko);
+        write_sections(zostava, ws, one_school(kodsko), "bqna", true);
+    });
+}
+
+}  // namespace outputs

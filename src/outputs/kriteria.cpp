@@ -1,0 +1,259 @@
+#include "outputs/kriteria.h"
+
+#include <algorithm>
+
+namespace outputs {
+
+using platform::table::FieldDef;
+using platform::table::Row;
+using platform::table::sql_name;
+using platform::table::Value;
+using platform::table::Workspace;
+
+const std::string kNoSchoolMessage = "Zadaným kritériám nevyhovuje žiadna škola";
+
+const std::vector<std::string> kSelectionTables = {"pom5", "pom6", "pom7", "pom8", "pom"};
+const std::vector<std::string> kDepartureTables = {
+    "pom11", "pom12", "pom13", "pom14", "pom9", "pom5", "pom6", "pom7", "pom8", "pom", "pom10"};
+
+namespace {
+
+std::string limit_message(std::string_view label) {
+    return "Vybrali ste viac ako 15 položiek v kritériu " + std::string(label) +
+           "! Max počet položiek je 15.";
+}
+
+// The founder forms of the state; "721" alone is the church's.
+const std::vector<std::string> kStateFounders = {"801", "802", "803", "321"};
+const std::vector<std::string> kNamedLanguages = {"20", "23", "24", "30", "40"};
+
+std::array<Criterion, kCriteriaCount> make_criteria() {
+    std::vector<std::string> church_or_state = kStateFounders;
+    church_or_state.insert(church_or_state.begin(), "721");
+    return {{
+        {"Územie",
+         "pom11",
+         "kraj",
+         25,
+         "pom5",
+         "icrkoko",
+         true,
+         {},
+         {"0xx Slovenská republika", "1xx Bratislavský kraj", "2xx Trnavský kraj",
+          "3xx Trenčiansky kraj", "4xx Nitriansky kraj", "5xx Žilinský kraj",
+          "6xx Banskobystrický kraj", "7xx Prešovský kraj", "8xx Košický kraj"},
+         limit_message("Územie")},
+        {"Druh",
+         "pom12",
+         "druhsk",
+         35,
+         "pom6",
+         "druhsk",
+         false,
+         {{'1', {"32", "34"}}, {'2', {"4"}}, {'3', {"33"}}, {'5', {"5"}}, {'6', {"6"}}},
+         {"0xx Všetky", "1xx Gymnáziá a SŠŠ", "2xx Stredné odborné školy", "3xx Konzervatóriá",
+          "5xx Špeciálne SŠ", "6xx Špeciálne SŠ internátne"},
+         limit_message("Druh")},
+        {"Zriaďovateľ",
+         "pom13",
+         "formaz",
+         35,
+         "pom7",
+         "formaz",
+         false,
+         {{'1', kStateFounders}, {'2', church_or_state, true}, {'3', {"721"}}},
+         {"0xx Všetky", "1xx Štátne", "2xx Súkromné", "3xx Cirkevné"},
+         limit_message("Zriaďovateľ")},
+        {"Vyučovací jazyk",
+         "pom14",
+         "vyujaz",
+         35,
+         "pom8",
+         "vyujaz",
+         false,
+         {{'1', {"20"}},
+          {'2', {"23", "24"}},
+          {'3', {"30"}},
+          {'4', {"40"}},
+          {'9', kNamedLanguages, true}},
+         {"0xx Všetky", "1xx Slovenský", "2xx Slovensko-zmiešaný", "3xx Maďarský", "4xx Ukrajinský",
+          "9xx Iný"},
+         limit_message("Vyučovací jazyk")},
+    }};
+}
+
+// Byte length of the first n UTF-8 characters of text (all of it when shorter).
+std::size_t utf8_prefix_bytes(std::string_view text, int n) {
+    std::size_t i = 0;
+    for (int count = 0; i < text.size() && count < n; ++count) {
+        ++i;
+        while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
+    }
+    return i;
+}
+
+std::string first_characters(std::string_view text, int n) {
+    return std::string(text.substr(0, utf8_prefix_bytes(text, n)));
+}
+
+// "sk_in(<column>, ?, ?, ...)" with one placeholder per code.
+std::string in_test(const std::string& column, std::size_t codes) {
+    std::string sql = "sk_in(coalesce(" + sql_name(column) + ", '')";
+    for (std::size_t i = 0; i < codes; ++i) sql += ", ?";
+    return sql + ")";
+}
+
+std::vector<Value> as_params(const std::vector<std::string>& texts) {
+    return {texts.begin(), texts.end()};
+}
+
+std::vector<std::string> column_texts(const Workspace& ws, const std::string& table,
+                                      const std::string& column) {
+    std::vector<std::string> out;
+    for (const Row& row :
+         ws.query("SELECT " + sql_name(column) + " FROM " + sql_name(table) + " ORDER BY rowid"))
+        out.push_back(platform::table::as_text(row.at(0)));
+    return out;
+}
+
+// Appends the distinct codes of bqn that pass `test` (SQL text over bound `params`).
+void append_codes(Workspace& ws, const Criterion& c, const std::string& test,
+                  const std::vector<Value>& params) {
+    const std::string column = sql_name(c.bqn_column);
+    ws.exec("INSERT INTO " + sql_name(c.code_table) + " (kod) SELECT DISTINCT " + column +
+                " FROM bqn WHERE " + test + " ORDER BY 1 COLLATE SK",
+            params);
+}
+
+void build_code_table(Workspace& ws, const Criterion& c) {
+    ws.create_table(c.code_table, {FieldDef{"kod", 'C', 3, 0}});
+    const auto items = column_texts(ws, c.criteria_table, c.column);
+
+    if (std::any_of(items.begin(), items.end(), is_all_item)) {
+        append_codes(ws, c, "1", {});
+        return;
+    }
+    if (std::any_of(items.begin(), items.end(), is_group_item)) {
+        if (c.by_first_character) {
+            std::vector<std::string> regions;
+            for (const auto& item : items) regions.push_back(first_characters(item, 1));
+            append_codes(ws, c, in_test(c.bqn_column, regions.size()), as_params(regions));
+            return;
+        }
+        for (const auto& item : items) {
+            auto group = std::find_if(c.groups.begin(), c.groups.end(), [&](const GroupTest& g) {
+                return !item.empty() && item[0] == g.key;
+            });
+            if (group == c.groups.end()) continue;
+            std::string test = in_test(c.bqn_column, group->codes.size());
+            if (group->all_but) test = "NOT " + test;
+            append_codes(ws, c, test, as_params(group->codes));
+        }
+        return;
+    }
+    std::vector<Row> codes;
+    for (const auto& item : items) codes.push_back({first_characters(item, 3)});
+    ws.insert(c.code_table, codes);
+}
+
+void write_criteria_table(Workspace& ws, const Criterion& c,
+                          const std::vector<std::string>& items) {
+    ws.create_table(c.criteria_table, {FieldDef{c.column, 'C', c.width, 0}});
+    const bool all = std::any_of(items.begin(), items.end(), is_all_item);
+    std::vector<Row> rows;
+    for (const auto& item : items)
+        if (!all || is_all_item(item)) rows.push_back({fit_width(item, c.width)});
+    ws.insert(c.criteria_table, rows);
+}
+
+constexpr int kOverviewWidth = 35;
+
+std::vector<std::string> overview_rows(const Workspace& ws) {
+    const std::string separator(32, '_');
+    std::vector<std::string> rows;
+    for (std::size_t i = 0; i < kCriteriaCount; ++i) {
+        const Criterion& c = criteria()[i];
+        if (i > 0) rows.push_back(separator);
+        rows.push_back(">>>   " + c.label);
+        for (auto& item : column_texts(ws, c.criteria_table, c.column)) rows.push_back(item);
+    }
+    for (auto& row : rows) row = fit_width(row, kOverviewWidth);
+    return rows;
+}
+
+}  // namespace
+
+const std::array<Criterion, kCriteriaCount>& criteria() {
+    static const auto all = make_criteria();
+    return all;
+}
+
+bool is_all_item(std::string_view item) {
+    return item.starts_with("0xx");
+}
+
+bool is_group_item(std::string_view item) {
+    return item.size() >= 3 && item.substr(1, 2) == "xx" && !is_all_item(item);
+}
+
+std::string fit_width(std::string_view text, int n) {
+    std::string out = first_characters(text, n);
+    std::size_t chars = 0;
+    for (unsigned char ch : out) chars += (ch & 0xC0) != 0x80;
+    out.append(static_cast<std::size_t>(n) - chars, ' ');
+    return out;
+}
+
+std::int64_t KRITERIA(Workspace& ws) {
+    for (const Criterion& c : criteria()) build_code_table(ws, c);
+
+    std::string sql = "SELECT b.kodsko FROM bqn b WHERE 1";
+    for (const Criterion& c : criteria())
+        sql += " AND EXISTS (SELECT 1 FROM " + sql_name(c.code_table) + " t WHERE sk_eq(b." +
+               sql_name(c.bqn_column) + ", t.kod))";
+    ws.create_from_query("pom", sql + " ORDER BY b.rowid");
+    return ws.count("pom");
+}
+
+Choice with_fallback(Choice chosen) {
+    for (std::size_t i = 0; i < kCriteriaCount; ++i)
+        if (chosen[i].empty()) chosen[i] = {criteria()[i].fixed_items.front()};
+    return chosen;
+}
+
+Departure leave_criteria_page(Workspace& ws, const Choice& chosen, platform::ui::Services& ui) {
+    const Choice items = with_fallback(chosen);
+    for (std::size_t i = 0; i < kCriteriaCount; ++i)
+        write_criteria_table(ws, criteria()[i], items[i]);
+
+    Departure out;
+    out.overview = overview_rows(ws);
+    ws.create_table("pom9", {FieldDef{"polozka", 'C', kOverviewWidth, 0}});
+    std::vector<Row> rows;
+    for (const auto& row : out.overview) rows.push_back({row});
+    ws.insert("pom9", rows);
+
+    out.pocet = KRITERIA(ws);
+    ws.create_from_query("pom10",
+                         "SELECT b.icrkoko, b.kodsko, b.znazev, b.adrobe, b.adruli FROM bqn b "
+                         "WHERE b.kodsko IN (SELECT kodsko FROM pom) ORDER BY b.icrkoko COLLATE "
+                         "SK, b.adrobe COLLATE SK, b.adruli COLLATE SK, b.rowid");
+    if (out.pocet == 0) {
+        ui.message(kNoSchoolMessage);
+        return out;
+    }
+    for (const Row& r : ws.query("SELECT * FROM pom10 ORDER BY rowid")) {
+        using platform::table::as_text;
+        out.schools.push_back(
+            {as_text(r[0]), as_text(r[1]), as_text(r[2]), as_text(r[3]), as_text(r[4])});
+    }
+    return out;
+}
+
+void write_tables(const Workspace& ws, const std::filesystem::path& folder,
+                  const std::vector<std::string>& tables) {
+    for (const auto& table : tables)
+        if (ws.has_table(table)) ws.write_dbf(table, folder / (table + ".dbf"));
+}
+
+}  // namespace outputs

@@ -1,0 +1,83 @@
+#include "outputs/sumar.h"
+
+#include <string>
+
+#include "outputs/exc_zdroj.h"
+
+namespace outputs {
+
+namespace {
+
+using platform::table::as_int;
+using platform::table::as_text;
+using platform::table::Row;
+using platform::table::Workspace;
+
+std::vector<std::string> column_texts(const Workspace& ws, const std::string& table,
+                                      const std::string& column) {
+    std::vector<std::string> texts;
+    if (!ws.has_table(table)) return texts;
+    for (const Row& row : ws.query("SELECT " + platform::table::sql_name(column) + " FROM " +
+                                   platform::table::sql_name(table) + " ORDER BY rowid"))
+        texts.push_back(as_text(row[0]));
+    return texts;
+}
+
+Criteria read_criteria(const Workspace& ws) {
+    return {column_texts(ws, "pom11", "kraj"), column_texts(ws, "pom12", "druhsk"),
+            column_texts(ws, "pom13", "formaz"), column_texts(ws, "pom14", "vyujaz")};
+}
+
+// The four codes of a record, each found in its code table as the selection tests them.
+constexpr const char* kInCodeTables =
+    "EXISTS (SELECT 1 FROM pom5 WHERE sk_eq(t.icrkoko, pom5.kod)) "
+    "AND EXISTS (SELECT 1 FROM pom6 WHERE sk_eq(t.druhsk, pom6.kod)) "
+    "AND EXISTS (SELECT 1 FROM pom7 WHERE sk_eq(t.formaz, pom7.kod)) "
+    "AND EXISTS (SELECT 1 FROM pom8 WHERE sk_eq(t.vyujaz, pom8.kod))";
+
+struct Count {
+    const char* cell;
+    std::int64_t value;
+};
+
+// BF4 and BF9 test the header codes of `bqn`; BF6 to BF8 the register codes of the schools'
+// total records of table 11.
+std::vector<Count> counts(const Workspace& ws) {
+    Row schools =
+        ws.query(std::string("SELECT count(*), "
+                             "coalesce(sum(substr(coalesce(t.pozn, ''), 1, 1) <> '1'), 0) "
+                             "FROM bqn t WHERE ") +
+                 kInCodeTables)[0];
+    Row pupils = ws.query(
+        std::string("SELECT coalesce(sum(t.special = 0 AND t.formas = 'D' AND t.p1101_01 > 0), 0), "
+                    "coalesce(sum(t.formas = 'E' AND t.p1101_01 > 0), 0), "
+                    "coalesce(sum(t.special = 1 AND t.p1101_01 > 0), 0) "
+                    "FROM bqnc t WHERE substr(t.p1100_a, 1, 1) = 'x' AND ") +
+        kInCodeTables)[0];
+    return {{"BF4", as_int(schools[0])},
+            {"BF6", as_int(pupils[0])},
+            {"BF7", as_int(pupils[1])},
+            {"BF8", as_int(pupils[2])},
+            {"BF9", as_int(schools[1])}};
+}
+
+}  // namespace
+
+bool SUMAR(data::Program& program, const std::filesystem::path& meno, bool dotaz2) {
+    const Job job{program.cesta3, "Sumar.xlsm", meno, program.ui, "Strana 1"};
+    const Workspace& ws = program.workspace;
+    return run(job, [&](Zostava& zostava) {
+        Sheet& strana1 = zostava.xlsheet();
+        write_criteria(strana1, CriteriaBlock::Sumar, read_criteria(ws));
+        const auto& dat = program.dat;
+        strana1.set("S173", platform::sheet::Date{int(dat.year()), int(unsigned(dat.month())),
+                                                  int(unsigned(dat.day()))});
+        strana1.set("AV173", program.menozam);
+        strana1.set("AV174", program.tel);
+        strana1.set("AV175", program.mail);
+        for (const Count& c : counts(ws)) strana1.set(c.cell, static_cast<double>(c.value));
+        write_sections(zostava, ws, selected_schools(), "BQN_01A", dotaz2);
+    });
+}
+
+}  // namespace outputs

@@ -1,0 +1,125 @@
+#include "outputs/zostava.h"
+
+#include <array>
+
+#include "platform/table/files.h"
+
+namespace outputs {
+
+namespace {
+
+using platform::sheet::Error;
+
+struct CriteriaLayout {
+    CriteriaBlock block;
+    int first_row;
+    std::array<std::string_view, 4> columns;  // territory, school kind, founder, language
+};
+
+constexpr CriteriaLayout kCriteriaLayouts[] = {
+    {CriteriaBlock::Sumar, 5, {"B", "J", "U", "AG"}},
+    {CriteriaBlock::Prehlad, 4, {"B", "D", "E", "H"}},
+    {CriteriaBlock::Analyt1, 4, {"A", "B", "C", "G"}},
+    {CriteriaBlock::Analyt, 4, {"A", "D", "H", "M"}},
+    {CriteriaBlock::SietRekapit, 4, {"A", "C", "J", "P"}},
+    {CriteriaBlock::SietPrehlad, 4, {"A", "C", "J", "Q"}},
+    {CriteriaBlock::Siet3Odbor, 4, {"A", "B", "D", "J"}},
+};
+
+struct ListFinish {
+    ListSheet kind;
+    int row;
+};
+
+constexpr ListFinish kListFinishes[] = {{ListSheet::Cudzinci, 7},
+                                        {ListSheet::Vekovka, 4},
+                                        {ListSheet::List, 8},
+                                        {ListSheet::Rocenka, 1}};
+
+}  // namespace
+
+Sheet& Zostava::activate(std::string_view sheet_name) {
+    xlsheet_ = &book_.activate(sheet_name);
+    return *xlsheet_;
+}
+
+std::string failure_message(const Error& error) {
+    std::string text = "Výstup sa nepodarilo vytvoriť.";
+    if (!error.file().empty()) text += "\nSúbor: " + error.file().string();
+    text += "\nPríčina: " + std::string(error.what());
+    return text;
+}
+
+bool run(const Job& job, const std::function<void(Zostava&)>& fill) {
+    try {
+        Workbook book = Workbook::create();
+        if (!job.template_name.empty()) {
+            auto path = platform::table::find_file(job.template_dir, job.template_name);
+            if (!path) throw Error("Šablóna sa nenašla.", job.template_dir / job.template_name);
+            book = Workbook::open(*path);
+        }
+        Zostava zostava(std::move(book));
+        if (!job.first_sheet.empty()) zostava.activate(job.first_sheet);
+        fill(zostava);
+        if (!job.first_sheet.empty()) zostava.activate(job.first_sheet);
+        zostava.workbook().save(job.meno);
+    } catch (const Error& e) {
+        // A cause without a file of its own belongs to the workbook being made.
+        job.ui.message(failure_message(e.file().empty() ? Error(e.what(), job.meno) : e));
+        return false;
+    } catch (const std::exception& e) {
+        job.ui.message(failure_message(Error(e.what(), job.meno)));
+        return false;
+    }
+    job.ui.show_workbook(job.meno);
+    return true;
+}
+
+void write_criteria(Sheet& sheet, CriteriaBlock block, const Criteria& criteria) {
+    for (const auto& layout : kCriteriaLayouts) {
+        if (layout.block != block) continue;
+        const std::vector<std::string>* tables[] = {&criteria.kraj, &criteria.druhsk,
+                                                    &criteria.formaz, &criteria.vyujaz};
+        for (size_t t = 0; t < 4; ++t) {
+            int column = platform::sheet::column_number(layout.columns[t]);
+            int row = layout.first_row;
+            for (const auto& item : *tables[t]) sheet.set_text(row++, column, item);
+        }
+    }
+}
+
+int write_rows(Sheet& sheet, int first_row, const Rows& rows, int first_column) {
+    int row = first_row;
+    for (const auto& values : rows) {
+        int column = first_column;
+        for (const auto& v : values) sheet.set(row, column++, v);
+        ++row;
+    }
+    return row;
+}
+
+void write_list_from_format_row(Sheet& sheet, int format_row, const Rows& rows) {
+    int n = static_cast<int>(rows.size());
+    for (int i = 1; i < n; ++i) sheet.copy_row(format_row, format_row + i);
+    write_rows(sheet, format_row, rows);
+}
+
+int write_list_below_format_row(Sheet& sheet, int format_row, int k, const Rows& rows) {
+    int n = static_cast<int>(rows.size());
+    for (int i = 0; i < n; ++i) sheet.copy_row(format_row, k + i);
+    return write_rows(sheet, k, rows);
+}
+
+void bold_rows(Sheet& sheet, std::span<const int> rows) {
+    for (int row : rows) {
+        std::string rozsah = std::to_string(row) + ":" + std::to_string(row);
+        sheet.set_bold(rozsah);
+    }
+}
+
+void finish_list(Sheet& sheet, ListSheet kind) {
+    for (const auto& f : kListFinishes)
+        if (f.kind == kind) sheet.select(f.row, 1);
+}
+
+}  // namespace outputs

@@ -1,0 +1,183 @@
+#pragma once
+// What the workbook editor keeps of a package between open and save. Not for callers.
+
+#include <pugixml.hpp>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <initializer_list>
+#include <map>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "platform/sheet/workbook.h"
+
+namespace platform::sheet::detail {
+
+// ---- XML helpers -------------------------------------------------------------------------
+
+std::string_view local_name(const char* qualified);
+std::string prefix_of(const char* qualified);  // "x:" for "x:sst", "" without a prefix
+pugi::xml_node child(pugi::xml_node parent, std::string_view local);
+// Finds the child, or makes it where the schema's order of children puts it.
+pugi::xml_node ensure_child(pugi::xml_node parent, std::string_view local,
+                            const std::vector<std::string_view>& order);
+pugi::xml_attribute attr(pugi::xml_node node, const char* name);  // made when missing
+void parse_xml(pugi::xml_document& doc, const std::string& text, const std::string& part);
+std::string to_string(const pugi::xml_document& doc);
+std::string to_string(pugi::xml_node node);
+
+void append_escaped(std::string& out, std::string_view text, bool attribute);
+void append_number(std::string& out, double value);
+void append_int(std::string& out, long long value);
+// Case folding for names: ASCII and the Latin letters of Central European languages.
+std::string fold_case(std::string_view utf8);
+size_t code_points(std::string_view utf8);
+
+extern const std::vector<std::string_view> kWorksheetOrder;
+
+// ---- Package -----------------------------------------------------------------------------
+
+struct Package {
+    struct Entry {
+        std::string name;
+        std::string data;
+        bool edited = false;
+    };
+    std::vector<Entry> entries;  // in the order of the source
+
+    Entry* find(std::string_view name);
+    void put(std::string_view name, std::string data);  // replaces or appends, marked edited
+    void remove(std::string_view name);
+};
+
+Package read_package(const std::filesystem::path& file);
+// Writes the package to `file` directly; callers go through a temporary name.
+void write_package(const Package& package, const std::filesystem::path& file);
+
+// ---- Shared strings ----------------------------------------------------------------------
+
+class SharedStrings {
+  public:
+    void load(const std::string& xml, const std::string& part);
+    int add(std::string_view text);
+    const std::string& text(int index) const;
+    size_t size() const { return plain_.size(); }
+    bool dirty() const { return dirty_; }
+    std::string serialize() const;
+
+  private:
+    std::string prefix_;
+    std::vector<std::pair<std::string, std::string>> root_attrs_;
+    std::vector<std::string> raw_;  // an item as read; empty for items added here
+    std::vector<std::string> plain_;
+    std::unordered_map<std::string, int> index_;
+    bool dirty_ = false;
+};
+
+// ---- Styles ------------------------------------------------------------------------------
+
+class Styles {
+  public:
+    void load(const std::string& xml, const std::string& part);
+    void create();
+    std::string serialize() const { return to_string(doc_); }
+    bool dirty() const { return dirty_; }
+
+    int with_font_style(int xf, bool bold, bool italic);
+    int with_font_size(int xf, double size);
+    int with_number_format(int xf, std::string_view code);
+    // The cell format under the named cell style (its font); -1 when the workbook has no such
+    // style and cannot make it.
+    int with_named_style(int xf, std::string_view name);
+    int xf_count() const { return static_cast<int>(xfs_.size()); }
+    bool is_bold(int xf) const;
+    double font_size(int xf) const;
+    std::string number_format(int xf) const;
+
+  private:
+    void index();
+    int derive_font(int font, const std::string& key,
+                    const std::function<void(pugi::xml_node)>& edit);
+    int derive_xf(int xf, const std::string& key, const std::function<void(pugi::xml_node)>& edit);
+    int font_of(int xf) const;
+    int named_style(std::string_view name);
+    pugi::xml_node font_child(pugi::xml_node font, std::string_view local, bool make);
+
+    pugi::xml_document doc_;
+    std::string prefix_;
+    pugi::xml_node fonts_node_, xfs_node_;
+    std::vector<pugi::xml_node> fonts_, xfs_;
+    std::unordered_map<std::string, int> derived_;
+    std::unordered_map<std::string, int> format_ids_;
+    std::map<int, std::string> format_codes_;
+    int next_format_id_ = 164;
+    bool dirty_ = false;
+};
+
+// ---- Sheet contents ----------------------------------------------------------------------
+
+enum class CellKind : std::uint8_t { Blank, Number, Shared, Bool, Raw };
+
+struct Cell {
+    int column = 0;
+    int style = 0;
+    CellKind kind = CellKind::Blank;
+    bool formula = false;
+    int index = 0;  // shared string or raw cell
+    double number = 0;
+};
+
+// A cell kept as read: its attributes after r and s, and its inner XML.
+struct RawCell {
+    std::string attrs;
+    std::string inner;
+};
+
+using Attrs = std::vector<std::pair<std::string, std::string>>;
+
+struct Row {
+    Attrs attrs;              // without r and spans
+    std::vector<Cell> cells;  // sorted by column
+};
+
+}  // namespace platform::sheet::detail
+
+namespace platform::sheet {
+
+struct SheetData {
+    pugi::xml_document doc;
+    std::string prefix;
+    std::map<int, detail::Row> rows;
+    std::map<int, detail::Attrs> columns;  // one entry per column
+    std::vector<Range> merges;
+    std::vector<detail::RawCell> raw;
+    // Fast path for writing row after row.
+    int last_row = 0;
+    detail::Row* last_row_ptr = nullptr;
+};
+
+struct WorkbookImpl {
+    detail::Package package;
+    std::filesystem::path source;
+    std::string workbook_part;
+    std::string workbook_rels_part;
+    pugi::xml_document workbook_doc;
+    pugi::xml_document rels_doc;
+    pugi::xml_document types_doc;
+    detail::SharedStrings strings;
+    std::string strings_part;
+    detail::Styles styles;
+    std::string styles_part;
+    std::vector<std::unique_ptr<Sheet>> sheets;
+    std::vector<int> tabs;  // each sheet's place among the workbook's tabs (chart sheets count)
+    int active = 0;
+    bool date1904 = false;
+    int next_sheet_number = 1;
+};
+
+}  // namespace platform::sheet

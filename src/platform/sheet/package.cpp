@@ -1,0 +1,106 @@
+#include <zip.h>
+
+#include <memory>
+
+#include "platform/sheet/internal.h"
+
+namespace platform::sheet::detail {
+
+Package::Entry* Package::find(std::string_view name) {
+    for (auto& e : entries)
+        if (e.name == name) return &e;
+    return nullptr;
+}
+
+void Package::put(std::string_view name, std::string data) {
+    Entry* e = find(name);
+    if (!e) {
+        entries.push_back({std::string(name), {}, true});
+        e = &entries.back();
+    }
+    e->data = std::move(data);
+    e->edited = true;
+}
+
+void Package::remove(std::string_view name) {
+    std::erase_if(entries, [&](const Entry& e) { return e.name == name; });
+}
+
+namespace {
+
+struct ZipCloser {
+    void operator()(zip_t* z) const {
+        if (z) zip_discard(z);
+    }
+};
+
+std::string zip_message(int code) {
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);
+    std::string text = zip_error_strerror(&error);
+    zip_error_fini(&error);
+    return text;
+}
+
+// libzip takes UTF-8 file names on every system.
+std::string utf8_name(const std::filesystem::path& file) {
+    std::u8string name = file.u8string();
+    return std::string(name.begin(), name.end());
+}
+
+}  // namespace
+
+Package read_package(const std::filesystem::path& file) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) throw Error("Súbor neexistuje.", file);
+    int code = 0;
+    std::unique_ptr<zip_t, ZipCloser> archive(zip_open(utf8_name(file).c_str(), ZIP_RDONLY, &code));
+    if (!archive) throw Error("Súbor nie je zošit (" + zip_message(code) + ").", file);
+    Package package;
+    zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t st;
+        if (zip_stat_index(archive.get(), i, 0, &st) != 0)
+            throw Error("Zošit sa nedá prečítať.", file);
+        Package::Entry entry;
+        entry.name = st.name;
+        entry.data.resize(st.size);
+        zip_file_t* f = zip_fopen_index(archive.get(), i, 0);
+        if (!f) throw Error("Zošit sa nedá prečítať: " + entry.name, file);
+        zip_int64_t got = st.size ? zip_fread(f, entry.data.data(), st.size) : 0;
+        zip_fclose(f);
+        if (got != static_cast<zip_int64_t>(st.size))
+            throw Error("Zošit sa nedá prečítať: " + entry.name, file);
+        package.entries.push_back(std::move(entry));
+    }
+    return package;
+}
+
+void write_package(const Package& package, const std::filesystem::path& file) {
+    int code = 0;
+    std::unique_ptr<zip_t, ZipCloser> archive(
+        zip_open(utf8_name(file).c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code));
+    if (!archive) throw Error("Súbor sa nedá vytvoriť (" + zip_message(code) + ").", file);
+    for (const auto& entry : package.entries) {
+        zip_source_t* source =
+            zip_source_buffer(archive.get(), entry.data.data(), entry.data.size(), 0);
+        if (!source) throw Error("Zošit sa nedá zapísať.", file);
+        zip_int64_t index =
+            zip_file_add(archive.get(), entry.name.c_str(), source, ZIP_FL_ENC_UTF_8);
+        if (index < 0) {
+            zip_source_free(source);
+            throw Error("Zošit sa nedá zapísať: " + entry.name, file);
+        }
+        // Large edited parts are compressed fast; the rest as usual.
+        zip_uint32_t level = entry.data.size() > (1u << 20) ? 1 : 6;
+        zip_set_file_compression(archive.get(), index, ZIP_CM_DEFLATE, level);
+    }
+    zip_t* raw = archive.release();
+    if (zip_close(raw) != 0) {
+        std::string cause = zip_strerror(raw);
+        zip_discard(raw);
+        throw Error("Súbor sa nepodarilo zapísať (" + cause + ").", file);
+    }
+}
+
+}  // namespace platform::sheet::detail

@@ -1,0 +1,394 @@
+#include "platform/sheet/workbook.h"
+
+#include <charconv>
+#include <random>
+
+#include "platform/sheet/internal.h"
+#include "platform/sheet/sheet_io.h"
+
+namespace platform::sheet {
+
+using namespace detail;
+
+namespace {
+
+constexpr std::string_view kRelNs =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+constexpr std::string_view kMacroMainType = "application/vnd.ms-excel.sheet.macroEnabled.main+xml";
+constexpr std::string_view kWorksheetType =
+    "application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml";
+constexpr std::string_view kStylesType =
+    "application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml";
+constexpr std::string_view kStringsType =
+    "application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml";
+
+const std::vector<std::string_view> kWorkbookOrder = {"fileVersion",    "fileSharing",
+                                                      "workbookPr",     "workbookProtection",
+                                                      "bookViews",      "sheets",
+                                                      "functionGroups", "externalReferences",
+                                                      "definedNames",   "calcPr",
+                                                      "oleSize",        "customWorkbookViews",
+                                                      "pivotCaches",    "smartTagPr",
+                                                      "smartTagTypes",  "webPublishing",
+                                                      "fileRecoveryPr", "webPublishObjects",
+                                                      "extLst"};
+
+const char* kEmptyTypes =
+    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"><Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/><Default Extension="xml" ContentType="application/xml"/><Override PartName="/xl/workbook.xml" ContentType="application/vnd.ms-excel.sheet.macroEnabled.main+xml"/></Types>)";
+const char* kEmptyRootRels =
+    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/></Relationships>)";
+const char* kEmptyWorkbook =
+    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><bookViews><workbookView activeTab="0"/></bookViews><sheets/></workbook>)";
+const char* kEmptyWorkbookRels =
+    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"/>)";
+const char* kEmptySheet =
+    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><sheetViews><sheetView workbookViewId="0"/></sheetViews><sheetFormatPr defaultRowHeight="15"/><sheetData/><pageMargins left="0.7" right="0.7" top="0.75" bottom="0.75" header="0.3" footer="0.3"/></worksheet>)";
+
+bool type_is(pugi::xml_node rel, std::string_view suffix) {
+    std::string_view type = rel.attribute("Type").value();
+    return type.size() > suffix.size() && type.ends_with(suffix) &&
+           type[type.size() - suffix.size() - 1] == '/';
+}
+
+std::string folder_of(std::string_view part) {
+    size_t slash = part.rfind('/');
+    return slash == std::string_view::npos ? std::string() : std::string(part.substr(0, slash + 1));
+}
+
+// A relationship target as a part name: relative to the source's folder, "/" from the root.
+std::string resolve(std::string_view base_folder, std::string_view target) {
+    std::string path = target.starts_with('/') ? std::string(target.substr(1))
+                                               : std::string(base_folder) + std::string(target);
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t slash = path.find('/', start);
+        if (slash == std::string::npos) slash = path.size();
+        std::string piece = path.substr(start, slash - start);
+        if (piece == "..") {
+            if (!parts.empty()) parts.pop_back();
+        } else if (!piece.empty() && piece != ".") {
+            parts.push_back(piece);
+        }
+        start = slash + 1;
+    }
+    std::string out;
+    for (const auto& p : parts) out += (out.empty() ? "" : "/") + p;
+    return out;
+}
+
+std::string rels_part_of(std::string_view part) {
+    size_t slash = part.rfind('/');
+    std::string folder =
+        slash == std::string_view::npos ? "" : std::string(part.substr(0, slash + 1));
+    std::string file(slash == std::string_view::npos ? part : part.substr(slash + 1));
+    return folder + "_rels/" + file + ".rels";
+}
+
+// The r:id attribute of a sheet entry, whatever prefix the relationships namespace has.
+std::string relation_id(pugi::xml_node sheet) {
+    for (pugi::xml_attribute a = sheet.first_attribute(); a; a = a.next_attribute()) {
+        std::string_view name = a.name();
+        if (name.size() > 3 && name.ends_with(":id")) return a.value();
+    }
+    return {};
+}
+
+std::string relation_prefix(pugi::xml_node workbook) {
+    for (pugi::xml_attribute a = workbook.first_attribute(); a; a = a.next_attribute()) {
+        std::string_view name = a.name();
+        if (name.starts_with("xmlns:") && a.value() == kRelNs) return std::string(name.substr(6));
+    }
+    workbook.append_attribute("xmlns:r") = std::string(kRelNs).c_str();
+    return "r";
+}
+
+std::string new_relation_id(pugi::xml_node rels) {
+    for (int n = 1;; ++n) {
+        std::string id = "rId" + std::to_string(n);
+        bool used = false;
+        for (pugi::xml_node r = rels.first_child(); r && !used; r = r.next_sibling())
+            used = id == r.attribute("Id").value();
+        if (!used) return id;
+    }
+}
+
+void add_relation(pugi::xml_node rels, std::string_view type, std::string_view target) {
+    std::string id = new_relation_id(rels);
+    pugi::xml_node r = rels.append_child("Relationship");
+    r.append_attribute("Id") = id.c_str();
+    r.append_attribute("Type") = (std::string(kRelNs) + "/" + std::string(type)).c_str();
+    r.append_attribute("Target") = std::string(target).c_str();
+}
+
+void set_override(pugi::xml_node types, const std::string& part, std::string_view content_type) {
+    std::string name = "/" + part;
+    for (pugi::xml_node o = types.child("Override"); o; o = o.next_sibling("Override")) {
+        if (name == o.attribute("PartName").value()) {
+            o.attribute("ContentType").set_value(std::string(content_type).c_str());
+            return;
+        }
+    }
+    pugi::xml_node o = types.append_child("Override");
+    o.append_attribute("PartName") = name.c_str();
+    o.append_attribute("ContentType") = std::string(content_type).c_str();
+}
+
+std::string part_text(Package& package, const std::string& name,
+                      const std::filesystem::path& file) {
+    Package::Entry* entry = package.find(name);
+    if (!entry) throw Error("Zošitu chýba časť " + name + ".", file);
+    return entry->data;
+}
+
+}  // namespace
+
+Workbook::Workbook() : impl_(std::make_unique<WorkbookImpl>()) {}
+Workbook::Workbook(Workbook&&) noexcept = default;
+Workbook& Workbook::operator=(Workbook&&) noexcept = default;
+Workbook::~Workbook() = default;
+
+namespace {
+
+void load(WorkbookImpl& impl) {
+    const auto& file = impl.source;
+    pugi::xml_document root_rels;
+    parse_xml(root_rels, part_text(impl.package, "_rels/.rels", file), "_rels/.rels");
+    for (pugi::xml_node r : root_rels.document_element().children("Relationship"))
+        if (type_is(r, "officeDocument"))
+            impl.workbook_part = resolve("", r.attribute("Target").value());
+    if (impl.workbook_part.empty()) throw Error("Súbor nie je zošit.", file);
+    parse_xml(impl.workbook_doc, part_text(impl.package, impl.workbook_part, file),
+              impl.workbook_part);
+    impl.workbook_rels_part = rels_part_of(impl.workbook_part);
+    parse_xml(impl.rels_doc, part_text(impl.package, impl.workbook_rels_part, file),
+              impl.workbook_rels_part);
+    parse_xml(impl.types_doc, part_text(impl.package, "[Content_Types].xml", file),
+              "[Content_Types].xml");
+
+    std::string folder = folder_of(impl.workbook_part);
+    std::map<std::string, std::string> sheet_parts;
+    for (pugi::xml_node r : impl.rels_doc.document_element().children("Relationship")) {
+        std::string target = resolve(folder, r.attribute("Target").value());
+        if (type_is(r, "worksheet")) sheet_parts[r.attribute("Id").value()] = target;
+        if (type_is(r, "styles")) impl.styles_part = target;
+        if (type_is(r, "sharedStrings")) impl.strings_part = target;
+    }
+    if (impl.styles_part.empty() || !impl.package.find(impl.styles_part)) {
+        impl.styles.create();
+        impl.styles_part.clear();
+    } else {
+        impl.styles.load(impl.package.find(impl.styles_part)->data, impl.styles_part);
+    }
+    if (!impl.strings_part.empty()) {
+        if (Package::Entry* e = impl.package.find(impl.strings_part))
+            impl.strings.load(e->data, impl.strings_part);
+        else
+            impl.strings_part.clear();
+    }
+
+    pugi::xml_node wb = impl.workbook_doc.document_element();
+    impl.date1904 = child(wb, "workbookPr").attribute("date1904").as_bool(false);
+    int active = child(child(wb, "bookViews"), "workbookView").attribute("activeTab").as_int(0);
+    int tab = 0;
+    for (pugi::xml_node s = child(child(wb, "sheets"), "sheet"); s; s = s.next_sibling()) {
+        if (s.type() != pugi::node_element) continue;
+        auto part = sheet_parts.find(relation_id(s));
+        // Chart sheets and the like are kept as they are.
+        if (part != sheet_parts.end()) {
+            if (tab == active) impl.active = static_cast<int>(impl.sheets.size());
+            impl.sheets.push_back(
+                SheetAccess::make_sheet(impl, s.attribute("name").value(), part->second));
+            impl.tabs.push_back(tab);
+        }
+        ++tab;
+    }
+    if (impl.sheets.empty()) throw Error("Zošit nemá žiadny hárok.", file);
+}
+
+}  // namespace
+
+Workbook Workbook::open(const std::filesystem::path& file) {
+    Workbook book;
+    book.impl_->source = file;
+    book.impl_->package = read_package(file);
+    load(*book.impl_);
+    return book;
+}
+
+Workbook Workbook::create() {
+    Workbook book;
+    WorkbookImpl& impl = *book.impl_;
+    impl.package.put("[Content_Types].xml", kEmptyTypes);
+    impl.package.put("_rels/.rels", kEmptyRootRels);
+    impl.package.put("xl/workbook.xml", kEmptyWorkbook);
+    impl.package.put("xl/_rels/workbook.xml.rels", kEmptyWorkbookRels);
+    impl.workbook_part = "xl/workbook.xml";
+    impl.workbook_rels_part = "xl/_rels/workbook.xml.rels";
+    parse_xml(impl.workbook_doc, kEmptyWorkbook, impl.workbook_part);
+    parse_xml(impl.rels_doc, kEmptyWorkbookRels, impl.workbook_rels_part);
+    parse_xml(impl.types_doc, kEmptyTypes, "[Content_Types].xml");
+    impl.styles.create();
+    book.add_sheet("Hárok1");
+    return book;
+}
+
+Sheet* Workbook::find_sheet(std::string_view name) {
+    std::string wanted = fold_case(name);
+    for (auto& s : impl_->sheets)
+        if (fold_case(s->name()) == wanted) return s.get();
+    return nullptr;
+}
+
+Sheet& Workbook::sheet(std::string_view name) {
+    if (Sheet* s = find_sheet(name)) return *s;
+    throw Error("Zošit nemá hárok „" + std::string(name) + "“.", impl_->source);
+}
+
+std::vector<std::string> Workbook::sheet_names() const {
+    std::vector<std::string> out;
+    for (const auto& s : impl_->sheets) out.push_back(s->name());
+    return out;
+}
+
+Sheet& Workbook::active_sheet() {
+    return *impl_->sheets[impl_->active];
+}
+
+Sheet& Workbook::activate(std::string_view name) {
+    Sheet& s = sheet(name);
+    for (size_t i = 0; i < impl_->sheets.size(); ++i)
+        if (impl_->sheets[i].get() == &s) impl_->active = static_cast<int>(i);
+    return s;
+}
+
+Sheet& Workbook::add_sheet(std::string_view name) {
+    if (name.empty() || name.size() > 93 || find_sheet(name))
+        throw Error("Hárok „" + std::string(name) + "“ sa nedá pridať.", impl_->source);
+    WorkbookImpl& impl = *impl_;
+    std::string part;
+    do {
+        part = folder_of(impl.workbook_part) + "worksheets/sheet" +
+               std::to_string(impl.next_sheet_number++) + ".xml";
+    } while (impl.package.find(part));
+    impl.package.put(part, kEmptySheet);
+
+    pugi::xml_node rels = impl.rels_doc.document_element();
+    std::string id = new_relation_id(rels);
+    pugi::xml_node r = rels.append_child("Relationship");
+    r.append_attribute("Id") = id.c_str();
+    r.append_attribute("Type") = (std::string(kRelNs) + "/worksheet").c_str();
+    r.append_attribute("Target") = part.substr(folder_of(impl.workbook_part).size()).c_str();
+    set_override(impl.types_doc.document_element(), part, kWorksheetType);
+
+    pugi::xml_node wb = impl.workbook_doc.document_element();
+    std::string rel_prefix = relation_prefix(wb);
+    pugi::xml_node sheets = ensure_child(wb, "sheets", kWorkbookOrder);
+    int max_id = 0;
+    int tab = 0;
+    for (pugi::xml_node s = sheets.first_child(); s; s = s.next_sibling(), ++tab)
+        max_id = std::max(max_id, s.attribute("sheetId").as_int());
+    impl.tabs.push_back(tab);
+    pugi::xml_node entry = sheets.append_child((prefix_of(wb.name()) + "sheet").c_str());
+    entry.append_attribute("name") = std::string(name).c_str();
+    entry.append_attribute("sheetId") = max_id + 1;
+    entry.append_attribute((rel_prefix + ":id").c_str()) = id.c_str();
+    impl.sheets.push_back(SheetAccess::make_sheet(impl, std::string(name), part));
+    return *impl.sheets.back();
+}
+
+void Workbook::rename_sheet(std::string_view old_name, std::string_view new_name) {
+    Sheet& s = sheet(old_name);
+    Sheet* other = find_sheet(new_name);
+    if (new_name.empty() || (other && other != &s))
+        throw Error("Hárok „" + std::string(new_name) + "“ sa nedá pomenovať.", impl_->source);
+    pugi::xml_node sheets = child(impl_->workbook_doc.document_element(), "sheets");
+    for (pugi::xml_node e = sheets.first_child(); e; e = e.next_sibling())
+        if (s.name() == e.attribute("name").value())
+            e.attribute("name").set_value(std::string(new_name).c_str());
+    SheetAccess::rename(s, std::string(new_name));
+}
+
+void Workbook::save(const std::filesystem::path& file) {
+    WorkbookImpl& impl = *impl_;
+    std::filesystem::path folder = file.parent_path();
+    if (folder.empty()) folder = ".";
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec))
+        throw Error("Priečinok " + folder.string() + " neexistuje.", file);
+
+    pugi::xml_node wb = impl.workbook_doc.document_element();
+    pugi::xml_node types = impl.types_doc.document_element();
+    pugi::xml_node rels = impl.rels_doc.document_element();
+    std::string folder_part = folder_of(impl.workbook_part);
+
+    // Exactly one sheet selected, and it is the one that opens.
+    attr(ensure_child(ensure_child(wb, "bookViews", kWorkbookOrder), "workbookView", {}),
+         "activeTab")
+        .set_value(impl.tabs[impl.active]);
+    for (size_t i = 0; i < impl.sheets.size(); ++i)
+        SheetAccess::set_tab_selected(*impl.sheets[i], static_cast<int>(i) == impl.active);
+    for (auto& s : impl.sheets)
+        if (SheetAccess::loaded(*s))
+            impl.package.put(SheetAccess::part(*s), SheetAccess::serialize(*s));
+
+    if (impl.strings.dirty()) {
+        if (impl.strings_part.empty()) {
+            impl.strings_part = folder_part + "sharedStrings.xml";
+            add_relation(rels, "sharedStrings", "sharedStrings.xml");
+            set_override(types, impl.strings_part, kStringsType);
+        }
+        impl.package.put(impl.strings_part, impl.strings.serialize());
+    }
+    if (impl.styles_part.empty()) {
+        impl.styles_part = folder_part + "styles.xml";
+        add_relation(rels, "styles", "styles.xml");
+        set_override(types, impl.styles_part, kStylesType);
+        impl.package.put(impl.styles_part, impl.styles.serialize());
+    } else if (impl.styles.dirty()) {
+        impl.package.put(impl.styles_part, impl.styles.serialize());
+    }
+
+    // The calculation chain goes; the workbook recalculates everything when it opens.
+    for (pugi::xml_node r = rels.first_child(); r;) {
+        pugi::xml_node next = r.next_sibling();
+        if (type_is(r, "calcChain")) {
+            std::string target = resolve(folder_part, r.attribute("Target").value());
+            impl.package.remove(target);
+            for (pugi::xml_node o = types.first_child(); o;) {
+                pugi::xml_node after = o.next_sibling();
+                if ("/" + target == o.attribute("PartName").value()) types.remove_child(o);
+                o = after;
+            }
+            rels.remove_child(r);
+        }
+        r = next;
+    }
+    attr(ensure_child(wb, "calcPr", kWorkbookOrder), "fullCalcOnLoad").set_value("1");
+    set_override(types, impl.workbook_part, kMacroMainType);
+
+    impl.package.put(impl.workbook_part, to_string(impl.workbook_doc));
+    impl.package.put(impl.workbook_rels_part, to_string(impl.rels_doc));
+    impl.package.put("[Content_Types].xml", to_string(impl.types_doc));
+
+    std::random_device random;
+    std::filesystem::path temp =
+        folder / ("~" + file.filename().string() + "." + std::to_string(random()) + ".tmp");
+    try {
+        write_package(impl.package, temp);
+        std::filesystem::rename(temp, file);
+    } catch (const std::filesystem::filesystem_error& e) {
+        std::filesystem::remove(temp, ec);
+        throw Error("Súbor sa nepodarilo uložiť (" + e.code().message() + ").", file);
+    } catch (const Error& e) {
+        std::filesystem::remove(temp, ec);
+        throw Error(e.what(), file);
+    }
+}
+
+}  // namespace platform::sheet

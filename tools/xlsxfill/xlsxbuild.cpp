@@ -1,0 +1,175 @@
+// xlsxbuild SOURCE OUT
+// Makes a workbook template from its readable source: one command a line, "#" starts a comment.
+//
+//   sheet NAME            the sheet the next lines fill (the first one names the empty sheet)
+//   active NAME           the sheet that opens
+//   value CELL VALUE      a number when VALUE reads as one, else a text (blanks kept)
+//   text CELL TEXT        always a text
+//   bold ADDRESS          rows "7:7", columns "B:B" or a range "A1:C3"
+//   size ADDRESS POINTS   font size
+//   merge RANGE
+//   format ADDRESS CODE   number format, "@" for text
+//   width COLUMNS WIDTH   "A" or "A:C"
+//   height ROW POINTS
+//   gridlines on|off
+//   select CELL
+//   repeat ROWS TIMES     copies the rows ("8:17") TIMES more, one block under the other
+
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <string>
+
+#include "fill.h"
+
+namespace {
+
+using platform::sheet::Error;
+using platform::sheet::Sheet;
+using platform::sheet::Workbook;
+
+struct Builder {
+    Workbook book = Workbook::create();
+    Sheet* sheet = nullptr;
+    bool named_first = false;
+
+    Sheet& current() {
+        if (!sheet) throw Error("Chýba príkaz „sheet“.");
+        return *sheet;
+    }
+};
+
+// Splits off the first word; the rest keeps its blanks.
+std::pair<std::string_view, std::string_view> first_word(std::string_view text) {
+    size_t space = text.find(' ');
+    if (space == std::string_view::npos) return {text, {}};
+    return {text.substr(0, space), text.substr(space + 1)};
+}
+
+double number(std::string_view text) {
+    auto n = tools::xlsx::as_number(text);
+    if (!n) throw Error("Očakáva sa číslo: „" + std::string(text) + "“.");
+    return *n;
+}
+
+platform::sheet::CellRef cell(std::string_view text) {
+    auto c = platform::sheet::parse_cell(text);
+    if (!c) throw Error("Neplatná adresa bunky „" + std::string(text) + "“.");
+    return *c;
+}
+
+using Command = std::function<void(Builder&, std::string_view)>;
+
+const std::pair<std::string_view, Command> kCommands[] = {
+    {"sheet",
+     [](Builder& b, std::string_view name) {
+         if (!b.named_first) {
+             b.book.rename_sheet(b.book.sheet_names().front(), name);
+             b.named_first = true;
+             b.sheet = &b.book.sheet(name);
+         } else {
+             b.sheet = b.book.find_sheet(name) ? &b.book.sheet(name) : &b.book.add_sheet(name);
+         }
+     }},
+    {"active", [](Builder& b, std::string_view name) { b.book.activate(name); }},
+    {"value",
+     [](Builder& b, std::string_view rest) {
+         auto [address, value] = first_word(rest);
+         tools::xlsx::fill_cell(b.book, "'" + b.current().name() + "'!" + std::string(address),
+                                value);
+     }},
+    {"text",
+     [](Builder& b, std::string_view rest) {
+         auto [address, value] = first_word(rest);
+         auto c = cell(address);
+         b.current().set_text(c.row, c.column, value);
+     }},
+    {"bold", [](Builder& b, std::string_view address) { b.current().set_bold(address); }},
+    {"size",
+     [](Builder& b, std::string_view rest) {
+         auto [address, size] = first_word(rest);
+         b.current().set_font_size(address, number(size));
+     }},
+    {"merge", [](Builder& b, std::string_view range) { b.current().merge(range); }},
+    {"format",
+     [](Builder& b, std::string_view rest) {
+         auto [address, code] = first_word(rest);
+         b.current().set_number_format(address, code);
+     }},
+    {"width",
+     [](Builder& b, std::string_view rest) {
+         auto [columns, width] = first_word(rest);
+         std::string text(columns);
+         if (text.find(':') == std::string::npos) text += ":" + text;
+         auto range = platform::sheet::parse_range(text);
+         if (!range || !range->whole_columns())
+             throw Error("Neplatné stĺpce „" + std::string(columns) + "“.");
+         for (int c = range->first_column; c <= range->last_column; ++c)
+             b.current().set_column_width(c, number(width));
+     }},
+    {"height",
+     [](Builder& b, std::string_view rest) {
+         auto [row, height] = first_word(rest);
+         b.current().set_row_height(static_cast<int>(number(row)), number(height));
+     }},
+    {"gridlines",
+     [](Builder& b, std::string_view flag) {
+         if (flag != "on" && flag != "off") throw Error("Očakáva sa „on“ alebo „off“.");
+         b.current().show_gridlines(flag == "on");
+     }},
+    {"repeat",
+     [](Builder& b, std::string_view rest) {
+         auto [rows, times] = first_word(rest);
+         auto range = platform::sheet::parse_range(rows);
+         if (!range || !range->whole_rows())
+             throw Error("Neplatné riadky „" + std::string(rows) + "“.");
+         int height = range->last_row - range->first_row + 1;
+         int count = static_cast<int>(number(times));
+         for (int block = 1; block <= count; ++block)
+             for (int r = range->first_row; r <= range->last_row; ++r)
+                 b.current().copy_row(r, r + block * height);
+     }},
+    {"select",
+     [](Builder& b, std::string_view address) {
+         auto c = cell(address);
+         b.current().select(c.row, c.column);
+     }},
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::cerr << "usage: xlsxbuild SOURCE OUT\n";
+        return 2;
+    }
+    std::ifstream in(argv[1], std::ios::binary);
+    if (!in) {
+        std::cerr << "xlsxbuild: cannot read " << argv[1] << '\n';
+        return 1;
+    }
+    Builder builder;
+    std::string line;
+    int number = 0;
+    try {
+        while (std::getline(in, line)) {
+            ++number;
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            size_t start = line.find_first_not_of(' ');
+            if (start == std::string::npos || line[start] == '#') continue;
+            auto [word, rest] = first_word(std::string_view(line).substr(start));
+            bool known = false;
+            for (const auto& [name, command] : kCommands)
+                if (name == word) {
+                    command(builder, rest);
+                    known = true;
+                }
+            if (!known) throw Error("Neznámy príkaz „" + std::string(word) + "“.");
+        }
+        builder.book.save(argv[2]);
+    } catch (const std::exception& e) {
+        std::cerr << argv[1] << ":" << number << ": " << e.what() << '\n';
+        return 1;
+    }
+    return 0;
+}
