@@ -1,0 +1,120 @@
+#include "platform/table/codec.h"
+
+#include <unicode/ucnv.h>
+#include <unicode/ucnv_err.h>
+#include <unicode/ustring.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace platform::table::detail {
+
+namespace {
+
+const char* converter_name(CodePage code_page) {
+    return code_page == CodePage::cp852 ? "ibm-852" : "windows-1250";
+}
+
+// Decodes one UTF-8 sequence at s[i]; advances i. Returns an invalid code point on a malformed one.
+constexpr char32_t invalid_code_point = 0xFFFFFFFF;
+
+char32_t next_code_point(std::string_view s, std::size_t& i) {
+    auto c = static_cast<unsigned char>(s[i]);
+    int extra = c < 0x80           ? 0
+                : (c >> 5) == 0x6  ? 1
+                : (c >> 4) == 0xE  ? 2
+                : (c >> 3) == 0x1E ? 3
+                                   : -1;
+    if (extra < 0 || i + static_cast<std::size_t>(extra) >= s.size()) {
+        ++i;
+        return extra == 0 ? c : invalid_code_point;
+    }
+    char32_t cp = extra == 0 ? c : (c & (0x3F >> extra));
+    for (int k = 1; k <= extra; ++k) {
+        auto cc = static_cast<unsigned char>(s[i + k]);
+        if ((cc & 0xC0) != 0x80) {
+            i += k;
+            return invalid_code_point;
+        }
+        cp = (cp << 6) | (cc & 0x3F);
+    }
+    i += extra + 1;
+    return cp;
+}
+
+}  // namespace
+
+Codec::Codec(CodePage code_page) {
+    UErrorCode status = U_ZERO_ERROR;
+    UConverter* cnv = ucnv_open(converter_name(code_page), &status);
+    if (U_FAILURE(status)) throw std::runtime_error("ICU has no converter for the code page");
+    ucnv_setToUCallBack(cnv, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+    for (int b = 0; b < 256; ++b) {
+        char byte = static_cast<char>(b);
+        UChar units[4];
+        status = U_ZERO_ERROR;
+        ucnv_reset(cnv);
+        int32_t n = ucnv_toUChars(cnv, units, 4, &byte, 1, &status);
+        // C1 controls stand in for the bytes a code page leaves undefined.
+        if (U_FAILURE(status) || n != 1 || (b >= 0x80 && units[0] >= 0x80 && units[0] <= 0x9F))
+            continue;
+        char utf8[8];
+        int32_t len = 0;
+        status = U_ZERO_ERROR;
+        u_strToUTF8(utf8, sizeof utf8, &len, units, n, &status);
+        if (U_FAILURE(status)) continue;
+        defined_[b] = true;
+        to_utf8_[b].assign(utf8, static_cast<std::size_t>(len));
+        from_unicode_.emplace(static_cast<char32_t>(units[0]), static_cast<unsigned char>(b));
+    }
+    ucnv_close(cnv);
+}
+
+const Codec& Codec::get(CodePage code_page) {
+    static const Codec cp1250(CodePage::cp1250);
+    static const Codec cp852(CodePage::cp852);
+    return code_page == CodePage::cp852 ? cp852 : cp1250;
+}
+
+bool Codec::decode(std::string_view bytes, std::string& out) const {
+    if (std::all_of(bytes.begin(), bytes.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        out.append(bytes);
+        return true;
+    }
+    for (char c : bytes) {
+        auto b = static_cast<unsigned char>(c);
+        if (b < 0x80) {
+            out.push_back(c);
+        } else if (defined_[b]) {
+            out += to_utf8_[b];
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Codec::encode(std::string_view utf8, std::string& out) const {
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        auto b = static_cast<unsigned char>(utf8[i]);
+        if (b < 0x80) {
+            out.push_back(utf8[i++]);
+            continue;
+        }
+        char32_t cp = next_code_point(utf8, i);
+        auto it = from_unicode_.find(cp);
+        if (it == from_unicode_.end()) return false;
+        out.push_back(static_cast<char>(it->second));
+    }
+    return true;
+}
+
+std::size_t utf8_length(std::string_view s) {
+    std::size_t n = 0;
+    for (char c : s) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return n;
+}
+
+}  // namespace platform::table::detail

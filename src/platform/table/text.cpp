@@ -1,0 +1,67 @@
+#include "platform/table/text.h"
+
+#include <unicode/ucol.h>
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+namespace platform::table {
+
+namespace {
+
+struct SlovakCollators {
+    UCollator* secondary = nullptr;
+    UCollator* tertiary = nullptr;
+
+    SlovakCollators() {
+        UErrorCode status = U_ZERO_ERROR;
+        secondary = ucol_open("sk", &status);
+        tertiary = ucol_open("sk", &status);
+        if (U_FAILURE(status)) throw std::runtime_error("ICU has no Slovak collator");
+        ucol_setStrength(secondary, UCOL_SECONDARY);
+        ucol_setStrength(tertiary, UCOL_TERTIARY);
+    }
+    ~SlovakCollators() {
+        ucol_close(secondary);
+        ucol_close(tertiary);
+    }
+};
+
+const SlovakCollators& collators() {
+    static const SlovakCollators c;
+    return c;
+}
+
+int collate(const UCollator* coll, std::string_view a, std::string_view b) {
+    UErrorCode status = U_ZERO_ERROR;
+    const UCollationResult r = ucol_strcollUTF8(coll, a.data(), static_cast<int32_t>(a.size()),
+                                                b.data(), static_cast<int32_t>(b.size()), &status);
+    return U_FAILURE(status) ? 0 : static_cast<int>(r);
+}
+
+}  // namespace
+
+int sk_compare(std::string_view a, std::string_view b) {
+    const SlovakCollators& c = collators();
+    if (int r = collate(c.secondary, a, b)) return r;
+    if (int r = collate(c.tertiary, a, b)) return r;
+    return a.compare(b) < 0 ? -1 : a == b ? 0 : 1;
+}
+
+bool is_blank(std::string_view s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return c == ' '; });
+}
+
+bool query_equal(std::string_view a, std::string_view b) {
+    if (a.empty() || b.empty()) return is_blank(a) && is_blank(b);
+    const std::size_t n = std::min(a.size(), b.size());
+    return a.substr(0, n) == b.substr(0, n);
+}
+
+bool outside_equal(std::string_view a, std::string_view b) {
+    if (a.empty() || b.empty()) return is_blank(a) && is_blank(b);
+    return a.substr(0, std::min(a.size(), b.size())) == b;
+}
+
+}  // namespace platform::table

@@ -1,0 +1,39 @@
+#pragma once
+// The text rules: the Slovak collation and the comparison of codes.
+//
+// Collation SK (also registered on every workspace connection as "SK"): ICU's Slovak collator at
+// secondary strength (case does not count, accents do; digits before letters; "ch" after "h"),
+// ties broken by the tertiary order and then by the bytes, so equal results only for equal bytes.
+// Values compare as stored, blanks included; a blank sorts before every digit and letter.
+//
+// Comparison of codes:
+//   query_equal(a, b): as far as the shorter operand reaches, i.e. one is a prefix of the other;
+//     this is `=` inside queries (SQL functions sk_eq, sk_ne, sk_in).
+//   outside_equal(a, b): as far as the right-hand operand reaches, i.e. a begins with b.
+//   Equality is case-sensitive (bytes). An empty operand is never a match-all: it equals only a
+//   value that is empty or all blanks. A blank operand is an ordinary value ("  " matches values
+//   beginning with two blanks).
+//   Order comparisons are plain text comparisons (SQL's < > on text).
+//
+// SQL functions registered on the connection:
+//   sk_eq(a, b)           1/0, NULL when either is NULL; two numbers compare as numbers
+//   sk_ne(a, b)           NOT sk_eq(a, b)
+//   sk_in(a, b1, b2, ...) 1 when sk_eq(a, bi) for some i; else NULL when a or some bi is NULL; else
+//   0
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform::table {
+
+int sk_compare(std::string_view a, std::string_view b);  // <0, 0, >0
+inline bool sk_less(std::string_view a, std::string_view b) {
+    return sk_compare(a, b) < 0;
+}
+
+bool query_equal(std::string_view a, std::string_view b);
+bool outside_equal(std::string_view a, std::string_view b);
+bool is_blank(std::string_view s);  // empty or only blanks
+
+}  // namespace platform::table

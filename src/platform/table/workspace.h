@@ -1,0 +1,99 @@
+#pragma once
+// The workspace: one in-memory SQLite database with a catalogue of dBase field definitions.
+//
+// Storage of dBase types (see dbf.h for how values are read):
+//   C D T M -> TEXT        N F with 0 decimals, L, I -> INTEGER        N F with decimals, Y, B ->
+//   REAL
+// Texts are stored as read, trailing blanks included. Column names are the field names as stored.
+// Table names match without regard to case (SQLite's rule; the catalogue follows it).
+// The connection has the collation SK and the functions sk_eq, sk_ne, sk_in (text.h).
+// Every value goes in as a bound parameter: write "?" in the SQL, pass the values in params.
+//
+// create_from_query takes each column's field definition from its source column where the
+// column is a plain column of a catalogued table (renamed to the result's name); a computed
+// column gets, from the values it holds:
+//   all integers (or NULL)     N(18,0)
+//   any real among numbers     N(18,d), d = decimals the values need, 1..6
+//   texts (or mixed)           C(w), w = longest value in characters, 1..254
+//   only NULLs                 C(1)
+// A table not made through the workspace (e.g. by exec("CREATE TABLE ...")) gets its field
+// definitions the same way the first time they are asked for.
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/table/dbf.h"
+
+struct sqlite3;
+
+namespace platform::table {
+
+class Workspace {
+  public:
+    Workspace();  // :memory:, SK collation and comparison functions
+    ~Workspace();
+    Workspace(const Workspace&) = delete;
+    Workspace& operator=(const Workspace&) = delete;
+
+    // Loads a .dbf into table, replacing a table of that name. Throws TableError on a bad file.
+    void load_dbf(const std::string& table, const std::filesystem::path& file);
+    void load(const std::string& table, const DbfData& data);  // same, from memory
+    void create_table(const std::string& table, const std::vector<FieldDef>& fields,
+                      CodePage code_page = CodePage::cp1250);  // empty; replaces
+    void create_from_query(const std::string& table, const std::string& select_sql,
+                           const std::vector<Value>& params = {});  // replaces
+    // Appends rows (values in field order) in one transaction.
+    void insert(const std::string& table, const std::vector<Row>& rows);
+
+    // Writes table as a .dbf (atomically) in the code page of its source, 1250 by default.
+    void write_dbf(const std::string& table, const std::filesystem::path& file) const;
+    DbfData data(const std::string& table) const;
+
+    std::vector<Row> query(const std::string& sql, const std::vector<Value>& params = {}) const;
+    // Column names of a query's result, in order.
+    std::vector<std::string> columns(const std::string& sql) const;
+    void exec(const std::string& sql, const std::vector<Value>& params = {});
+
+    const std::vector<FieldDef>& fields(const std::string& table) const;
+    void set_fields(const std::string& table, const std::vector<FieldDef>& fields);  // widths only
+    CodePage code_page(const std::string& table) const;
+    bool has_table(const std::string& table) const;
+    void drop(const std::string& table);  // no error when missing
+    std::int64_t count(const std::string& table) const;
+    std::vector<std::string> tables() const;
+
+    sqlite3* handle() { return db_; }
+
+  private:
+    struct Entry {
+        std::vector<FieldDef> fields;
+        CodePage code_page = CodePage::cp1250;
+        std::uint8_t version = 0x03;
+    };
+    const Entry& entry(const std::string& table) const;
+    void replace_table(const std::string& table, Entry entry);
+
+    sqlite3* db_ = nullptr;
+    mutable std::map<std::string, Entry> catalogue_;  // key: lower-case table name
+};
+
+// One table of a join and the name it goes by in the FROM clause.
+struct JoinSource {
+    std::string table;
+    std::string alias;  // empty: the table name
+};
+
+// The select list of "all columns of a join": a name several of the tables share stands once per
+// table, suffixed _a, _b, _c ... by the table's place among the tables having that name; other
+// names stand as they are. E.g. {a(kod,x), b(kod,y)} -> a."kod" AS "kod_a", a."x" AS "x",
+// b."kod" AS "kod_b", b."y" AS "y". Names compare without regard to case.
+std::string join_select_list(const Workspace& ws, const std::vector<JoinSource>& sources);
+
+// A name quoted for SQL text (table and column names only; values are always bound).
+std::string sql_name(std::string_view name);
+
+}  // namespace platform::table

@@ -1,0 +1,275 @@
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include <cstring>
+
+#include "platform/table/dbf.h"
+#include "platform/table/dbf_format.h"
+#include "platform/table/files.h"
+#include "support.h"
+
+namespace {
+
+using namespace platform::table;
+using table_test::dbfdump;
+using table_test::dbfread;
+using table_test::read_bytes;
+using table_test::ScratchDir;
+using table_test::write_bytes;
+
+// Every field type; the B double only where the header family defines it.
+std::vector<FieldDef> every_type(std::uint8_t version) {
+    std::vector<FieldDef> f = {{"nazov", 'C', 14, 0}, {"pocet", 'N', 5, 0},
+                               {"podiel", 'N', 8, 2}, {"miera", 'F', 10, 3},
+                               {"platny", 'L', 1, 0}, {"datum", 'D', 8, 0},
+                               {"cislo", 'I', 4, 0},  {"suma", 'Y', 8, 0},
+                               {"cas", 'T', 8, 0},    {"poznamka", 'M', 10, 0}};
+    if (dbf_format::has_backlink(version)) f.push_back({"vaha", 'B', 8, 0});
+    return f;
+}
+
+std::vector<Row> every_type_rows(std::uint8_t version) {
+    std::vector<Row> rows = {
+        {std::string("Štátne školy  "), std::int64_t{-12}, 3.25, 0.125, std::int64_t{1},
+         std::string("20240915"), std::int64_t{-70000}, 12.3456, std::string("2024-09-15 08:30:05"),
+         std::string("         7")},
+        {std::string("Súkromné \"ž\"  "), std::int64_t{0}, 0.0, 0.0, std::int64_t{0}, std::string(),
+         std::int64_t{2147483647}, -0.5, std::string(), std::string("          ")},
+        {std::string("čľňôäťďĺŕ     "), std::int64_t{99999}, -9.99, 1.5, std::monostate{},
+         std::string("19991231"), std::int64_t{0}, 0.0, std::string("1999-12-31 23:59:59"),
+         std::string("        12")},
+    };
+    if (dbf_format::has_backlink(version)) {
+        rows[0].push_back(1.0 / 3);
+        rows[1].push_back(-2.5e10);
+        rows[2].push_back(0.0);
+    }
+    return rows;
+}
+
+struct Family {
+    std::uint8_t version;
+    CodePage code_page;
+};
+
+class HeaderFamilies : public testing::TestWithParam<Family> {};
+
+// Written by us with a deleted record among them, read by us and by the independent reader.
+TEST_P(HeaderFamilies, RoundTripEveryFieldType) {
+    const Family fam = GetParam();
+    ScratchDir dir;
+    const auto file = dir / "tabulka.dbf";
+    const auto rows = every_type_rows(fam.version);
+    DbfWriter writer(file, every_type(fam.version), fam.code_page, fam.version);
+    writer.add(rows[0]);
+    Row gone = rows[1];
+    gone[0] = std::string("zmazaný");
+    writer.add(gone, true);
+    writer.add(rows[1]);
+    writer.add(rows[2]);
+    writer.close();
+
+    const std::string bytes = read_bytes(file);
+    EXPECT_EQ(static_cast<std::uint8_t>(bytes[0]), fam.version);
+    EXPECT_EQ(static_cast<std::uint8_t>(bytes[29]), fam.code_page == CodePage::cp852 ? 0x64 : 0xC8);
+
+    const DbfData data = read_dbf(file);
+    EXPECT_EQ(data.version, fam.version);
+    EXPECT_EQ(data.code_page, fam.code_page);
+    EXPECT_EQ(data.fields, every_type(fam.version));
+    EXPECT_EQ(data.records, rows);
+
+    const std::string ours = dbfdump(file);
+    EXPECT_EQ(ours, dbfread(file));
+    EXPECT_EQ(ours.find("zmazan"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HeaderFamilies,
+    testing::Values(Family{0x03, CodePage::cp1250}, Family{0x03, CodePage::cp852},
+                    Family{0x83, CodePage::cp1250}, Family{0x8B, CodePage::cp852},
+                    Family{0xF5, CodePage::cp1250}, Family{0x30, CodePage::cp1250},
+                    Family{0x31, CodePage::cp852}),
+    [](const auto& info) {
+        return fmt::format("v{:02X}_{}", info.param.version,
+                           info.param.code_page == CodePage::cp852 ? "852" : "1250");
+    });
+
+TEST(TableDbf, BlankNumbersReadAsZeroAndMissingLogicalAsNull) {
+    ScratchDir dir;
+    const auto file = dir / "prazdne.dbf";
+    write_dbf(file, {0x03,
+                     CodePage::cp1250,
+                     {{"n", 'N', 4, 0}, {"d", 'N', 6, 2}, {"l", 'L', 1, 0}},
+                     {{std::monostate{}, std::monostate{}, std::monostate{}}}});
+    std::string bytes = read_bytes(file);
+    const std::size_t record = bytes.size() - 1 - 12;
+    EXPECT_EQ(bytes.substr(record, 12), std::string(" ") + "    " + "      " + "?");
+    bytes[record + 11] = ' ';
+    write_bytes(file, bytes);
+    const Row expected = {std::int64_t{0}, 0.0, std::monostate{}};
+    EXPECT_EQ(read_dbf(file).records, std::vector<Row>{expected});
+    EXPECT_EQ(dbfdump(file), dbfread(file));
+}
+
+TEST(TableDbf, NumbersRoundHalvesAwayFromZeroAndDriverZeroReadsAs1250) {
+    ScratchDir dir;
+    const auto file = dir / "bez_strany.dbf";
+    write_dbf(file, {0x03,
+                     CodePage::cp1250,
+                     {{"n", 'N', 6, 1}, {"t", 'C', 5, 0}},
+                     {{0.25, std::string("Žiak ")}, {-0.25, std::string("ďaľej")}}});
+    std::string bytes = read_bytes(file);
+    bytes[dbf_format::off_language_driver] = 0;
+    write_bytes(file, bytes);
+    const DbfData data = read_dbf(file);
+    EXPECT_EQ(data.code_page, CodePage::cp1250);
+    EXPECT_EQ(data.records,
+              (std::vector<Row>{{0.3, std::string("Žiak ")}, {-0.3, std::string("ďaľej")}}));
+    EXPECT_EQ(dbfdump(file), dbfread(file));
+}
+
+// A 0x30-family table whose hidden null-flags field marks the second field null in record 1.
+TEST(TableDbf, NullFlagsOfTheVisualFamily) {
+    ScratchDir dir;
+    const auto file = dir / "nuly.dbf";
+    write_dbf(file, {0x30,
+                     CodePage::cp1250,
+                     {{"kod", 'C', 3, 0}, {"pocet", 'N', 3, 0}, {"flags", 'C', 1, 0}},
+                     {{std::string("abc"), std::int64_t{5}, std::string("\x01")},
+                      {std::string("def"), std::int64_t{6}, std::string("\x00", 1)}}});
+    std::string bytes = read_bytes(file);
+    char* second = bytes.data() + 32 + 32;
+    second[dbf_format::off_field_flags] = dbf_format::flag_nullable;
+    char* third = bytes.data() + 32 + 64;
+    std::memset(third, 0, 11);
+    std::memcpy(third, "_NullFlags", 10);
+    third[dbf_format::off_field_type] = '0';
+    third[dbf_format::off_field_flags] = dbf_format::flag_system;
+    write_bytes(file, bytes);
+
+    const DbfData data = read_dbf(file);
+    EXPECT_EQ(data.fields, (std::vector<FieldDef>{{"kod", 'C', 3, 0}, {"pocet", 'N', 3, 0}}));
+    EXPECT_EQ(data.records, (std::vector<Row>{{std::string("abc"), std::monostate{}},
+                                              {std::string("def"), std::int64_t{6}}}));
+}
+
+class TableCompaction : public testing::Test {
+  protected:
+    void SetUp() override {
+        DbfWriter w(file, {{"kod", 'C', 4, 0}, {"n", 'N', 3, 0}}, CodePage::cp852);
+        for (int i = 1; i <= 5; ++i)
+            w.add({std::string("k") + std::to_string(i), std::int64_t{i}}, i == 2 || i == 4);
+        w.close();
+        original = read_bytes(file);
+    }
+    std::string record(const std::string& bytes, int index) const {
+        const std::size_t header = 32 + 2 * 32 + 1, length = 1 + 4 + 3;
+        return bytes.substr(header + static_cast<std::size_t>(index) * length, length);
+    }
+    ScratchDir dir;
+    std::filesystem::path file = dir / "BQN_01.dbf";
+    std::string original;
+};
+
+TEST_F(TableCompaction, DropsOnlyMarkedRecordsKeepingSurvivorsByteForByte) {
+    EXPECT_TRUE(compact_dbf(file));
+    const std::string after = read_bytes(file);
+    EXPECT_EQ(after.substr(0, 4), original.substr(0, 4));
+    EXPECT_EQ(static_cast<unsigned char>(after[4]), 3);
+    EXPECT_EQ(after.substr(8, 32 + 64 + 1 - 8), original.substr(8, 32 + 64 + 1 - 8));
+    for (int kept = 0, i = 0; i < 5; ++i)
+        if (i != 1 && i != 3) {
+            EXPECT_EQ(record(after, kept++), record(original, i));
+        }
+    EXPECT_EQ(after.size(), 32 + 64 + 1 + 3 * 8 + 1u);
+    EXPECT_EQ(read_dbf(file).records.size(), 3u);
+
+    // Nothing left to drop: the file is not rewritten.
+    const auto stamp = std::filesystem::last_write_time(file);
+    EXPECT_FALSE(compact_dbf(file));
+    EXPECT_EQ(read_bytes(file), after);
+    EXPECT_EQ(std::filesystem::last_write_time(file), stamp);
+}
+
+TEST_F(TableCompaction, InterruptedAtAnyStepLeavesTheOriginalWhole) {
+    for (CompactStep failing : {CompactStep::write, CompactStep::flush, CompactStep::rename}) {
+        EXPECT_THROW(compact_dbf(file,
+                                 [&](CompactStep s) {
+                                     if (s == failing) throw TableError(file, "disk full");
+                                 }),
+                     TableError);
+        EXPECT_EQ(read_bytes(file), original);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                                std::filesystem::directory_iterator()),
+                  1);
+    }
+}
+
+struct BadFile {
+    const char* name;
+    std::function<void(std::string&)> damage;
+    const char* fault;
+};
+
+class BadFiles : public testing::TestWithParam<BadFile> {};
+
+TEST_P(BadFiles, GiveTableErrorNamingFileAndFaultWithoutChangingIt) {
+    ScratchDir dir;
+    const auto file = dir / "poskodeny.dbf";
+    write_dbf(file,
+              {0x03,
+               CodePage::cp1250,
+               {{"kod", 'C', 4, 0}, {"n", 'N', 3, 0}},
+               {{std::string("abcd"), std::int64_t{1}}, {std::string("efgh"), std::int64_t{2}}}});
+    std::string bytes = read_bytes(file);
+    GetParam().damage(bytes);
+    write_bytes(file, bytes);
+    try {
+        read_dbf(file);
+        ADD_FAILURE() << "no error";
+    } catch (const TableError& e) {
+        EXPECT_NE(std::string(e.what()).find("poskodeny.dbf"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find(GetParam().fault), std::string::npos) << e.what();
+    }
+    // Compaction reads only the structure: it refuses a damaged one and leaves the rest alone.
+    try {
+        EXPECT_FALSE(compact_dbf(file));
+    } catch (const TableError&) {
+    }
+    EXPECT_EQ(read_bytes(file), bytes);
+}
+
+constexpr std::size_t first_cell = 32 + 2 * 32 + 1 + 1;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BadFiles,
+    testing::Values(
+        BadFile{"truncated_header", [](std::string& b) { b.resize(20); }, "truncated"},
+        BadFile{"truncated_records", [](std::string& b) { b.resize(b.size() - 6); }, "truncated"},
+        BadFile{"header_length", [](std::string& b) { b[8] = 40; }, "header length"},
+        BadFile{"header_length_beyond_file", [](std::string& b) { b[9] = 0x10; }, "truncated"},
+        BadFile{"record_length", [](std::string& b) { b[10] = 9; }, "record length"},
+        BadFile{"unknown_type", [](std::string& b) { b[32 + 11] = 'Q'; }, "unknown type 'Q'"},
+        BadFile{"unknown_code_page", [](std::string& b) { b[29] = 0x03; }, "code page"},
+        BadFile{"unknown_version", [](std::string& b) { b[0] = 0x02; }, "version"},
+        BadFile{"undecodable_text", [](std::string& b) { b[first_cell + 8] = '\x81'; },
+                "does not decode"},
+        BadFile{"invalid_number", [](std::string& b) { b[first_cell + 4] = 'x'; },
+                "invalid number"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TableFiles, FindFileMatchesEveryComponentWithoutCase) {
+    ScratchDir dir;
+    std::filesystem::create_directories(dir / "CISELNIK");
+    write_bytes(dir / "CISELNIK" / "Bqn_01A.DBF", "x");
+    write_bytes(dir / "bqn_01a.dbf", "y");
+    EXPECT_EQ(find_file(dir.path(), "ciselnik/BQN_01A.dbf"), dir / "CISELNIK" / "Bqn_01A.DBF");
+    EXPECT_EQ(find_file(dir.path(), "BQN_01A.DBF"), dir / "bqn_01a.dbf");
+    EXPECT_EQ(find_file(dir.path(), "Ciselnik"), dir / "CISELNIK");
+    EXPECT_EQ(find_file(dir.path(), "ciselnik/chyba.dbf"), std::nullopt);
+    EXPECT_EQ(find_file(dir.path(), "bqn_01a.dbf/x"), std::nullopt);
+}
+
+}  // namespace
