@@ -1,0 +1,449 @@
+"""Checks a generated sample folder: every relation the report's tables must satisfy holds for
+the clean schools (those not in the planted-fault list), and every planted fault is in the data.
+
+usage: sample_relations.py FOLDER PLANTED_TSV YEAR [relations|planted]
+Prints one line per broken relation and exits 1 when there is any."""
+import collections
+import os
+import sys
+
+import dbfread
+
+folder, planted_file, year = sys.argv[1:4]
+mode = sys.argv[4] if len(sys.argv) > 4 else "both"
+problems = []
+
+
+def fail(code, text):
+    problems.append(f"{code}: {text}")
+
+
+def find(folder, name):
+    for entry in os.listdir(folder):
+        if entry.lower() == name.lower():
+            return os.path.join(folder, entry)
+    raise FileNotFoundError(name)
+
+
+def load(name, sub=None, deleted=False):
+    base = find(folder, sub) if sub else folder
+    table = dbfread.DBF(find(base, name), encoding="cp1250", char_decode_errors="strict")
+    records = [dict(r) for r in (table.deleted if deleted else table)]
+    return records
+
+
+def n(v):
+    return v or 0
+
+
+planted = collections.defaultdict(list)
+for line in open(planted_file, encoding="utf-8"):
+    line = line.rstrip("\n")
+    if not line or line.startswith("#"):
+        continue
+    kodsko, fault, argument, effect = line.split("\t")
+    planted[kodsko].append((fault, argument))
+
+reg = load("register.dbf", "CISELNIK")
+tables = {t: load(f"bqn_01{t}.dbf") for t in ["", "a", "b", "c", "d", "e", "f"]}
+lists = {name: load(f"{name}.dbf", "CISELNIK") for name in
+         ["zriadova", "icrkoko", "druhsk", "vyujaz", "zriadz", "forma", "dlzkast", "druhst",
+          "jazykst", "odborst", "postih", "staty", "sucasti"]}
+keys = {name: {r.get("kod", r.get("ico", r.get("KODPOL"))) for r in rows}
+        for name, rows in lists.items()}
+odbor = {r["kod"]: r for r in lists["odborst"]}
+staty = {r["KODPOL"]: r["snaz23"] for r in lists["staty"]}
+
+by_school = {t: collections.defaultdict(list) for t in tables}
+for t, rows in tables.items():
+    for r in rows:
+        by_school[t][r["kodsko"]].append(r)
+reg_by = collections.defaultdict(list)
+for r in reg:
+    reg_by[r["kodsko"]].append(r)
+
+
+def cells(r, prefix):
+    return {k: n(v) for k, v in r.items() if k.startswith(prefix)}
+
+
+def c(r, t, row, col):
+    return n(r.get(f"p{t:02}{row:02}_{col:02}"))
+
+
+def exists(r, t, row, col):
+    return f"p{t:02}{row:02}_{col:02}" in r
+
+
+clean = [k for k in by_school[""] if k not in planted] if mode != "planted" else []
+if mode != "planted" and len(clean) < 800:
+    fail("count", f"only {len(clean)} clean schools")
+
+for k in clean:
+    h = by_school[""][k]
+    rg = reg_by.get(k, [])
+    if len(h) != 1 or len(rg) != 1:
+        fail(k, "not one header and one register row")
+        continue
+    h, rg = h[0], rg[0]
+    kind = rg["druhsk"]
+    if not ("320" < kind < "700"):
+        fail(k, "register kind out of range")
+    # Identification: year, month, codes against lists and register, flag pairs.
+    for part, rows in [(t, by_school[t].get(k, [])) for t in tables]:
+        for r in rows:
+            if r["rok"] != year:
+                fail(k, f"rok in bqn_01{part}")
+    if h["mesiac"] != "09":
+        fail(k, "mesiac")
+    for field, lst in [("icoz", "zriadova"), ("icrkoko", "icrkoko"), ("druhsk", "druhsk"),
+                       ("vyujaz", "vyujaz"), ("formaz", "forma"), ("zriadz", "zriadz")]:
+        if h[field] not in keys[lst] or h[field] != rg[field]:
+            fail(k, f"header {field}")
+    f, z = h["formaz"], h["zriadz"]
+    if (f in ("801", "803") and z[0] != "2") or (f == "802" and z[0] != "1") or \
+       (f == "721" and z[0] != "6") or (f not in ("801", "802", "803", "721") and z[0] in "126"):
+        fail(k, "founder form and type")
+    if rg["pozn"] != "1" or rg["datzan"].strip():
+        fail(k, "register mark")
+    for flag in ["formas1", "formas2", "formas3", "formas4", "formas5", "special"]:
+        if h[flag] is None:
+            fail(k, f"null {flag}")
+    a = by_school["a"][k]
+    if len(a) != 1:
+        fail(k, "part A records")
+        continue
+    a = a[0]
+    C = by_school["c"].get(k, [])
+    totals = [r for r in C if r["p1100_a"] == "xxxxxxx"]
+    fieldrecs = [r for r in C if r["p1100_a"] != "xxxxxxx"]
+    if h["formas1"] != any(r["formas"] == "D" for r in totals):
+        fail(k, "formas1")
+    if h["formas2"] != any(r["formas"] == "E" for r in totals):
+        fail(k, "formas2")
+    for i, row in [(3, 1), (4, 2), (5, 3)]:
+        if h[f"formas{i}"] != (c(a, 2, row, 2) + c(a, 2, row, 5) != 0):
+            fail(k, f"formas{i}")
+    if h["special"] != any(r["special"] for r in totals):
+        fail(k, "special flag")
+    if kind > "500" and h["special"]:
+        fail(k, "special kind with special classes")
+    # Staff.
+    for col in range(1, 5):
+        if c(a, 1, 2, col) != sum(c(a, 1, r, col) for r in (3, 4, 5)):
+            fail(k, "R 0102")
+        if c(a, 1, 6, col) != c(a, 1, 7, col) + c(a, 1, 8, col):
+            fail(k, "R 0106")
+        if c(a, 1, 11, col) > sum(c(a, 1, r, col) for r in (1, 2, 6, 10)):
+            fail(k, "R 0111")
+    for row in range(1, 15):
+        if c(a, 1, row, 2) > c(a, 1, row, 1) or c(a, 1, row, 3) > c(a, 1, row, 1) or \
+           c(a, 1, row, 4) > c(a, 1, row, 3):
+            fail(k, f"table 01 row {row}")
+        if kind < "500" and not h["special"] and (c(a, 1, row, 3) or c(a, 1, row, 4)):
+            fail(k, "table 01 special teachers")
+    for row in (2, 6):
+        if c(a, 1, row, 1) > 3 and c(a, 1, row, 2) == 0:
+            fail(k, "table 01 women")
+    if c(a, 1, 9, 1) > 3 or c(a, 1, 11, 1) > 2:
+        fail(k, "p0109/p0111")
+    if kind[:2] not in ("32", "34", "50", "60", "57", "67") and c(a, 1, 4, 1) + c(a, 1, 8, 1) == 0:
+        fail(k, "p0104+p0108")
+    # Tables 02, 03.
+    for row in (1, 2, 3):
+        for x, y, z in ((1, 2, 3), (4, 5, 6)):
+            if c(a, 2, row, z) > c(a, 2, row, y) or (c(a, 2, row, x) > 0 and c(a, 2, row, y) == 0) \
+               or (c(a, 2, row, x) and c(a, 2, row, x) == c(a, 2, row, y)):
+                fail(k, f"table 02 row {row}")
+    if not kind.startswith("33") and c(a, 2, 2, 5):
+        fail(k, "p0202_05")
+    pairs = [(1, 2), (1, 3), (1, 5), (1, 6), (2, 2), (2, 3), (2, 5), (2, 6)]
+    for i, (row, col) in enumerate(pairs):
+        if c(a, 2, row, col) != c(a, 3, 19, i + 1):
+            fail(k, "table 02 against 03")
+    for col in range(1, 9):
+        if c(a, 3, 19, col) != sum(c(a, 3, r, col) for r in range(1, 19)):
+            fail(k, "R 0319")
+    for row in range(1, 20):
+        for col in (2, 4, 6, 8):
+            if c(a, 3, row, col) > c(a, 3, row, col - 1):
+                fail(k, "table 03 pair")
+    # Tables 04, 05, 06.
+    F = by_school["f"].get(k, [])
+    if len(F) != 1:
+        fail(k, "part F records")
+    elif not h["formas1"] and sum(c(F[0], 4, r, 1) for r in range(1, 19)):
+        fail(k, "table 04 without day form")
+    elif h["druhsk"] == "487" and c(F[0], 4, 17, 1) == 0:
+        fail(k, "p0417")
+    if not c(a, 5, 2, 1) < c(a, 5, 1, 1) or c(a, 5, 3, 1) > c(a, 5, 1, 1) or \
+       (c(a, 5, 4, 1) > 0) != (c(a, 5, 5, 1) > 0):
+        fail(k, "table 05")
+    for x, y in ((1, 3), (2, 4), (5, 6)):
+        if (c(a, 6, x, 1) > 0) != (c(a, 6, y, 1) > 0):
+            fail(k, "table 06 pairs")
+    for x, y in ((1, 3), (2, 4)):
+        if c(a, 6, x, 1) and not 100 <= c(a, 6, y, 1) / c(a, 6, x, 1) <= 1200:
+            fail(k, "table 06 ratio")
+    if c(a, 6, 5, 1) and c(a, 6, 6, 1) and not 4 <= c(a, 6, 6, 1) / c(a, 6, 5, 1) <= 14:
+        fail(k, "table 06 ratio 0606")
+    if (c(a, 6, 1, 1) == c(a, 6, 2, 1)) != (c(a, 6, 3, 1) == c(a, 6, 4, 1)):
+        fail(k, "table 06 equality")
+    # Table 11.
+    groups = collections.defaultdict(list)
+    for r in C:
+        if r["special"] and r["formas"] != "D":
+            fail(k, "special external")
+        groups[(r["formas"], r["special"])].append(r)
+    vy = rg["vyujaz"]
+    langs = set()
+    for r in fieldrecs:
+        code = r["p1100_a"]
+        if code not in odbor or odbor[code]["nazov"] != r["p1100_b"]:
+            fail(k, f"field {code}")
+        for field, lst in (("p1100_c", "druhst"), ("p1100_d", "dlzkast"), ("p1100_e", "jazykst"),
+                           ("postih", "postih")):
+            if r[field] not in keys[lst]:
+                fail(k, f"{field} {r[field]}")
+        e = r["p1100_e"]
+        langs.add(e)
+        ok = {"200": e == "20", "300": e == "30", "230": e in ("20", "30"),
+              "240": e in ("20", "40"), "260": e in ("20", "60")}.get(vy, vy > "390" and e == vy[:2])
+        if not ok:
+            fail(k, f"language {e} in school {vy}")
+        if kind[:2] in ("50", "60", "56", "66") and (odbor[code]["i_sp"] != "Z" or code[4] not in "02EG"):
+            fail(k, "special school field")
+        if kind > "500" and r["postih"] == "X":
+            fail(k, "postih X above 500")
+        if kind < "500" and r["postih"] != "X" and not h["special"]:
+            fail(k, "postih without special flag")
+        kd, d, lvl, fm = r["p1100_c"], r["p1100_d"], code[4], r["formas"]
+        allowed = {"1PX": "123", "3GX": "45", "3VX": "45", "3G6": "6", "3G8": "8", "4VX": "123",
+                   "5VX": "123", "6VX": "1236", "6V8": "8"}
+        if kd == "2VX":
+            allowed_d = ("1234" if kind[-1] in "23" else "123") if kind > "500" else ("123" if fm == "E" else "3")
+        else:
+            allowed_d = allowed[kd]
+        if d not in allowed_d:
+            fail(k, f"length {d} of {kd}")
+        letters = {"1PX": "EF", "2VX": "HGI", "3GX": "5J", "3G6": "5J", "3G8": "5J", "3VX": "6KM",
+                   "4VX": "L", "5VX": "N", "6VX": "7Q", "6V8": "7Q"}
+        if lvl not in letters[kd] or lvl.isdigit() or (lvl in "EG" and kind < "500"):
+            fail(k, f"level {lvl} of {kd}")
+        if kd == "1PX" and fm == "E":
+            fail(k, "1PX external")
+        years = [c(r, 11, 1 + y, 1) for y in range(1, 9)]
+        if any(years[int(d):]):
+            fail(k, "pupils beyond the length")
+        s2327 = sum(c(r, 11, 1, col) for col in range(23, 28))
+        if kd in ("1PX", "2VX") and fm == "D" and c(r, 11, 1, 1) and not s2327 and code != "6492E00":
+            fail(k, "L11120")
+        if lvl == "K" and fm == "D" and c(r, 11, 1, 1) and not s2327:
+            fail(k, "L11121")
+        if lvl == "M" and fm == "D" and c(r, 11, 4, 1) and not s2327 and not code.startswith("82"):
+            fail(k, "L11127")
+        if kd[:2] in ("3G", "5V", "6V") and c(r, 11, 1, 34):
+            fail(k, "column 34")
+    if vy[-2:] != "00" and vy[0] != "8" and fieldrecs and len(langs) < 2:
+        fail(k, "bilingual school with one language")
+    for (fm, sp), rows in groups.items():
+        tot = [r for r in rows if r["p1100_a"] == "xxxxxxx"]
+        if len(tot) != 1:
+            fail(k, "school total record")
+            continue
+        tot = tot[0]
+        if (tot["p1100_b"], tot["p1100_c"], tot["p1100_d"], tot["p1100_e"]) != ("spolu", "xxx", "x", "xx"):
+            fail(k, "total type values")
+        for name in tot:
+            if name.startswith("p11") and name[4] != "0":
+                if n(tot[name]) != sum(n(r[name]) for r in rows if r is not tot):
+                    fail(k, f"total {name}")
+    for r in C:
+        fm = r["formas"]
+        if c(r, 11, 1, 1) + c(r, 11, 1, 21) == 0:
+            fail(k, "empty record")
+        for col in list(range(1, 19)):
+            if c(r, 11, 1, col) != sum(c(r, 11, row, col) for row in range(2, 10)):
+                fail(k, f"R 1101 column {col}")
+        if c(r, 11, 1, 1) != sum(c(r, 11, 1, col) for col in range(23, 29)):
+            fail(k, "columns 23-28")
+        if c(r, 11, 1, 29) > c(r, 11, 1, 1) or not c(r, 11, 1, 26) <= c(r, 11, 1, 34) <= c(r, 11, 1, 1):
+            fail(k, "columns 29, 34")
+        if c(r, 11, 2, 1) != c(r, 11, 2, 3) + c(r, 11, 1, 19) or c(r, 11, 2, 2) != c(r, 11, 2, 4) + c(r, 11, 1, 20):
+            fail(k, "new entrants")
+        if fm == "E" and (c(r, 11, 8, 1) + c(r, 11, 9, 1)):
+            fail(k, "external years 7, 8")
+        for row in range(1, 10):
+            p, g = c(r, 11, row, 1), c(r, 11, row, 2)
+            for odd in list(range(1, 23, 2)) + [30, 32]:
+                if exists(r, 11, row, odd + 1) and c(r, 11, row, odd + 1) > c(r, 11, row, odd):
+                    fail(k, f"girls above all in column {odd}")
+            cat = sum(c(r, 11, row, col) for col in (5, 7, 9, 11, 13, 15, 17, 30))
+            catg = sum(c(r, 11, row, col) for col in (6, 8, 10, 12, 14, 16, 18, 31))
+            if p and (c(r, 11, row, 3) >= p or cat >= p or c(r, 11, row, 32) >= p):
+                fail(k, f"parts of row {row}")
+            if g and (c(r, 11, row, 4) >= g or catg >= g or c(r, 11, row, 33) >= g):
+                fail(k, f"girls' parts of row {row}")
+            if fm == "E" and sum(c(r, 11, row, col) for col in range(5, 19)):
+                fail(k, "external categories")
+    # Table 12 against table 11.
+    D = by_school["d"].get(k, [])
+    for r in D:
+        if r["kto"] not in ("STUD", "ST14", "ST58", "INTG", "IN14", "IN58", "NOVO", "ABSO") or \
+           r["p1200_a"] not in keys["druhst"]:
+            fail(k, "table 12 type values")
+        for half in "sd":
+            if n(r[f"p1225_{half}"]) != sum(n(r[f"p12{row:02}_{half}"]) for row in range(1, 25)):
+                fail(k, "R 1225")
+        for row in range(1, 26):
+            if n(r[f"p12{row:02}_d"]) > n(r[f"p12{row:02}_s"]):
+                fail(k, "L12001")
+    dkey = {(r["formas"], r["special"], r["p1200_a"], r["kto"]): r for r in D}
+    for (fm, sp, kd, kto), r in dkey.items():
+        whole = {"NOVO": ["STUD", "ST14"] if kd[-1] in "68" else ["STUD"], "INTG": ["STUD"],
+                 "IN14": ["ST14", "INTG"], "IN58": ["ST58", "INTG"]}.get(kto, [])
+        for w in whole:
+            W = dkey.get((fm, sp, kd, w))
+            if W is None:
+                fail(k, f"{kto} without {w}")
+                continue
+            for row in range(1, 26):
+                Pa, Pg, Wa, Wg = (n(r[f"p12{row:02}_s"]), n(r[f"p12{row:02}_d"]),
+                                  n(W[f"p12{row:02}_s"]), n(W[f"p12{row:02}_d"]))
+                if Pa > Wa or Pg > Wg or (Wa == Pa and Wg != Pg) or Wa - Wg < Pa - Pg:
+                    fail(k, f"{kto} in {w} row {row}")
+    for (fm, sp), rows in groups.items():
+        frs = [r for r in rows if r["p1100_a"] != "xxxxxxx"]
+        for kd in {r["p1100_c"] for r in frs}:
+            kr = [r for r in frs if r["p1100_c"] == kd]
+            def sum11(rows_, cols):
+                return sum(c(r, 11, row, col) for r in kr for row in rows_ for col in cols)
+            lower = {"8": (range(2, 6), range(6, 10)), "6": (range(2, 4), range(4, 8))}.get(kd[-1])
+            want = {"STUD": (sum11([1], [1]), sum11([1], [2])),
+                    "INTG": (sum11([1], [5, 7, 9, 11, 13, 15, 17, 30]), sum11([1], [6, 8, 10, 12, 14, 16, 18, 31])),
+                    "NOVO": (sum11([1], [19]), sum11([1], [20])),
+                    "ABSO": (sum11([1], [21]), sum11([1], [22]))}
+            if lower:
+                want["ST14"] = (sum11(lower[0], [1]), sum11(lower[0], [2]))
+                want["ST58"] = (sum11(lower[1], [1]), sum11(lower[1], [2]))
+                want["IN14"] = (sum11(lower[0], [5, 7, 9, 11, 13, 15, 17, 30]), sum11(lower[0], [6, 8, 10, 12, 14, 16, 18, 31]))
+                want["IN58"] = (sum11(lower[1], [5, 7, 9, 11, 13, 15, 17, 30]), sum11(lower[1], [6, 8, 10, 12, 14, 16, 18, 31]))
+            for kto, (all_, girls) in want.items():
+                r = dkey.get((fm, sp, kd, kto))
+                got = (n(r["p1225_s"]), n(r["p1225_d"])) if r else (0, 0)
+                if got != (all_, girls):
+                    fail(k, f"table 12 {kto} {kd} {got} != {(all_, girls)}")
+    # Part B: classes, languages, citizenship, foreigners.
+    B = by_school["b"].get(k, [])
+    E = by_school["e"].get(k, [])
+    for r in B:
+        fm, sp = r["formas"], r["special"]
+        rows07 = range(1, 12)
+        for row in range(1, 14):
+            if c(r, 7, row, 9) != sum(c(r, 7, row, col) for col in range(1, 9) if exists(r, 7, row, col)):
+                fail(k, f"R 07{row:02} column 09")
+            if c(r, 7, row, 10) > c(r, 7, row, 9):
+                fail(k, "table 07 column 10")
+        if fm == "D":
+            for col in range(1, 11):
+                if exists(r, 7, 12, col) and c(r, 7, 12, col) != sum(c(r, 7, row, col) for row in rows07 if exists(r, 7, row, col)):
+                    fail(k, f"R 0712 column {col}")
+            if c(r, 7, 12, 10) != c(r, 7, 13, 9):
+                fail(k, "p0712_10 = p0713_09")
+        for col in range(1, 10):
+            if c(r, 7, 13, col) > c(r, 7, 12, col):
+                fail(k, "R 0713")
+        if fm == "E":
+            if sum(c(r, 7, row, 9) for row in rows07) or c(r, 8, 12, 9) + c(r, 9, 10, 1) + c(r, 10, 0, 1):
+                fail(k, "external part B")
+        for col in range(1, 10):
+            if c(r, 8, 12, col) != sum(c(r, 8, row, col) for row in range(1, 12)):
+                fail(k, "R 0812")
+        for row in range(1, 13):
+            if c(r, 8, row, 9) != sum(c(r, 8, row, col) for col in range(1, 9)):
+                fail(k, "table 08 column 09")
+            if (row == 11 or c(r, 8, row, 8) == c(r, 8, row, 9)) and sum(c(r, 8, row, col) for col in range(1, 8)):
+                fail(k, "table 08 languages")
+        for col in (1, 2):
+            if c(r, 9, 10, col) != sum(c(r, 9, row, col) for row in range(1, 10)):
+                fail(k, "R 0910")
+        for row in range(1, 11):
+            if c(r, 9, row, 2) > c(r, 9, row, 1):
+                fail(k, "table 09 column 02")
+        if c(r, 10, 0, 5) > c(r, 10, 0, 1):
+            fail(k, "p1000_05")
+        mine = [e for e in E if e["formas"] == fm and e["special"] == sp]
+        for col in range(1, 5):
+            if c(r, 10, 0, col) != sum(c(e, 10, 0, col) for e in mine):
+                fail(k, f"table 10 column {col}")
+        if fm == "D":
+            tot = [t for t in totals if t["formas"] == "D" and t["special"] == sp]
+            frs = [t for t in fieldrecs if t["formas"] == "D" and t["special"] == sp]
+            pupils = c(tot[0], 11, 1, 1) if tot else 0
+            if c(r, 9, 10, 1) + c(r, 10, 0, 1) != pupils:
+                fail(k, "table 09 + 10 against table 11")
+            minority = sum(c(t, 11, 1, 1) for t in frs if t["p1100_e"][0] not in "2x")
+            if c(r, 9, 10, 2) + c(r, 10, 0, 5) != minority:
+                fail(k, "table 09 column 02 against table 11")
+    for e in E:
+        a1, a2, a3, a4 = (c(e, 10, 0, col) for col in range(1, 5))
+        if not (a1 > 0 and a2 <= a1 and a3 <= a1 and a4 <= a2 and a4 <= a3 and a1 - a2 >= a3 - a4
+                and (a3 != a1 or a4 == a2)):
+            fail(k, "table 10 record")
+        if e["p1000_a"] not in staty or staty[e["p1000_a"]] != e["p1000_b"] or \
+           e["p1000_c"] not in keys["druhst"] or e["p1000_d"] not in keys["dlzkast"]:
+            fail(k, "table 10 codes")
+        if e["special"] and e["formas"] != "D":
+            fail(k, "special external")
+        kr = [t for t in fieldrecs if t["formas"] == e["formas"] and t["special"] == e["special"]
+              and t["p1100_c"] == e["p1000_c"]]
+        y = int(e["p1000_d"])
+        if a1 > sum(c(t, 11, 1 + y, 1) for t in kr) or a2 > sum(c(t, 11, 1 + y, 2) for t in kr):
+            fail(k, "table 10 above table 11")
+
+# The planted faults, each as the data must show it.
+deleted = {t: collections.Counter(r["kodsko"] for r in load(f"bqn_01{t}.dbf", deleted=True))
+           for t in tables}
+live_codes = {t: set(by_school[t]) for t in tables}
+if mode != "relations" and not all(deleted.values()):
+    fail("deleted", "some input table holds no deleted record")
+for k, faults in (planted.items() if mode != "relations" else []):
+    rg = reg_by.get(k, [])
+    h = by_school[""].get(k, [])
+    for fault, argument in faults:
+        field, _, value = argument.partition("=")
+        ok = True
+        if fault == "deleted_copies":
+            ok = all(deleted[t][k] == len(by_school[t].get(k, [])) > 0 for t in tables
+                     if by_school[t].get(k))
+            ok = ok and deleted[""][k] == 1
+        elif fault == "register_value":
+            ok = bool(rg) and all(r[field] == value for r in rg)
+        elif fault == "header_value":
+            ok = bool(h) and all(r[field] == value for r in h) and rg and rg[0].get(field) != value
+        elif fault == "kind_both":
+            ok = bool(rg) and bool(h) and rg[0]["druhsk"] == argument == h[0]["druhsk"]
+        elif fault == "not_in_register":
+            ok = not rg and bool(h)
+        elif fault == "no_data":
+            ok = bool(rg) and not any(k in live_codes[t] for t in tables)
+        elif fault == "no_header":
+            ok = bool(rg) and not h and k in live_codes["a"] and k in live_codes["c"]
+        elif fault == "register_duplicate":
+            ok = len(rg) == 2 and bool(h)
+        elif fault == "null_flag":
+            ok = bool(h) and h[0][argument] is None
+        elif fault == "blank_zero_cells":
+            raw = dbfread.DBF(find(folder, "bqn_01a.dbf"), encoding="cp1250", raw=True)
+            ok = any(r["kodsko"].decode().strip() == k and any(
+                v.strip() == b"" for name, v in r.items() if name.startswith("p")) for r in raw)
+        else:
+            ok = False
+        if not ok:
+            fail(k, f"planted fault {fault} {argument} not in the data")
+
+for p in problems[:60]:
+    print(p)
+if problems:
+    print(f"{len(problems)} problems")
+sys.exit(1 if problems else 0)
