@@ -1,0 +1,158 @@
+#include "app/start.h"
+
+#include <algorithm>
+#include <map>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "app/datareg.h"
+#include "app/names.h"
+#include "platform/table/dbf.h"
+#include "platform/table/files.h"
+
+namespace app {
+
+namespace fs = std::filesystem;
+using platform::table::find_file;
+
+namespace {
+
+const fs::path& folder_of(const data::Program& program, RequiredGroup::Folder folder) {
+    return folder == RequiredGroup::Folder::codes ? program.cesta2 : program.cesta;
+}
+
+std::vector<std::string> dbf_files(const std::vector<std::string>& tables) {
+    std::vector<std::string> files;
+    for (const auto& table : tables) files.push_back(table + ".dbf");
+    return files;
+}
+
+}  // namespace
+
+const std::vector<std::string>& input_tables() {
+    static const std::vector<std::string> tables = {"BQN_01",  "BQN_01A", "BQN_01B", "BQN_01C",
+                                                    "BQN_01D", "BQN_01E", "BQN_01F"};
+    return tables;
+}
+
+const std::vector<RequiredGroup>& required_groups() {
+    using F = RequiredGroup::Folder;
+    static const std::vector<RequiredGroup> groups = {
+        {F::codes,
+         {"zriadova.dbf", "icrkoko.dbf", "druhsk.dbf", "vyujaz.dbf", "zriadz.dbf", "forma.dbf"},
+         "V adresári s programom\\CISELNIK\\ musia byť súbory: ZRIADOVA, ICRKOKO,\tDRUHSK, VYUJAZ, "
+         "ZRIADZ a FORMA.dbf. Bez nich program nepracuje!"},
+        {F::program, dbf_files(input_tables()),
+         "V adresári s programom musia byť údajové súbory: BQN_01.dbf a BQN_01A,\tB, C, D, E, "
+         "F.dbf. Bez nich program nepracuje!"},
+        {F::codes,
+         {"register.dbf", "dlzkast.dbf", "druhst.dbf", "jazykst.dbf", "odborst.dbf", "postih.dbf",
+          "staty.dbf", "sucasti.dbf"},
+         "V adresári s programom\\CISELNIK\\ musia byť číselníky: REGISTER,DLZKAST, DRUHST,\t"
+         "JAZYKST, ODBORST, POSTIH, STATY, SUCASTI.dbf. Bez nich program nepracuje!"},
+        {F::program,
+         {"qez_01.dbf"},
+         "V adresári s programom musí byť súbor QEZ_01.dbf. Bez neho program nepracuje!"},
+    };
+    return groups;
+}
+
+std::optional<std::string> missing_files_message(const data::Program& program) {
+    for (const auto& group : required_groups()) {
+        const fs::path& folder = folder_of(program, group.folder);
+        for (const auto& file : group.files) {
+            auto found = find_file(folder, file);
+            if (!found || !fs::is_regular_file(*found)) return group.message;
+        }
+    }
+    return std::nullopt;
+}
+
+const std::vector<std::string>& created_files() {
+    static const std::vector<std::string> files = [] {
+        std::vector<std::string> list = {"REG.dbf"};
+        const std::string parts = "ABCDEF";
+        for (const char* suffix : {"", "P"}) {
+            list.push_back(fmt::format("BQN{}.dbf", suffix));
+            for (char part : parts) list.push_back(fmt::format("BQN{}{}.dbf", part, suffix));
+        }
+        list.push_back("BQN.cdx");
+        list.push_back("pom.dbf");
+        for (int i = 1; i <= 14; ++i) list.push_back(fmt::format("pom{}.dbf", i));
+        list.push_back("chybove.dbf");
+        return list;
+    }();
+    return files;
+}
+
+std::string failure_message(const std::exception& error, bool ends_program) {
+    const char* ending = ends_program ? " Program končí." : "";
+    if (auto* table_error = dynamic_cast<const platform::table::TableError*>(&error)) {
+        if (!table_error->file().empty())
+            return fmt::format("Chyba súboru {}: {}.{}", table_error->file().filename().string(),
+                               table_error->fault(), ending);
+    }
+    if (auto* fs_error = dynamic_cast<const fs::filesystem_error*>(&error)) {
+        return fmt::format("Chyba súboru {}: {}.{}", fs_error->path1().filename().string(),
+                           fs_error->code().message(), ending);
+    }
+    return fmt::format("Chyba: {}.{}", error.what(), ending);
+}
+
+bool check_files(data::Program& program) {
+    auto message = missing_files_message(program);
+    if (message) program.ui.message(*message);
+    return !message;
+}
+
+bool compact_inputs(data::Program& program) {
+    try {
+        for (const auto& table : input_tables()) {
+            auto file = find_file(program.cesta, table + ".dbf");
+            if (!file) throw platform::table::TableError(program.cesta / (table + ".dbf"), "chýba");
+            platform::table::compact_dbf(*file);
+        }
+    } catch (const std::exception& error) {
+        program.ui.message(failure_message(error, true));
+        return false;
+    }
+    return true;
+}
+
+bool start_up(data::Program& program) {
+    return check_files(program) && compact_inputs(program);
+}
+
+void delete_created_files(const fs::path& folder) {
+    // One listing of the folder; each listed name removes every file that differs only in case.
+    std::multimap<std::string, fs::path> on_disk;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec)) {
+        if (entry.is_regular_file(ec))
+            on_disk.emplace(lower_name(entry.path().filename().string()), entry.path());
+    }
+    for (const auto& name : created_files()) {
+        auto [first, last] = on_disk.equal_range(lower_name(name));
+        for (auto it = first; it != last; ++it) fs::remove(it->second, ec);
+    }
+}
+
+int run(const fs::path& folder, platform::ui::Services& ui, data::Clock clock,
+        const MainWindow& main_window) {
+    data::Program program(folder, ui, std::move(clock));
+    if (!check_files(program)) return 0;
+    if (!compact_inputs(program)) return 1;
+    try {
+        DATAREG(program);
+    } catch (const std::exception& error) {
+        ui.message(failure_message(error, true));
+        delete_created_files(program.cesta);
+        return 1;
+    }
+    if (main_window) main_window(program);
+    delete_created_files(program.cesta);
+    return 0;
+}
+
+}  // namespace app

@@ -1,0 +1,128 @@
+#include "app/hlavny.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include "app/datareg.h"
+#include "fixture.h"
+#include "platform/ui/ui.h"
+
+namespace app_test {
+namespace {
+
+QApplication& application() {
+    static int argc = 1;
+    static char name[] = "app_test";
+    static char* argv[] = {name, nullptr};
+    static QApplication app(argc, argv);
+    return app;
+}
+
+class HlavnyWindow : public testing::Test {
+  protected:
+    void SetUp() override {
+        application();
+        folder_ = temp_folder("hlavny");
+        write_program_folder(folder_);
+        program_ = std::make_unique<data::Program>(folder_, ui_);
+        app::DATAREG(*program_);
+    }
+    fs::path folder_;
+    platform::ui::ScriptedServices ui_;
+    std::unique_ptr<data::Program> program_;
+};
+
+TEST_F(HlavnyWindow, ControlsStandAsDefined) {
+    app::Hlavny window(*program_);
+    EXPECT_EQ(window.windowTitle().toStdString(), "Stredné školy - Trivelka");
+    EXPECT_EQ(window.objectName().toStdString(), "HLAVNY");
+    EXPECT_FALSE(window.windowFlags() & Qt::WindowCloseButtonHint);
+    struct Expected {
+        const char* name;
+        const char* caption;
+        const char* tooltip;
+        const char* status;
+        bool enabled;
+    };
+    const Expected controls[] = {
+        {"Command3", "Zadanie kritérií a výstupné zostavy", "Tlač výstupov", "Tlač výstupov", true},
+        {"koniec", "Koniec", "Koniec", "Ukončenie aplikácie", true},
+        {"Command1", "Kontrola jednotlivých výkazov", "", "", false},
+        {"Command2", "Spoločná dávková kontrola výkazov", "", "", false},
+    };
+    QWidget* previous = nullptr;
+    for (const auto& c : controls) {
+        auto* button = window.findChild<QPushButton*>(c.name);
+        ASSERT_TRUE(button) << c.name;
+        EXPECT_EQ(button->text().toStdString(), c.caption);
+        EXPECT_EQ(button->toolTip().toStdString(), c.tooltip);
+        EXPECT_EQ(button->statusTip().toStdString(), c.status);
+        EXPECT_EQ(button->isEnabled(), c.enabled) << c.name;
+        if (previous) {
+            QWidget* next = previous->nextInFocusChain();
+            while (!qobject_cast<QPushButton*>(next)) next = next->nextInFocusChain();
+            EXPECT_EQ(next, button) << c.name;
+        }
+        previous = button;
+    }
+    for (auto [name, caption] : {std::pair{"Label1", "Kontroly"}, std::pair{"Label2", "Výstupy"}}) {
+        auto* label = window.findChild<QLabel*>(name);
+        ASSERT_TRUE(label) << name;
+        EXPECT_EQ(label->text().toStdString(), caption);
+    }
+}
+
+TEST_F(HlavnyWindow, OnlyKoniecEndsIt) {
+    app::Hlavny window(*program_);
+    window.show();
+    EXPECT_FALSE(window.close());
+    window.reject();  // Escape
+    EXPECT_TRUE(window.isVisible());
+    QTimer::singleShot(0, &window, [&] { window.findChild<QPushButton*>("koniec")->click(); });
+    window.exec();
+    EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(HlavnyWindow, OutputsCommandHandsOverTheListsAndNoSchool) {
+    data::WindowValues seen;
+    int opened = 0;
+    QWidget* over = nullptr;
+    app::Windows windows;
+    windows.vystupy = [&](data::Program&, data::WindowValues& values, QWidget* parent) {
+        ++opened;
+        seen = values;
+        over = parent;
+        values.kodsko = "000000001";  // the outputs window chooses a school
+    };
+    app::Hlavny window(*program_, windows);
+    window.findChild<QPushButton*>("Command3")->click();
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(over, &window);
+    EXPECT_EQ(seen.kodsko, " ");
+    EXPECT_EQ(seen.vybuz.size(), 3u);
+    EXPECT_EQ(seen.vybzriad.size(), 2u);
+    // A second opening starts again from no school.
+    window.findChild<QPushButton*>("Command3")->click();
+    EXPECT_EQ(seen.kodsko, " ");
+    EXPECT_TRUE(ui_.messages().empty());
+}
+
+TEST_F(HlavnyWindow, PlaceholderOutputsWindowIsModalWithItsCaption) {
+    app::Hlavny window(*program_);
+    std::string caption;
+    QTimer::singleShot(0, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        ASSERT_TRUE(modal);
+        caption = modal->windowTitle().toStdString();
+        modal->close();
+    });
+    window.findChild<QPushButton*>("Command3")->click();
+    EXPECT_EQ(caption, "Výstupné zostavy");
+}
+
+}  // namespace
+}  // namespace app_test

@@ -1,0 +1,266 @@
+#include "app/start.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "app/datareg.h"
+#include "app/lists.h"
+#include "fixture.h"
+#include "platform/table/files.h"
+#include "platform/ui/ui.h"
+
+namespace app_test {
+namespace {
+
+using platform::table::DbfReader;
+using platform::table::find_file;
+
+const std::chrono::year_month_day fixed_day{std::chrono::year{2026}, std::chrono::month{9},
+                                            std::chrono::day{15}};
+data::Clock fixed_clock() {
+    return [] { return fixed_day; };
+}
+
+const std::vector<std::string> group_messages = {
+    "V adresári s programom\\CISELNIK\\ musia byť súbory: ZRIADOVA, ICRKOKO,\tDRUHSK, VYUJAZ, "
+    "ZRIADZ a FORMA.dbf. Bez nich program nepracuje!",
+    "V adresári s programom musia byť údajové súbory: BQN_01.dbf a BQN_01A,\tB, C, D, E, F.dbf. "
+    "Bez nich program nepracuje!",
+    "V adresári s programom\\CISELNIK\\ musia byť číselníky: REGISTER,DLZKAST, DRUHST,\tJAZYKST, "
+    "ODBORST, POSTIH, STATY, SUCASTI.dbf. Bez nich program nepracuje!",
+    "V adresári s programom musí byť súbor QEZ_01.dbf. Bez neho program nepracuje!",
+};
+
+std::int64_t stored(const fs::path& file) {
+    return DbfReader(file).stored_count();
+}
+
+std::string bytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Every file under folder, as paths relative to it.
+std::set<std::string> listing(const fs::path& folder) {
+    std::set<std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(folder))
+        if (e.is_regular_file()) out.insert(fs::relative(e.path(), folder).generic_string());
+    return out;
+}
+
+void remove_file(const fs::path& folder, const std::string& relative) {
+    auto found = find_file(folder, relative);
+    ASSERT_TRUE(found) << relative;
+    fs::remove(*found);
+}
+
+TEST(RequiredFiles, EachMissingFileGivesItsGroupsMessageAndChangesNothing) {
+    const auto& groups = app::required_groups();
+    ASSERT_EQ(groups.size(), group_messages.size());
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        for (const auto& file : groups[g].files) {
+            fs::path folder = temp_folder("missing");
+            write_program_folder(folder);
+            const std::string in =
+                groups[g].folder == app::RequiredGroup::Folder::codes ? "CISELNIK/" : "";
+            remove_file(folder, in + file);
+            auto before = listing(folder);
+            platform::ui::ScriptedServices ui;
+            EXPECT_EQ(app::run(folder, ui, fixed_clock(), [](data::Program&) { FAIL(); }), 0);
+            EXPECT_EQ(ui.messages(), std::vector<std::string>{group_messages[g]}) << file;
+            EXPECT_EQ(listing(folder), before) << file;
+        }
+    }
+}
+
+TEST(RequiredFiles, OnlyTheFirstFailingGroupSpeaks) {
+    fs::path folder = temp_folder("first_group");
+    write_program_folder(folder);
+    remove_file(folder, "CISELNIK/forma.dbf");
+    remove_file(folder, "QEZ_01.dbf");
+    platform::ui::ScriptedServices ui;
+    data::Program program(folder, ui, fixed_clock());
+    EXPECT_FALSE(app::start_up(program));
+    EXPECT_EQ(ui.messages(), std::vector<std::string>{group_messages[0]});
+}
+
+TEST(RequiredFiles, MissingCatalogueLeavesDeletedRecordsInPlace) {
+    fs::path folder = temp_folder("no_catalogue");
+    write_program_folder(folder);
+    remove_file(folder, "QEZ_01.dbf");
+    platform::ui::ScriptedServices ui;
+    data::Program program(folder, ui, fixed_clock());
+    EXPECT_FALSE(app::start_up(program));
+    EXPECT_EQ(ui.messages(), std::vector<std::string>{group_messages[3]});
+    EXPECT_EQ(stored(folder / "BQN_01.dbf"), 8);
+    EXPECT_EQ(stored(folder / "BQN_01C.dbf"), 4);
+}
+
+TEST(StartUp, CompactsTheInputTablesAndSetsTheProgramValues) {
+    fs::path folder = temp_folder("compact");
+    write_program_folder(folder);
+    const std::string untouched = bytes(folder / "BQN_01A.dbf");
+    platform::ui::ScriptedServices ui;
+    data::Program program(folder, ui, fixed_clock());
+    ASSERT_TRUE(app::start_up(program));
+    EXPECT_TRUE(ui.messages().empty());
+    EXPECT_EQ(stored(folder / "BQN_01.dbf"), 7);
+    EXPECT_EQ(stored(folder / "BQN_01C.dbf"), 3);
+    EXPECT_EQ(bytes(folder / "BQN_01A.dbf"), untouched);  // nothing to drop: not rewritten
+
+    EXPECT_EQ(program.cesta1, folder / "CISELNIK");
+    EXPECT_EQ(program.cesta2, program.cesta1);
+    EXPECT_EQ(program.cesta3, folder / "ZOSTAVY");
+    EXPECT_EQ(program.cesta4, folder / "VYSTUPY");
+    EXPECT_EQ(data::format_date(program.dat), "15.09.2026");
+    EXPECT_TRUE(program.menozam.empty() && program.tel.empty() && program.mail.empty() &&
+                program.predruh.empty() && program.dotaz.empty());
+}
+
+TEST(StartUp, FindsFilesWhateverTheCaseOfTheirNames) {
+    fs::path folder = temp_folder("case");
+    write_program_folder(folder);
+    fs::rename(folder / "BQN_01A.dbf", folder / "bqn_01a.DBF");
+    fs::rename(folder / "QEZ_01.dbf", folder / "qez_01.dbf");
+    fs::rename(folder / "CISELNIK" / "forma.dbf", folder / "CISELNIK" / "FORMA.DBF");
+    fs::rename(folder / "CISELNIK" / "register.dbf", folder / "CISELNIK" / "Register.Dbf");
+    fs::rename(folder / "CISELNIK", folder / "ciselnik");
+    platform::ui::ScriptedServices ui;
+    std::int64_t bqna = -1;
+    EXPECT_EQ(app::run(folder, ui, fixed_clock(),
+                       [&](data::Program& p) {
+                           bqna = p.workspace.count("bqna");
+                           data::WindowValues values;
+                           app::build_lists(p, values);
+                           EXPECT_EQ(values.vybzriad.size(), 2u);
+                       }),
+              0);
+    EXPECT_TRUE(ui.messages().empty());
+    EXPECT_EQ(bqna, 5);
+    EXPECT_TRUE(fs::exists(folder / "bqn_01a.DBF"));
+    EXPECT_TRUE(fs::exists(folder / "ciselnik" / "Register.Dbf"));
+}
+
+TEST(Ending, DeletesEveryCreatedTableAndNothingElse) {
+    fs::path folder = temp_folder("ending");
+    write_program_folder(folder);
+    // Inputs whose names differ from a listed name only in case must survive too.
+    fs::rename(folder / "BQN_01.dbf", folder / "bqn_01.DBF");
+    const auto inputs = listing(folder);
+    std::ofstream(folder / "other.dbf") << "x";
+    platform::ui::ScriptedServices ui;
+    app::run(folder, ui, fixed_clock(), [&](data::Program& p) {
+        for (const char* made : {"pom3.dbf", "CHYBOVE.DBF", "BQNAP.dbf", "BQN.cdx", "pom14.dbf"})
+            std::ofstream(p.cesta / made) << "x";
+        for (const auto& table : app::working_tables())
+            EXPECT_TRUE(fs::exists(p.cesta / table.file)) << table.file;
+    });
+    auto expected = inputs;
+    expected.insert("other.dbf");
+    EXPECT_EQ(listing(folder), expected);
+    EXPECT_TRUE(ui.messages().empty());
+}
+
+TEST(Failures, AnUnreadableInputEndsTheProgramNamingTheFile) {
+    fs::path folder = temp_folder("unreadable");
+    write_program_folder(folder);
+    std::ofstream(folder / "BQN_01D.dbf", std::ios::binary | std::ios::trunc) << "\x03 broken";
+    const std::string broken = bytes(folder / "BQN_01D.dbf");
+    platform::ui::ScriptedServices ui;
+    EXPECT_NE(app::run(folder, ui, fixed_clock(), [](data::Program&) { FAIL(); }), 0);
+    ASSERT_EQ(ui.messages().size(), 1u);
+    EXPECT_NE(ui.messages()[0].find("BQN_01D.dbf"), std::string::npos) << ui.messages()[0];
+    EXPECT_EQ(bytes(folder / "BQN_01D.dbf"), broken);
+    for (const char* name : {"BQN_01.dbf", "BQN_01C.dbf"})
+        EXPECT_NO_THROW(platform::table::read_dbf(folder / name));
+    for (const auto& table : app::working_tables()) EXPECT_FALSE(fs::exists(folder / table.file));
+}
+
+TEST(Failures, AWorkingTableThatCannotBeBuiltEndsTheProgramCleanly) {
+    fs::path folder = temp_folder("no_build");
+    write_program_folder(folder);
+    // A register without the contact fields cannot give the register selection.
+    write_table(folder / "CISELNIK" / "register.dbf",
+                {{{"kodsko", 'C', 9, 0}, {"druhsk", 'C', 3, 0}},
+                 {{std::string("000000001"), std::string("321")}}});
+    const auto before = listing(folder);
+    platform::ui::ScriptedServices ui;
+    EXPECT_NE(app::run(folder, ui, fixed_clock(), [](data::Program&) { FAIL(); }), 0);
+    ASSERT_EQ(ui.messages().size(), 1u);
+    EXPECT_NE(ui.messages()[0].find("register.dbf"), std::string::npos) << ui.messages()[0];
+    EXPECT_EQ(listing(folder), before);
+}
+
+// The sample folder: the working tables hold what the inputs imply, and the end leaves the
+// inputs as the start found them.
+TEST(SampleFolder, StartBuildEnd) {
+    const fs::path tool = fs::path(SK_BINARY_DIR) / "tools" / "sample" / "sample_tool";
+    if (!fs::exists(tool)) GTEST_SKIP() << "no sample tool";
+    fs::path folder = temp_folder("sample");
+    fs::remove_all(folder);
+    ASSERT_EQ(std::system((tool.string() + " " + folder.string() + " > /dev/null").c_str()), 0);
+
+    auto code_of = [](const platform::table::DbfData& data, const platform::table::Row& row) {
+        for (std::size_t i = 0; i < data.fields.size(); ++i) {
+            std::string name = data.fields[i].name;
+            for (auto& ch : name) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+            if (name == "kodsko") {
+                std::string code = platform::table::as_text(row[i]);
+                return code.substr(0, code.find_last_not_of(' ') + 1);
+            }
+        }
+        return std::string();
+    };
+    auto field = [](const platform::table::DbfData& data, const platform::table::Row& row,
+                    const char* wanted) {
+        for (std::size_t i = 0; i < data.fields.size(); ++i)
+            if (data.fields[i].name == wanted) return platform::table::as_text(row[i]);
+        return std::string();
+    };
+    // Register rows in range, counted by school code.
+    auto reg = platform::table::read_dbf(*find_file(folder, "CISELNIK/register.dbf"));
+    std::map<std::string, int> in_range;
+    for (const auto& row : reg.records) {
+        std::string kind = field(reg, row, "druhsk");
+        if (kind > "320" && kind < "700") ++in_range[code_of(reg, row)];
+    }
+    std::map<std::string, platform::table::DbfData> inputs;
+    std::map<std::string, std::int64_t> expected;
+    for (const auto& table : app::input_tables()) {
+        inputs[table] = platform::table::read_dbf(*find_file(folder, table + ".dbf"));
+        std::int64_t n = 0;
+        for (const auto& row : inputs[table].records) {
+            auto it = in_range.find(code_of(inputs[table], row));
+            if (it != in_range.end()) n += it->second;
+        }
+        std::string working = "bqn" + table.substr(6);
+        expected[working] = n;
+    }
+
+    platform::ui::ScriptedServices ui;
+    std::map<std::string, std::int64_t> counts;
+    EXPECT_EQ(app::run(folder, ui, fixed_clock(),
+                       [&](data::Program& p) {
+                           for (const auto& [table, n] : expected)
+                               counts[table] = p.workspace.count(table);
+                       }),
+              0);
+    EXPECT_TRUE(ui.messages().empty()) << ui.messages()[0];
+    for (const auto& [table, n] : expected) {
+        EXPECT_GT(n, 0) << table;
+        EXPECT_EQ(counts[table], n) << table;
+    }
+    for (const auto& name : app::created_files()) EXPECT_FALSE(find_file(folder, name)) << name;
+    for (const auto& [table, data] : inputs) {
+        auto after = platform::table::read_dbf(*find_file(folder, table + ".dbf"));
+        EXPECT_EQ(after.fields, data.fields) << table;
+        EXPECT_EQ(after.records, data.records) << table;
+    }
+}
+
+}  // namespace
+}  // namespace app_test
