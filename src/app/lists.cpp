@@ -2,8 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "platform/table/dbf.h"
-#include "platform/table/files.h"
+#include "data/tables.h"
 
 namespace app {
 
@@ -11,16 +10,16 @@ namespace {
 
 struct ListSource {
     std::vector<std::string> data::WindowValues::*list;
-    const char* code_list;  // file in cesta2, without the extension
+    data::CodeList code_list;
     const char* field;      // field of `bqn` holding the reported code
 };
 
 // The founder list comes from the founder forms; the founder types play no part in it.
 constexpr ListSource sources[] = {
-    {&data::WindowValues::vybuz, "icrkoko", "icrkoko"},
-    {&data::WindowValues::vybdruh, "druhsk", "druhsk"},
-    {&data::WindowValues::vybzriad, "forma", "formaz"},
-    {&data::WindowValues::vybjaz, "vyujaz", "vyujaz"},
+    {&data::WindowValues::vybuz, data::CodeList::icrkoko, "icrkoko"},
+    {&data::WindowValues::vybdruh, data::CodeList::druhsk, "druhsk"},
+    {&data::WindowValues::vybzriad, data::CodeList::forma, "formaz"},
+    {&data::WindowValues::vybjaz, data::CodeList::vyujaz, "vyujaz"},
 };
 
 }  // namespace
@@ -29,12 +28,7 @@ void build_lists(data::Program& program, data::WindowValues& values) {
     using platform::table::sql_name;
     auto& ws = program.workspace;
     for (const auto& source : sources) {
-        const std::string file = fmt::format("{}.dbf", source.code_list);
-        auto found = platform::table::find_file(program.cesta2, file);
-        if (!found) throw platform::table::TableError(program.cesta2 / file, "súbor chýba");
-        // A table name of its own, so no working table of the same name is replaced.
-        const std::string table = fmt::format("ciselnik_{}", source.code_list);
-        ws.load_dbf(table, *found);
+        const std::string table = data::use_code_list(program, source.code_list);
         auto rows = ws.query(
             fmt::format("SELECT DISTINCT c.\"kod\" || ' ' || c.\"nazov\" AS item FROM {} c "
                         "WHERE EXISTS (SELECT 1 FROM \"bqn\" b WHERE sk_eq(b.{}, c.\"kod\")) "
@@ -43,7 +37,6 @@ void build_lists(data::Program& program, data::WindowValues& values) {
         auto& list = values.*source.list;
         list.clear();
         for (const auto& row : rows) list.push_back(platform::table::as_text(row.at(0)));
-        ws.drop(table);
     }
 }
 

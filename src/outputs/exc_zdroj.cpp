@@ -200,9 +200,9 @@ std::vector<FieldGroup> field_groups(const Workspace& ws, const Scope& scope, bo
         "ELSE t.postih || ' ' || po.nazov END AS disability, t.p1100_d AS length, "
         "t.p1100_e || ' ' || j.nazov AS language, {0} "
         "FROM bqnc t {1} "
-        "JOIN druhst d ON rtrim(d.kod) = rtrim(t.p1100_c) "
-        "JOIN postih po ON rtrim(po.kod) = rtrim(t.postih) "
-        "JOIN jazykst j ON rtrim(j.kod) = rtrim(t.p1100_e) "
+        "JOIN ciselnik_druhst d ON rtrim(d.kod) = rtrim(t.p1100_c) "
+        "JOIN ciselnik_postih po ON rtrim(po.kod) = rtrim(t.postih) "
+        "JOIN ciselnik_jazykst j ON rtrim(j.kod) = rtrim(t.p1100_e) "
         "WHERE t.p1100_a <> 'xxxxxxx' "
         "UNION ALL "
         "SELECT t.formas, coalesce(t.special, 0), t.p1100_c || ' ' || ?, "
@@ -211,7 +211,7 @@ std::vector<FieldGroup> field_groups(const Workspace& ws, const Scope& scope, bo
         join_list(cells), scope.join);
     // The scope's parameters stand in each half; the three blank names in the second.
     std::vector<platform::table::Value> params = scope.params;
-    for (const char* list : {"druhst", "postih", "jazykst"})
+    for (const char* list : {"ciselnik_druhst", "ciselnik_postih", "ciselnik_jazykst"})
         params.emplace_back(blank_name(ws, list));
     params.insert(params.end(), scope.params.begin(), scope.params.end());
 

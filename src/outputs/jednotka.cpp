@@ -5,12 +5,14 @@
 #include <cctype>
 #include <map>
 
+#include "data/tables.h"
 #include "outputs/exc_zdroj.h"
 
 namespace outputs {
 
 namespace {
 
+using data::CodeList;
 using platform::table::as_int;
 using platform::table::as_text;
 using platform::table::is_null;
@@ -100,7 +102,7 @@ void write_lists(Sheet& sheet, const Workspace& ws, const std::string& kodsko) {
     write_down(sheet, "AW7",
                texts(ws,
                      fmt::format("SELECT DISTINCT t.p1100_e || ' ' || j.nazov AS jazyk FROM bqnc t "
-                                 "JOIN jazykst j ON rtrim(j.kod) = rtrim(t.p1100_e) "
+                                 "JOIN ciselnik_jazykst j ON rtrim(j.kod) = rtrim(t.p1100_e) "
                                  "WHERE {} AND t.p1100_a <> 'xxxxxxx' ORDER BY jazyk COLLATE SK",
                                  kSameSchool),
                      kodsko));
@@ -109,7 +111,7 @@ void write_lists(Sheet& sheet, const Workspace& ws, const std::string& kodsko) {
         sheet, "AH13",
         texts(ws,
               fmt::format("SELECT DISTINCT t.postih || ' ' || po.nazov AS postih FROM bqnc t "
-                          "JOIN postih po ON rtrim(po.kod) = rtrim(t.postih) "
+                          "JOIN ciselnik_postih po ON rtrim(po.kod) = rtrim(t.postih) "
                           "WHERE {} AND t.p1100_a <> 'xxxxxxx' AND t.druhsk < '500' "
                           "ORDER BY postih COLLATE SK",
                           kSameSchool),
@@ -117,7 +119,7 @@ void write_lists(Sheet& sheet, const Workspace& ws, const std::string& kodsko) {
     write_down(sheet, "E15",
                texts(ws,
                      "SELECT t.kodsko || ' ' || rtrim(t.znazev) || ' ' || rtrim(t.adrobe) || ' ' "
-                     "|| rtrim(t.adruli) FROM sucasti t WHERE rtrim(t.kodskom) = rtrim(?) "
+                     "|| rtrim(t.adruli) FROM ciselnik_sucasti t WHERE rtrim(t.kodskom) = rtrim(?) "
                      "ORDER BY t.rowid",
                      kodsko));
 }
@@ -129,6 +131,9 @@ bool JEDNOTKA(data::Program& program, const std::string& kodsko,
     const Job job{program.cesta3, "Vykaz.xlsm", meno, program.ui, "Strana 1"};
     const Workspace& ws = program.workspace;
     return run(job, [&](Zostava& zostava) {
+        for (auto list :
+             {CodeList::druhst, CodeList::postih, CodeList::jazykst, CodeList::sucasti})
+            data::use_code_list(program, list);
         Sheet& strana1 = zostava.xlsheet();
         auto record = school_record(ws, kodsko);
         if (!record.empty()) write_school(strana1, record);

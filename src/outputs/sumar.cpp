@@ -2,12 +2,14 @@
 
 #include <string>
 
+#include "data/tables.h"
 #include "outputs/exc_zdroj.h"
 
 namespace outputs {
 
 namespace {
 
+using data::CodeList;
 using platform::table::as_int;
 using platform::table::as_text;
 using platform::table::Row;
@@ -67,6 +69,8 @@ bool SUMAR(data::Program& program, const std::filesystem::path& meno, bool dotaz
     const Job job{program.cesta3, "Sumar.xlsm", meno, program.ui, "Strana 1"};
     const Workspace& ws = program.workspace;
     return run(job, [&](Zostava& zostava) {
+        for (auto list : {CodeList::druhst, CodeList::postih, CodeList::jazykst})
+            data::use_code_list(program, list);
         Sheet& strana1 = zostava.xlsheet();
         write_criteria(strana1, CriteriaBlock::Sumar, read_criteria(ws));
         const auto& dat = program.dat;

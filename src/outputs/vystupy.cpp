@@ -1,5 +1,7 @@
 #include "outputs/vystupy.h"
 
+#include "data/tables.h"
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -450,17 +452,12 @@ void Vystupy::leave_page1() {
 void Vystupy::enter_page3() {
     guarded([&] {
         auto& ws = program_.workspace;
-        if (!ws.has_table("odborst")) {
-            auto file = platform::table::find_file(program_.cesta1, "odborst.dbf");
-            if (!file)
-                throw platform::table::TableError(program_.cesta1 / "odborst.dbf",
-                                                  "the file is missing");
-            ws.load_dbf("odborst", *file);
-        }
+        const std::string odborst = data::use_code_list(program_, data::CodeList::odborst);
         ws.create_table("pom10", {platform::table::FieldDef{"polozka", 'C', 50, 0}});
         std::vector<platform::table::Row> rows = {{fit_width(kAllGroups, 50)}};
         for (const auto& r :
-             ws.query("SELECT DISTINCT kod_s || ' ' || nazov_s FROM odborst ORDER BY 1 COLLATE SK"))
+             ws.query("SELECT DISTINCT kod_s || ' ' || nazov_s FROM " + platform::table::sql_name(odborst) +
+                      " ORDER BY 1 COLLATE SK"))
             rows.push_back({fit_width(platform::table::as_text(r.at(0)), 50)});
         ws.insert("pom10", rows);
         write_tables(ws, program_.cesta, {"pom10"});

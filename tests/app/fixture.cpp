@@ -1,5 +1,7 @@
 #include "fixture.h"
 
+#include <random>
+
 #include <gtest/gtest.h>
 
 namespace app_test {
@@ -54,7 +56,9 @@ void write_table(const fs::path& file, const Table& table) {
 }
 
 fs::path temp_folder(const std::string& name) {
-    fs::path folder = fs::path(testing::TempDir()) / "app_test" / name;
+    // CTest runs every test in a process of its own, in parallel: each process gets its own folder.
+    static const std::string run = std::to_string(std::random_device{}());
+    fs::path folder = fs::path(testing::TempDir()) / ("app_test_" + run) / name;
     fs::remove_all(folder);
     fs::create_directories(folder / "CISELNIK");
     return folder;

@@ -78,10 +78,10 @@ struct Fixture : testing::Test {
                                {"bqne", data::InputTable::BQN_01E},
                                {"bqnf", data::InputTable::BQN_01F}})
             ws.create_table(name, plus(defs(t), kRegisterCodes));
-        ws.create_table("druhst", list(data::CodeList::druhst));
-        ws.create_table("postih", list(data::CodeList::postih));
-        ws.create_table("jazykst", list(data::CodeList::jazykst));
-        ws.create_table("sucasti", list(data::CodeList::sucasti));
+        ws.create_table("ciselnik_druhst", list(data::CodeList::druhst));
+        ws.create_table("ciselnik_postih", list(data::CodeList::postih));
+        ws.create_table("ciselnik_jazykst", list(data::CodeList::jazykst));
+        ws.create_table("ciselnik_sucasti", list(data::CodeList::sucasti));
         ws.create_table("pom", {{"kodsko", 'C', 9, 0}});
         for (const char* t : {"pom5", "pom6", "pom7", "pom8"})
             ws.create_table(t, {{"kod", 'C', 3, 0}});
@@ -89,12 +89,12 @@ struct Fixture : testing::Test {
             {"pom11", "kraj"}, {"pom12", "druhsk"}, {"pom13", "formaz"}, {"pom14", "vyujaz"}};
         for (auto [t, f] : criteria) ws.create_table(t, {{f, 'C', 35, 0}});
 
-        add("druhst", {{"kod", "3VX"}, {"nazov", "SOŠ s maturitou"}});
-        add("druhst", {{"kod", "2VX"}, {"nazov", "bez maturity"}});
-        add("postih", {{"kod", "X"}, {"nazov", "bez"}});
-        add("postih", {{"kod", "A"}, {"nazov", "mentálne"}});
-        add("jazykst", {{"kod", "20"}, {"nazov", "slovenský"}});
-        add("jazykst", {{"kod", "30"}, {"nazov", "maďarský"}});
+        add("ciselnik_druhst", {{"kod", "3VX"}, {"nazov", "SOŠ s maturitou"}});
+        add("ciselnik_druhst", {{"kod", "2VX"}, {"nazov", "bez maturity"}});
+        add("ciselnik_postih", {{"kod", "X"}, {"nazov", "bez"}});
+        add("ciselnik_postih", {{"kod", "A"}, {"nazov", "mentálne"}});
+        add("ciselnik_jazykst", {{"kod", "20"}, {"nazov", "slovenský"}});
+        add("ciselnik_jazykst", {{"kod", "30"}, {"nazov", "maďarský"}});
         add("pom11", {{"kraj", "1 Bratislavský"}});
         add("pom12", {{"druhsk", "4xx Odborné školy"}});
         add("pom13", {{"formaz", "0xx Všetky"}});
@@ -206,7 +206,7 @@ struct Fixture : testing::Test {
                           {"p1100_e", "xx"},
                           {"postih", "X"},
                           {"p1101_01", 3 * n}}));
-        add("sucasti", {{"kodsko", "0000000" + kodsko.substr(8) + "9"},
+        add("ciselnik_sucasti", {{"kodsko", "0000000" + kodsko.substr(8) + "9"},
                         {"znazev", "Dielne"},
                         {"adrobe", "Pezinok"},
                         {"adruli", "Hlavná 1"},

@@ -69,8 +69,8 @@ struct WindowFixture : ::testing::Test {
                           {"S2       ", "102", "431", "721", "201", "B", "Bratislava", "A"},
                           {"S3       ", "103", "431", "999", "301", "C", "Malacky   ", "C"},
                           {"S4       ", "205", "331", "801", "201", "D", "Trnava    ", "D"}});
-        ws.create_table("odborst", {{"kod_s", 'C', 2, 0}, {"nazov_s", 'C', 12, 0}});
-        ws.insert("odborst",
+        ws.create_table("ciselnik_odborst", {{"kod_s", 'C', 2, 0}, {"nazov_s", 'C', 12, 0}});
+        ws.insert("ciselnik_odborst",
                   {{"23", "Strojníctvo "}, {"11", "Fyzika      "}, {"23", "Strojníctvo "}});
         for (int i = 1; i <= 20; ++i)
             values.vybuz.push_back(fmt::format("{:03} Okres {}", 100 + i, i));

@@ -293,6 +293,9 @@ Workspace::Workspace() {
         sqlite3_close(db_);
         throw TableError("cannot open the in-memory database");
     }
+    // A misspelt "column" must be an error, never a text literal that matches nothing.
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
     struct Function {
         const char* name;

@@ -1,0 +1,26 @@
+#pragma once
+// Tables the workspace holds for the whole run besides the working tables: the code lists and
+// the register, each loaded the first time a step asks for it.
+
+#include <filesystem>
+#include <string>
+
+#include "data/fields.h"
+#include "data/program.h"
+
+namespace data {
+
+// Loads `file` from `folder` (found without regard to case) into the workspace as `table`, unless
+// a table of that name is there already. Throws TableError naming the file when it is missing.
+void use_table(Program& program, const std::string& table, const std::filesystem::path& folder,
+               const std::string& file);
+
+// The workspace name of a code list, apart from every working and scratch table:
+// "ciselnik_" and the list's name in lower case.
+std::string code_list_table(CodeList list);
+
+// The code list from the code-list folder, with an index on its key; its workspace name.
+// Code lists never change while the program runs, so one load serves every step.
+std::string use_code_list(Program& program, CodeList list);
+
+}  // namespace data

@@ -1,0 +1,21 @@
+#include "outputs/procedures.h"
+
+#include "outputs/jednotka.h"
+#include "outputs/sumar.h"
+
+namespace outputs {
+
+Procedures output_procedures(data::Program& program) {
+    return {
+        {"SUMAR", [&program](const OutputRequest& r) { SUMAR(program, r.meno, r.dotaz2); }},
+        {"JEDNOTKA",
+         [&program](const OutputRequest& r) { JEDNOTKA(program, r.kodsko, r.meno); }},
+    };
+}
+
+void open_vystupy(data::Program& program, data::WindowValues& values, QWidget* parent) {
+    Vystupy window(program, values, load_processors(), output_procedures(program), parent);
+    window.exec();
+}
+
+}  // namespace outputs

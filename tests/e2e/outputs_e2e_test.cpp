@@ -1,0 +1,114 @@
+// The road of "Sumárny výstup" and "Vytlač výkaz" on the sample folder, through the outputs
+// window as a user drives it. The workbooks are kept under the build folder (e2e/) for a person
+// to open.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "app/datareg.h"
+#include "app/lists.h"
+#include "app/start.h"
+#include "generator.h"
+#include "outputs/procedures.h"
+#include "platform/sheet/workbook.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+QApplication& application() {
+    static int argc = 1;
+    static char name[] = "outputs_e2e_test";
+    static char* argv[] = {name, nullptr};
+    static QApplication app(argc, argv);
+    return app;
+}
+
+template <typename T>
+T* find(QWidget* page, const char* name) {
+    auto* found = page->findChild<T*>(name);
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+}
+
+struct SampleFolder : ::testing::Test {
+    fs::path folder = fs::temp_directory_path() /
+                      ("outputs_e2e_" + std::to_string(std::random_device{}()));
+    fs::path kept = fs::path(SK_BINARY_DIR) / "e2e";
+    platform::ui::ScriptedServices ui;
+
+    void SetUp() override {
+        application();
+        sample::write_folder(folder, {});
+        fs::copy(fs::path(SK_BINARY_DIR) / "ZOSTAVY", folder / "ZOSTAVY",
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        fs::create_directories(kept);
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    // Reads cells back with the independent reader: one "sheet!cell" a line, its value printed.
+    std::string read_back(const fs::path& book, const std::string& cells) {
+        fs::path script = folder / "read.py";
+        std::ofstream(script) << "import sys, openpyxl\n"
+                                 "wb = openpyxl.load_workbook(sys.argv[1])\n"
+                                 "for ref in sys.argv[2:]:\n"
+                                 "    sheet, cell = ref.split('!')\n"
+                                 "    print(repr(wb[sheet][cell].value))\n";
+        fs::path out = folder / "read.txt";
+        std::string command = std::string(SK_PYTHON) + " " + script.string() + " " +
+                              book.string() + " " + cells + " > " + out.string();
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        std::ifstream in(out);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+};
+
+TEST_F(SampleFolder, SummaryOfTheCountryAndOneSchoolsReport) {
+    data::Program program(folder, ui);
+    ASSERT_TRUE(app::start_up(program));
+    app::DATAREG(program);
+    data::WindowValues values;
+    app::build_lists(program, values);
+
+    outputs::Vystupy window(program, values, {}, outputs::output_procedures(program));
+    window.pages()->setCurrentIndex(1);  // leaving the criteria page: the whole country
+
+    ui.yes_no_answers = {true};  // also every field of study
+    ui.prompt_answers = {"SUM"};
+    find<QPushButton>(window.page(2), "zostava1")->click();
+    const fs::path sum = folder / "VYSTUPY" / "SUMARE" / "SUM.xlsm";
+    ASSERT_TRUE(fs::exists(sum)) << testing::PrintToString(ui.messages());
+    fs::copy_file(sum, kept / "SUM.xlsm", fs::copy_options::overwrite_existing);
+
+    window.pages()->setCurrentIndex(3);
+    auto* skoly = find<QTreeWidget>(window.page(4), "skoly");
+    ASSERT_GT(skoly->topLevelItemCount(), 800);
+    skoly->topLevelItem(0)->setSelected(true);
+    std::string code = values.kodsko.substr(0, values.kodsko.find_last_not_of(' ') + 1);
+    ui.accept_prompt_defaults = true;
+    find<QPushButton>(window.page(4), "Vytlac")->click();
+    const fs::path one = folder / "VYSTUPY" / "JEDNOTKY" / ("J" + code + ".xlsm");
+    ASSERT_TRUE(fs::exists(one)) << testing::PrintToString(ui.messages());
+    fs::copy_file(one, kept / one.filename(), fs::copy_options::overwrite_existing);
+
+    EXPECT_TRUE(ui.messages().empty()) << testing::PrintToString(ui.messages());
+    EXPECT_EQ(ui.shown(), (std::vector<fs::path>{sum, one}));
+
+    // Both open on their first sheet; the independent reader finds every school of the country
+    // counted on the summary.
+    for (const fs::path& book : {sum, one})
+        EXPECT_EQ(platform::sheet::Workbook::open(book).active_sheet().name(), "Strana 1");
+    const auto schools = program.workspace.count("bqn");
+    EXPECT_EQ(read_back(sum, "'Strana 1!BF4'"), std::to_string(schools) + "\n");
+}
+
+}  // namespace
