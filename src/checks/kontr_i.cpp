@@ -1,0 +1,561 @@
+#include "checks/kontr_i.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include <fmt/format.h>
+
+#include "data/cells.h"
+#include "data/vocab.h"
+#include "platform/table/dbf.h"
+#include "platform/table/files.h"
+
+namespace checks {
+
+using data::CodeList;
+using platform::table::sql_name;
+
+std::string code_list_table(CodeList list) {
+    std::string name = data::code_list(list).name;
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    return "ciselnik_" + name;
+}
+
+namespace {
+
+constexpr CodeList lists_read[] = {
+    CodeList::zriadova, CodeList::icrkoko, CodeList::druhsk,  CodeList::vyujaz,
+    CodeList::zriadz,   CodeList::forma,   CodeList::dlzkast, CodeList::druhst,
+    CodeList::jazykst,  CodeList::odborst, CodeList::postih,  CodeList::staty,
+};
+
+std::string upper(std::string_view text) {
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](unsigned char c) { return char(std::toupper(c)); });
+    return out;
+}
+
+// ---- Pieces of the rules' SQL -------------------------------------------------------------
+
+Sql t(std::string_view name) {
+    return field("t", name);
+}
+Sql text(const std::string& value) {
+    return bound(value);
+}
+Sql text(const char* value) {
+    return bound(std::string(value));
+}
+Sql call(const char* function, const Sql& a, const Sql& b) {
+    return Sql(function) + Sql("(") + a + Sql(", ") + b + Sql(")");
+}
+
+// Codes compare as far as the shorter operand reaches; a missing value is no code.
+Sql is(const Sql& code, const Sql& literal) {
+    return Sql("coalesce(") + call("sk_eq", code, literal) + Sql(", 0) = 1");
+}
+Sql is_not(const Sql& code, const Sql& literal) {
+    return Sql("NOT ") + is(code, literal);
+}
+Sql one_of(const Sql& code, std::span<const char* const> literals) {
+    return Sql("coalesce(sk_in(") + code + Sql(", ") + bound_list(literals) + Sql("), 0) = 1");
+}
+Sql none_of(const Sql& code, std::span<const char* const> literals) {
+    return Sql("NOT ") + one_of(code, literals);
+}
+// Order comparisons are plain text comparisons.
+Sql above(const Sql& code, const char* literal) {
+    return code + Sql(" > ") + text(literal);
+}
+Sql below(const Sql& code, const char* literal) {
+    return code + Sql(" < ") + text(literal);
+}
+Sql blank(const Sql& value) {
+    return Sql("trim(coalesce(") + value + Sql(", '')) = ''");
+}
+Sql no_value(const Sql& flag) {
+    return Sql("(") + flag + Sql(" IS NULL OR ") + flag + Sql(" NOT IN (0, 1))");
+}
+Sql is_true(const Sql& flag) {
+    return flag + Sql(" = 1");
+}
+Sql is_false(const Sql& flag) {
+    return flag + Sql(" = 0");
+}
+Sql all(const std::vector<Sql>& conditions) {
+    std::vector<Sql> wrapped;
+    for (const Sql& c : conditions) wrapped.push_back(parens(c));
+    return joined(wrapped, " AND ");
+}
+Sql any(const std::vector<Sql>& conditions) {
+    return parens(joined(conditions, " OR "));
+}
+Sql first_chars(const Sql& code, int n) {
+    return Sql("substr(") + code + Sql(fmt::format(", 1, {})", n));
+}
+Sql last_char(const Sql& code) {
+    return Sql("substr(") + code + Sql(", -1, 1)");
+}
+Sql last_chars(const Sql& code, int n) {
+    return Sql("substr(") + code + Sql(fmt::format(", -{}, {})", n, n));
+}
+
+Sql sum(std::string_view alias, const std::vector<std::string>& cells) {
+    std::vector<Sql> terms;
+    for (const std::string& cell : cells)
+        terms.push_back(Sql("coalesce(") + field(alias, cell) + Sql(", 0)"));
+    return parens(joined(terms, " + "));
+}
+
+Sql same_school(std::string_view a, std::string_view b) {
+    return Sql("rtrim(") + field(a, "kodsko") + Sql(") = rtrim(") + field(b, "kodsko") + Sql(")");
+}
+
+// A row of the list whose key matches the code (as far as the shorter reaches) and that meets
+// extra. Equal codes are looked up through the key's index; only keys of another width than the
+// code (none, when the list and the data have the same widths) are compared one by one.
+Sql list_has(CodeList list, const Sql& code, const Sql& extra = Sql()) {
+    const Sql table(sql_name(code_list_table(list)));
+    const Sql key = field("l", data::code_list(list).key);
+    const Sql more = extra.text.empty() ? Sql() : Sql(" AND ") + parens(extra);
+    const Sql key_length = Sql("length(") + key + Sql(")");
+    const Sql code_length = Sql("length(") + code + Sql(")");
+    return Sql("(EXISTS (SELECT 1 FROM ") + table + Sql(" l WHERE ") + key + Sql(" = ") + code +
+           more + Sql(") OR EXISTS (SELECT 1 FROM ") + table + Sql(" l WHERE (") + key_length +
+           Sql(" < ") + code_length + Sql(" OR ") + key_length + Sql(" > ") + code_length +
+           Sql(") AND ") + is(key, code) + more + Sql("))");
+}
+// Blank, or no row of the list carries it.
+Sql missing_from(CodeList list, const Sql& code) {
+    return Sql("(") + blank(code) + Sql(" OR NOT ") + list_has(list, code) + Sql(")");
+}
+
+// ---- Sources and designations -------------------------------------------------------------
+
+Sql copy_of(char part) {
+    const std::string name = part ? fmt::format("bqn{}P", char(std::tolower(part))) : "bqnP";
+    return Sql(sql_name(name));
+}
+Sql source(char part) {
+    return copy_of(part) + Sql(" t");
+}
+// The header with the school's record of a part (an inner join on the school code).
+Sql header_with(char part, const char* alias) {
+    return source(0) + Sql(" JOIN ") + copy_of(part) + Sql(fmt::format(" {} ON ", alias)) +
+           same_school(alias, "t");
+}
+// The school has no record in the copy that meets the condition.
+Sql none_in(char part, const char* alias, const Sql& condition) {
+    return Sql("NOT EXISTS (SELECT 1 FROM ") + copy_of(part) +
+           Sql(fmt::format(" {} WHERE ", alias)) + same_school(alias, "t") + Sql(" AND ") +
+           parens(condition) + Sql(")");
+}
+
+// The report data file a record comes from: "bqn_01", "bqn_01A" .. "bqn_01F".
+std::string file_of(char part) {
+    return part ? fmt::format("bqn_01{}", part) : "bqn_01";
+}
+
+using Columns = std::vector<Designation>;
+
+Columns school() {
+    return {{"kodsko", t("kodsko")}};
+}
+Columns with(Columns columns, const Columns& more) {
+    columns.insert(columns.end(), more.begin(), more.end());
+    return columns;
+}
+Columns keys() {
+    return with(school(), {{"formas", t("formas")}, {"special", t("special")}});
+}
+Columns field_keys() {
+    return with(keys(), {{"odbor", t("p1100_a")}, {"druhst", t("p1100_c")}});
+}
+// A list record of table 10: its state as code, blank and name, and its kind of study.
+Sql state_of(std::string_view alias) {
+    return field(alias, "p1000_a") + Sql(" || ' ' || ") + field(alias, "p1000_b");
+}
+Columns state_keys() {
+    return with(keys(), {{"odbor", state_of("t")}, {"druhst", t("p1000_c")}});
+}
+Designation odbor(const std::string& value) {
+    return {"odbor", text(value)};
+}
+Designation riadok(const std::string& value) {
+    return {"riadok", text(value)};
+}
+
+// ---- The rules ----------------------------------------------------------------------------
+
+constexpr const char* total_field = "p1100_a";
+std::string total_value() {
+    for (const data::FieldValue& v : data::school_total_values())
+        if (std::string_view(v.field) == total_field) return v.value;
+    return "xxxxxxx";
+}
+Sql is_total(std::string_view alias) {
+    return is(field(alias, total_field), text(total_value()));
+}
+Sql is_field_record(std::string_view alias) {
+    return Sql("NOT ") + is_total(alias);
+}
+
+constexpr const char* day = "D";
+constexpr const char* external = "E";
+constexpr const char* forms[] = {day, external};
+constexpr const char* in_operation = "1";
+constexpr const char* special_boundary = "500";
+constexpr const char* special_kind_prefixes[] = {"50", "60", "56", "66"};
+constexpr const char* special_levels[] = {"0", "2", "E", "G"};
+constexpr const char* allowed_in_special = "Z";
+
+struct Rules {
+    std::vector<Rule> list;
+    void add(const char* code, Sql from, Sql where, Columns columns,
+             std::vector<Build> builds = {}) {
+        list.push_back(
+            {code, std::move(from), std::move(where), std::move(columns), std::move(builds)});
+    }
+};
+
+// The report year and month.
+void year_rule(Rules& r, char part, const std::string& year, Columns keys_of_part) {
+    keys_of_part.push_back(riadok("Rok"));
+    r.add("I00001", source(part), is_not(t("rok"), text(year)), std::move(keys_of_part));
+}
+
+void header_rules(Rules& r, const RuleContext& context) {
+    const std::string year = fmt::format("{:04}", int(context.today.year()));
+    const Designation file = odbor(file_of(0));
+    year_rule(r, 0, year, with(school(), {file}));
+    r.add("I00001", source(0), is_not(t("mesiac"), text("09")),
+          with(school(), {file, riadok("Mesiac")}));
+
+    // The school's codes against their lists and against the register's.
+    struct Code {
+        const char* field;
+        CodeList list;
+    };
+    constexpr Code codes[] = {{"icoz", CodeList::zriadova}, {"icrkoko", CodeList::icrkoko},
+                              {"druhsk", CodeList::druhsk}, {"vyujaz", CodeList::vyujaz},
+                              {"formaz", CodeList::forma},  {"zriadz", CodeList::zriadz}};
+    for (const Code& c : codes)
+        r.add("I00002", source(0),
+              any({missing_from(c.list, t(c.field)),
+                   Sql("coalesce(") + call("sk_ne", t(c.field), t(upper(c.field) + "R")) +
+                       Sql(", 1) = 1")}),
+              with(school(), {file, riadok(upper(c.field))}));
+
+    // Founder form and founder type.
+    struct Founder {
+        std::vector<const char*> forms;
+        const char* type;
+    };
+    const Founder founders[] = {{{"801", "803"}, "2"}, {{"802"}, "1"}, {{"721"}, "6"}};
+    const Columns founder_columns =
+        with(school(), {odbor(upper("formaz")), riadok(upper("zriadz"))});
+    std::vector<const char*> known_forms;
+    std::vector<const char*> founder_types;
+    for (const Founder& f : founders) {
+        r.add("I00003", source(0),
+              all({one_of(t("formaz"), f.forms), is_not(t("zriadz"), text(f.type))}),
+              founder_columns);
+        known_forms.insert(known_forms.end(), f.forms.begin(), f.forms.end());
+        founder_types.push_back(f.type);
+    }
+    std::sort(known_forms.begin(), known_forms.end(),
+              [](const char* a, const char* b) { return std::string_view(a) < b; });
+    r.add("I00003", source(0),
+          all({none_of(t("formaz"), known_forms), one_of(t("zriadz"), founder_types)}),
+          founder_columns);
+
+    // The register's status of the school.
+    const Columns status =
+        with(school(), {{"odbor", t("pozn")}, {"riadok", first_chars(t("datzan"), 6)}});
+    r.add("I00004", source(0),
+          all({is(t("pozn"), text(in_operation)), Sql("NOT ") + blank(t("datzan"))}), status);
+    r.add("I00004", source(0), all({is_not(t("pozn"), text(in_operation)), blank(t("datzan"))}),
+          status);
+    const std::string closed_before = fmt::format("{:04}0916", int(context.today.year()) - 1);
+    r.add("I00005", source(0),
+          all({Sql("NOT ") + blank(t("datzan")), t("datzan") + Sql(" < ") + text(closed_before)}),
+          status);
+    // Pupils in a school out of operation, once per school.
+    const Sql with_pupils =
+        Sql("(SELECT t.\"kodsko\", t.\"pozn\" FROM ") + source('C') + Sql(" WHERE ") +
+        all({t(data::cell_name(11, 1, 1)) + Sql(" > 0"), is_not(t("pozn"), text(in_operation))}) +
+        Sql(" GROUP BY t.\"kodsko\") t");
+    r.add("I00006", with_pupils, Sql("1"), with(school(), {{"odbor", t("pozn")}}));
+
+    for (int n = 1; n <= 5; ++n) {
+        const std::string flag = fmt::format("formas{}", n);
+        r.add("I00011", source(0), no_value(t(flag)), with(school(), {file, riadok(upper(flag))}));
+    }
+    r.add("I00012", source(0), no_value(t("special")),
+          with(school(), {file, riadok(upper("special"))}));
+}
+
+// The form of study and the special flag of every record of a part.
+void form_rules(Rules& r, char part, const Columns& record_keys) {
+    r.add("I00011", source(part), none_of(t("formas"), forms),
+          with(record_keys, {riadok(upper("formas"))}));
+    r.add("I00012", source(part), no_value(t("special")),
+          with(record_keys, {riadok(upper("special"))}));
+}
+
+void part_rules(Rules& r, const RuleContext& context) {
+    const std::string year = fmt::format("{:04}", int(context.today.year()));
+
+    year_rule(r, 'A', year, with(school(), {odbor(file_of('A'))}));
+
+    const Columns b_keys = with(keys(), {odbor(file_of('B'))});
+    year_rule(r, 'B', year, b_keys);
+    form_rules(r, 'B', b_keys);
+
+    year_rule(r, 'C', year, field_keys());
+    form_rules(r, 'C', field_keys());
+    r.add("I00014", source('C'), missing_from(CodeList::postih, t("postih")),
+          with(field_keys(), {{"riadok", t("postih")}}));
+    const Sql fields_kind = one_of(t("druhsk"), special_kind_prefixes);
+    r.add("I00015", source('C'),
+          all({is_field_record("t"), missing_from(CodeList::odborst, t("p1100_a"))}), field_keys());
+    r.add("I00015", source('C'),
+          all({is_field_record("t"), fields_kind,
+               list_has(CodeList::odborst, t("p1100_a"),
+                        is_not(field("l", "i_sp"), text(allowed_in_special)))}),
+          field_keys());
+    r.add("I00015", source('C'),
+          all({is_field_record("t"), fields_kind,
+               none_of(Sql("substr(") + t("p1100_a") + Sql(", 5, 1)"), special_levels)}),
+          field_keys());
+    r.add("I00015", source('C'),
+          all({is_field_record("t"),
+               list_has(CodeList::odborst, t("p1100_a"),
+                        Sql("coalesce(") + call("sk_ne", field("l", "nazov"), t("p1100_b")) +
+                            Sql(", 1) = 1"))}),
+          field_keys());
+    r.add("I00016", source('C'),
+          all({is_field_record("t"), missing_from(CodeList::druhst, t("p1100_c"))}), field_keys());
+    r.add("I00017", source('C'),
+          all({is_field_record("t"), missing_from(CodeList::dlzkast, t("p1100_d"))}),
+          with(field_keys(), {{"dlzkast", t("p1100_d")}}));
+    r.add("I00018", source('C'),
+          all({is_field_record("t"), missing_from(CodeList::jazykst, t("p1100_e"))}),
+          with(field_keys(), {{"jazykst", t("p1100_e")}}));
+    // The school total record holds the fixed type values.
+    std::vector<Sql> not_fixed;
+    for (const data::FieldValue& v : data::school_total_values())
+        if (std::string_view(v.field) != total_field)
+            not_fixed.push_back(is_not(t(v.field), text(v.value)));
+    r.add("I00019", source('C'), all({is_total("t"), any(not_fixed)}),
+          with(keys(),
+               {{"druhst", t("p1100_c")}, {"dlzkast", t("p1100_d")}, {"jazykst", t("p1100_e")}}));
+
+    const Columns d_keys = with(keys(), {odbor(file_of('D'))});
+    year_rule(r, 'D', year, d_keys);
+    form_rules(r, 'D', d_keys);
+    std::vector<const char*> categories;
+    for (const data::PupilCategory& c : data::pupil_categories()) categories.push_back(c.kto);
+    r.add("I00013", source('D'), none_of(t("kto"), categories),
+          with(d_keys, {{"riadok", t("kto")}}));
+    r.add("I00016", source('D'), missing_from(CodeList::druhst, t("p1200_a")),
+          with(d_keys, {{"druhst", t("p1200_a")}}));
+
+    const Columns e_keys = with(keys(), {odbor(file_of('E'))});
+    year_rule(r, 'E', year, e_keys);
+    form_rules(r, 'E', e_keys);
+    const Columns e_list = with(state_keys(), {riadok(file_of('E'))});
+    r.add("I00020", source('E'), missing_from(CodeList::staty, t("p1000_a")), e_list);
+    r.add("I00020", source('E'),
+          list_has(CodeList::staty, t("p1000_a"),
+                   Sql("coalesce(") + call("sk_ne", t("p1000_b"), field("l", "snaz23")) +
+                       Sql(", 1) = 1")),
+          e_list);
+    r.add("I00021", source('E'), missing_from(CodeList::druhst, t("p1000_c")), e_list);
+    r.add("I00022", source('E'), missing_from(CodeList::dlzkast, t("p1000_d")), e_list);
+
+    year_rule(r, 'F', year, with(school(), {odbor(file_of('F'))}));
+}
+
+std::vector<std::string> cells(int table, std::initializer_list<int> rows,
+                               std::initializer_list<int> columns) {
+    std::vector<std::string> names;
+    for (int column : columns)
+        for (int row : rows) names.push_back(data::cell_name(table, row, column));
+    return names;
+}
+std::vector<std::string> cell_range(int table, int first_row, int last_row, int column) {
+    std::vector<std::string> names;
+    for (int row = first_row; row <= last_row; ++row)
+        names.push_back(data::cell_name(table, row, column));
+    return names;
+}
+
+void cross_rules(Rules& r) {
+    // Day and external form in the header against the school total records.
+    struct Form {
+        const char* code;
+        const char* flag;
+        const char* formas;
+    };
+    constexpr Form form_flags[] = {{"I00031", "formas1", day}, {"I00032", "formas2", external}};
+    for (const Form& f : form_flags) {
+        r.add(f.code, source(0),
+              all({is_true(t(f.flag)),
+                   none_in('C', "c",
+                           all({is_total("c"), is(field("c", "formas"), text(f.formas))}))}),
+              with(school(), {{"formas", text(f.formas)}, {"special", t("special")}}));
+        r.add(f.code, source('C'),
+              all({is_total("t"), is(t("formas"), text(f.formas)),
+                   none_in(0, "h", is_true(field("h", f.flag)))}),
+              keys());
+    }
+
+    // Rows 0201 to 0203 of table 02 against their header flags.
+    struct Row02 {
+        const char* code;
+        const char* flag;
+        int row;
+    };
+    constexpr Row02 rows02[] = {
+        {"I00033", "formas3", 1}, {"I00034", "formas4", 2}, {"I00035", "formas5", 3}};
+    for (const Row02& f : rows02) {
+        const Sql pupils = sum("a", cells(2, {f.row}, {2, 5}));
+        r.add(f.code, header_with('A', "a"), all({is_true(t(f.flag)), pupils + Sql(" = 0")}),
+              school());
+        r.add(f.code, header_with('A', "a"), all({is_false(t(f.flag)), pupils + Sql(" <> 0")}),
+              school());
+    }
+
+    // Special classes.
+    const Sql disabled_in_ordinary = all({is_not(field("c", "postih"), text(data::no_disability)),
+                                          below(field("c", "druhsk"), special_boundary)});
+    r.add("I00036", source(0),
+          all({is_true(t("special")),
+               none_in('C', "c", all({is_total("c"), is_true(field("c", "special"))}))}),
+          with(school(), {{"formas", text(day)}, {"special", t("special")}}));
+    r.add("I00036", source('C'),
+          all({is_total("t"), is_true(t("special")),
+               none_in(0, "h", is_true(field("h", "special")))}),
+          keys());
+    r.add("I00036", source(0),
+          all({is_true(t("special")),
+               none_in('C', "c", all({is_field_record("c"), disabled_in_ordinary}))}),
+          with(school(), {{"formas", text(day)}, {"special", t("special")}}));
+    r.add("I00036", source('C'),
+          all({is_not(t("postih"), text(data::no_disability)), below(t("druhsk"), special_boundary),
+               none_in(0, "h", is_true(field("h", "special")))}),
+          field_keys());
+    r.add("I00037", source(0), all({above(t("druhsk"), special_boundary), is_true(t("special"))}),
+          with(school(), {{"special", t("special")}}));
+
+    std::vector<std::string> table04;
+    for (const data::Cell& c : data::cells_of(4)) table04.push_back(c.name());
+    r.add("I00038", header_with('F', "f"),
+          all({is_false(t("formas1")), sum("f", table04) + Sql(" > 0")}), school());
+    r.add("I00039", source('C'),
+          all({is_field_record("t"), is(t("postih"), text(data::no_disability)),
+               above(t("druhsk"), special_boundary)}),
+          field_keys());
+
+    // Records of the external form.
+    const Sql external_form = is(t("formas"), text(external));
+    const Columns b_file = with(keys(), {riadok(file_of('B'))});
+    r.add("I00041", source('B'),
+          all({external_form, sum("t", cell_range(7, 1, 11, 9)) + Sql(" > 0")}), b_file);
+    r.add("I00042", source('B'),
+          all({external_form, sum("t", {data::cell_name(8, 12, 9), data::cell_name(9, 10, 1),
+                                        data::cell_name(10, 0, 1)}) +
+                                  Sql(" > 0")}),
+          b_file);
+    const Sql external_special = all({external_form, is_true(t("special"))});
+    r.add("I00043", source('B'), external_special, b_file);
+    r.add("I00043", source('C'), external_special, with(field_keys(), {riadok("Od.XI")}));
+    r.add("I00043", source('D'), external_special,
+          with(keys(), {{"druhst", t("p1200_a")}, riadok("Od.XII")}));
+    r.add("I00043", source('E'), external_special, with(state_keys(), {riadok("Od.X")}));
+
+    constexpr const char* conservatory = "33";
+    r.add("I00044", header_with('A', "a"),
+          all({is_not(field("a", "druhsk"), text(conservatory)),
+               sum("a", {data::cell_name(2, 2, 5)}) + Sql(" <> 0")}),
+          {{"kodsko", field("a", "kodsko")}});
+
+    // Languages of the fields of study against the school's language of instruction.
+    struct Language {
+        const char* school;
+        std::vector<const char*> fields;
+    };
+    const Language fixed[] = {{"200", {"20"}}, {"300", {"30"}}};
+    const Language mixed[] = {{"230", {"20", "30"}}, {"240", {"20", "40"}}, {"260", {"20", "60"}}};
+    const Sql school_language = t("vyujaz");
+    const Sql language = t("p1100_e");
+    const Sql not_round = is_not(last_char(school_language), text("0"));
+    std::vector<Sql> broken;
+    for (const Language& l : fixed)
+        broken.push_back(all({is(school_language, text(l.school)), none_of(language, l.fields)}));
+    broken.push_back(
+        all({above(school_language, "390"), is_not(language, first_chars(school_language, 2))}));
+    for (const Language& l : mixed)
+        broken.push_back(all({is(school_language, text(l.school)), none_of(language, l.fields)}));
+    broken.push_back(
+        all({not_round, is_not(first_chars(language, 1), first_chars(school_language, 1))}));
+    broken.push_back(all({not_round, is_not(last_char(language), text("0")),
+                          is_not(last_char(language), last_char(school_language))}));
+    for (const Sql& condition : broken)
+        r.add("I00051", source('C'), all({is_field_record("t"), condition}),
+              with(field_keys(), {{"jazykst", language}}));
+
+    // A bilingual school teaches its fields in at least two languages.
+    const Build languages{
+        "pom1", Sql("SELECT DISTINCT t.\"kodsko\", t.\"vyujaz\", t.\"p1100_e\" FROM ") +
+                    source('C') + Sql(" WHERE ") +
+                    all({is_field_record("t"), is_not(last_chars(school_language, 2), text("00")),
+                         is_not(school_language, text("8"))})};
+    const Build counts{"pom2", Sql("SELECT t.\"kodsko\", count(*) AS \"pocet\" FROM \"pom1\" t "
+                                   "GROUP BY t.\"kodsko\"")};
+    r.add("I00052", Sql("\"pom2\" t"), t("pocet") + Sql(" < 2"), school(), {languages, counts});
+
+    constexpr const char* teachers_exempt[] = {"32", "34", "50", "60", "57", "67"};
+    r.add("I00061", header_with('A', "a"),
+          all({is_false(t("special")), below(field("a", "druhsk"), special_boundary),
+               sum("a", cells(1, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}, {3, 4})) +
+                   Sql(" > 0")}),
+          school());
+    r.add(
+        "I00062", source('A'),
+        all({none_of(t("druhsk"), teachers_exempt), sum("t", cells(1, {4, 8}, {1})) + Sql(" = 0")}),
+        school());
+    r.add("I00063", header_with('F', "f"),
+          all({is(t("druhsk"), text("487")), sum("f", {data::cell_name(4, 17, 1)}) + Sql(" = 0")}),
+          school());
+}
+
+}  // namespace
+
+void load_code_lists(data::Program& program) {
+    auto& ws = program.workspace;
+    for (CodeList id : lists_read) {
+        const data::CodeListSpec& spec = data::code_list(id);
+        auto found = platform::table::find_file(program.cesta1, spec.file);
+        if (!found) throw platform::table::TableError(program.cesta1 / spec.file, "súbor chýba");
+        const std::string table = code_list_table(id);
+        ws.load_dbf(table, *found);
+        ws.exec(fmt::format("CREATE INDEX {} ON {}({})", sql_name(table + "_key"), sql_name(table),
+                            sql_name(spec.key)));
+        ws.exec(fmt::format("CREATE INDEX {} ON {}(length({}))", sql_name(table + "_length"),
+                            sql_name(table), sql_name(spec.key)));
+    }
+}
+
+std::vector<Rule> IDENTIF(const RuleContext& context) {
+    Rules r;
+    header_rules(r, context);
+    part_rules(r, context);
+    cross_rules(r);
+    return std::move(r.list);
+}
+
+}  // namespace checks

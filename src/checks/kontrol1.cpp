@@ -1,0 +1,256 @@
+#include "checks/kontrol1.h"
+
+#include <QButtonGroup>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <fmt/format.h>
+
+#include "checks/vypis.h"
+#include "outputs/dialog.h"
+#include "outputs/jednotka.h"
+
+namespace checks {
+
+const std::string kNoSchoolChosen = "Nebola vybraná žiadna škola";
+
+namespace {
+
+QString q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+// The grid's columns; a column with a tag sorts by the index tag of that name.
+struct GridColumn {
+    const char* field;
+    const char* header;
+    bool sorts;
+};
+constexpr GridColumn kGridColumns[] = {
+    {"kodsko", "Kodsko", true}, {"icrkoko", "Icrkoko", true}, {"druhsk", "Druhsk", true},
+    {"vyujaz", "Vyujaz", true}, {"formaz", "Formaz", true},   {"znazev", "Znazev", false},
+    {"adrobe", "Adrobe", true}, {"adruli", "Adruli", false},
+};
+
+std::string sort_tooltip(const char* field) {
+    std::string upper = field;
+    for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return "Zoradiť podľa " + upper;
+}
+
+constexpr char kNoSchool[] = " ";
+
+bool no_school(const std::string& kodsko) {
+    return kodsko.empty() || kodsko.front() == ' ';
+}
+
+}  // namespace
+
+const std::vector<std::string>& territory_buttons() {
+    static const std::vector<std::string> buttons = {"SR",          "Bratislava", "Trnava",
+                                                     "Trenčín",     "Nitra",      "Žilina",
+                                                     "B. Bystrica", "Prešov",     "Košice"};
+    return buttons;
+}
+
+void make_check_window(QDialog& window, const char* caption) {
+    window.setObjectName("KONTROLY");
+    window.setWindowTitle(QString::fromUtf8(caption));
+    window.setModal(true);
+    window.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint);
+}
+
+Kontrol1::Kontrol1(data::Program& program, data::WindowValues& values, CheckHooks hooks,
+                   QWidget* parent)
+    : QDialog(parent), program_(program), values_(values), hooks_(std::move(hooks)) {
+    if (!hooks_.jednotka) hooks_.jednotka = outputs::JEDNOTKA;
+    make_check_window(*this, "Kontrola údajov z jednotkových výkazov");
+    values_.kodsko = kNoSchool;
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(
+        new QLabel(q("Záznamy môžete zoradiť kliknutím na tmavozelené záhlavie vybraného stĺpca")));
+
+    grid_ = new QTableWidget(this);
+    grid_->setObjectName("Grid1");
+    grid_->setColumnCount(int(std::size(kGridColumns)));
+    for (int c = 0; c < grid_->columnCount(); ++c) {
+        auto* header = new QTableWidgetItem(q(kGridColumns[c].header));
+        if (kGridColumns[c].sorts) header->setToolTip(q(sort_tooltip(kGridColumns[c].field)));
+        grid_->setHorizontalHeaderItem(c, header);
+    }
+    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid_->setSortingEnabled(false);
+    grid_->horizontalHeader()->setSectionsClickable(true);
+    grid_->horizontalHeader()->setStyleSheet(
+        "QHeaderView::section { background-color: #006400; color: white; }");
+    grid_->installEventFilter(this);
+    connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int column) { sort_by(column); });
+    layout->addWidget(grid_);
+
+    layout->addWidget(
+        new QLabel(q("Školu vyberte kliknutím do riadku, v ktorom sa škola nachádza")));
+    layout->addWidget(new QLabel(q("Výber územia")));
+    auto* territory = new QHBoxLayout;
+    kraj1_ = new QButtonGroup(this);
+    kraj1_->setObjectName("kraj1");
+    int id = 1;
+    for (const auto& caption : territory_buttons()) {
+        auto* button = new QToolButton(this);
+        button->setText(q(caption));
+        button->setCheckable(true);
+        button->setFocusPolicy(Qt::StrongFocus);
+        button->installEventFilter(this);
+        kraj1_->addButton(button, id++);
+        territory->addWidget(button);
+    }
+    if (auto* chosen = kraj1_->button(values_.kraj1)) chosen->setChecked(true);
+    connect(kraj1_, &QButtonGroup::idClicked, this, [this](int option) { filter_region(option); });
+    layout->addLayout(territory);
+
+    auto* buttons = new QHBoxLayout;
+    auto* check = new QPushButton(q("Skontroluj"), this);
+    check->setObjectName("Skontroluj");
+    connect(check, &QPushButton::clicked, this, &Kontrol1::skontroluj);
+    auto* print = new QPushButton(q("Vytlač výkaz"), this);
+    print->setObjectName("Vytlac");
+    connect(print, &QPushButton::clicked, this, &Kontrol1::vytlac);
+    buttons->addWidget(check);
+    buttons->addWidget(print);
+    layout->addLayout(buttons);
+    check->setFocus();
+
+    // Each opening shows the whole of bqn in its stored order.
+    guarded([&] { fill_grid(); });
+}
+
+std::vector<std::string> Kontrol1::shown_codes() const {
+    std::vector<std::string> codes;
+    for (int r = 0; r < grid_->rowCount(); ++r)
+        codes.push_back(grid_->item(r, 0)->text().toStdString());
+    return codes;
+}
+
+void Kontrol1::fill_grid() {
+    std::string columns;
+    for (const auto& c : kGridColumns) {
+        if (!columns.empty()) columns += ", ";
+        columns += platform::table::sql_name(c.field);
+    }
+    std::string sql = fmt::format("SELECT {} FROM \"bqn\"", columns);
+    Sql where;
+    if (shown_region_ > 1) {
+        where = filter_condition(kraj_choice(shown_region_), "bqn");
+        sql += " WHERE " + where.text;
+    }
+    sql += " " + (order_.empty() ? std::string("ORDER BY \"bqn\".rowid") : order_);
+    const auto rows = program_.workspace.query(sql, where.params);
+
+    grid_->clearContents();
+    grid_->setRowCount(int(rows.size()));
+    for (int r = 0; r < int(rows.size()); ++r)
+        for (int c = 0; c < grid_->columnCount(); ++c)
+            grid_->setItem(r, c,
+                           new QTableWidgetItem(
+                               q(platform::table::as_text(rows[std::size_t(r)][std::size_t(c)]))));
+    if (!rows.empty())
+        grid_->setCurrentCell(0, grid_->currentColumn() < 0 ? 0 : grid_->currentColumn());
+}
+
+void Kontrol1::sort_by(int column) {
+    if (column < 0 || column >= int(std::size(kGridColumns)) || !kGridColumns[column].sorts ||
+        !hooks_.bqn_order)
+        return;
+    auto order = hooks_.bqn_order(kGridColumns[column].field);
+    if (!order) return;
+    order_ = *order;
+    guarded([&] { fill_grid(); });
+}
+
+void Kontrol1::filter_region(int option) {
+    values_.kraj1 = option;
+    shown_region_ = option;
+    guarded([&] { fill_grid(); });
+}
+
+bool Kontrol1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == grid_ && event->type() == QEvent::FocusOut) {
+        const int row = grid_->currentRow();
+        if (row >= 0 && grid_->item(row, 0))
+            values_.kodsko = grid_->item(row, 0)->text().toStdString();
+    }
+    // The option group receiving the focus applies the filter of the current option again.
+    if (event->type() == QEvent::FocusIn && kraj1_ &&
+        kraj1_->buttons().contains(qobject_cast<QAbstractButton*>(watched)))
+        filter_region(values_.kraj1);
+    return QDialog::eventFilter(watched, event);
+}
+
+void Kontrol1::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) return;
+    QDialog::keyPressEvent(event);
+}
+
+void Kontrol1::guarded(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const std::exception& e) {
+        program_.ui.message(e.what());
+    }
+}
+
+void Kontrol1::skontroluj() {
+    const std::string kodsko = values_.kodsko;
+    if (no_school(kodsko)) {
+        program_.ui.message(kNoSchoolChosen);
+        return;
+    }
+    meno1_ = "CH" + kodsko;
+    auto file = outputs::ask_output_file(
+        program_.ui, outputs::output_folder(program_.cesta4, "CHYBOVE"), meno1_);
+    program_.dotaz = file.dotaz;
+    if (!file.meno) return;
+
+    // The window closes for the run; the list opens a new one-school window.
+    hide();
+    guarded([&] {
+        if (hooks_.chyby1(program_, kodsko)) VYPIS1(program_, kodsko, *file.meno);
+    });
+    reopen_ = true;
+    done(QDialog::Accepted);
+}
+
+void Kontrol1::vytlac() {
+    if (no_school(values_.kodsko)) {
+        program_.ui.message(kNoSchoolChosen);
+        return;
+    }
+    meno1_ = "J" + values_.kodsko;
+    auto file = outputs::ask_output_file(
+        program_.ui, outputs::output_folder(program_.cesta4, "JEDNOTKY"), meno1_);
+    program_.dotaz = file.dotaz;
+    if (!file.meno) return;
+    guarded([&] { hooks_.jednotka(program_, values_.kodsko, *file.meno); });
+}
+
+void open_kontrol1(data::Program& program, data::WindowValues& values, QWidget* parent,
+                   const CheckHooks& hooks) {
+    for (;;) {
+        Kontrol1 window(program, values, hooks, parent);
+        window.exec();
+        if (!window.reopen()) return;
+    }
+}
+
+}  // namespace checks

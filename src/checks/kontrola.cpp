@@ -1,0 +1,208 @@
+#include "checks/kontrola.h"
+
+#include <array>
+#include <stdexcept>
+
+#include <fmt/format.h>
+
+#include "checks/kontr_i.h"
+#include "platform/table/dbf.h"
+
+namespace checks {
+
+using platform::table::sql_name;
+using platform::table::Workspace;
+using Test = FilterChoice::Test;
+
+namespace {
+
+constexpr const char* above_0[] = {"0"};
+constexpr const char* region_1[] = {"1"};
+constexpr const char* region_2[] = {"2"};
+constexpr const char* region_3[] = {"3"};
+constexpr const char* region_4[] = {"4"};
+constexpr const char* region_5[] = {"5"};
+constexpr const char* region_6[] = {"6"};
+constexpr const char* region_7[] = {"7"};
+constexpr const char* region_8[] = {"8"};
+constexpr FilterChoice kraj_table[] = {
+    {1, "icrkoko", 1, Test::above, above_0, "Slovenská republika"},
+    {2, "icrkoko", 1, Test::in, region_1, "Bratislava"},
+    {3, "icrkoko", 1, Test::in, region_2, "Trnava"},
+    {4, "icrkoko", 1, Test::in, region_3, "Trenčín"},
+    {5, "icrkoko", 1, Test::in, region_4, "Nitra"},
+    {6, "icrkoko", 1, Test::in, region_5, "Žilina"},
+    {7, "icrkoko", 1, Test::in, region_6, "Banská Bystrica"},
+    {8, "icrkoko", 1, Test::in, region_7, "Prešov"},
+    {9, "icrkoko", 1, Test::in, region_8, "Košice"},
+};
+
+constexpr const char* above_300[] = {"300"};
+constexpr const char* gymnasia[] = {"32", "34"};
+constexpr const char* vocational[] = {"4"};
+constexpr const char* conservatories[] = {"33"};
+constexpr const char* above_500[] = {"500"};
+constexpr FilterChoice druh_table[] = {
+    {1, "druhsk", 0, Test::above, above_300, "Všetky"},
+    {2, "druhsk", 2, Test::in, gymnasia, "Gymnáziá a stredné športové školy"},
+    {3, "druhsk", 1, Test::in, vocational, "Stredné odborné školy"},
+    {4, "druhsk", 2, Test::in, conservatories, "Konzervatóriá"},
+    {5, "druhsk", 0, Test::above, above_500, "Špeciálne stredné školy"},
+};
+
+constexpr const char* above_000[] = {"000"};
+constexpr const char* state_forms[] = {"801", "802", "803", "321"};
+constexpr const char* non_private_forms[] = {"801", "802", "803", "721", "321"};
+constexpr const char* church_forms[] = {"721"};
+constexpr FilterChoice zriad_table[] = {
+    {1, "formaz", 0, Test::above, above_000, "Všetky"},
+    {2, "formaz", 0, Test::in, state_forms, "Štátne"},
+    {3, "formaz", 0, Test::not_in, non_private_forms, "Súkromné"},
+    {4, "formaz", 0, Test::in, church_forms, "Cirkevné"},
+};
+
+const FilterChoice& choice(std::span<const FilterChoice> table, int option, const char* what) {
+    for (const FilterChoice& c : table)
+        if (c.option == option) return c;
+    throw std::out_of_range(fmt::format("no {} option {}", what, option));
+}
+
+constexpr CheckCopy copies[] = {
+    {"bqn", "bqnP", "BQNP.dbf"},    {"bqna", "bqnaP", "BQNAP.dbf"}, {"bqnb", "bqnbP", "BQNBP.dbf"},
+    {"bqnc", "bqncP", "BQNCP.dbf"}, {"bqnd", "bqndP", "BQNDP.dbf"}, {"bqne", "bqneP", "BQNEP.dbf"},
+    {"bqnf", "bqnfP", "BQNFP.dbf"},
+};
+
+// The modules of the sum, logical and inter-table rules join here as they are written.
+constexpr RuleModule modules[] = {
+    {"IDENTIF", "kontr_i", load_code_lists, IDENTIF}, {"SUCTOVE", "kontr_s", nullptr, nullptr},
+    {"LOGIC1", "kontr_l1", nullptr, nullptr},         {"LOGIC2", "kontr_l2", nullptr, nullptr},
+    {"LOGIC3", "kontr_l3", nullptr, nullptr},         {"MEDZI15", "kontr_m1", nullptr, nullptr},
+    {"MEDZI7A", "kontr_m2", nullptr, nullptr},        {"MEDZI7B", "kontr_m3", nullptr, nullptr},
+    {"MEDZI8", "kontr_m4", nullptr, nullptr},
+};
+
+}  // namespace
+
+std::span<const FilterChoice> kraj_choices() {
+    return kraj_table;
+}
+std::span<const FilterChoice> druh_choices() {
+    return druh_table;
+}
+std::span<const FilterChoice> zriad_choices() {
+    return zriad_table;
+}
+const FilterChoice& kraj_choice(int option) {
+    return choice(kraj_table, option, "territory");
+}
+const FilterChoice& druh_choice(int option) {
+    return choice(druh_table, option, "school kind");
+}
+const FilterChoice& zriad_choice(int option) {
+    return choice(zriad_table, option, "founder");
+}
+
+Sql filter_condition(const FilterChoice& c, std::string_view alias) {
+    Sql code = field(alias, c.column);
+    if (c.prefix > 0) code = Sql("substr(") + code + Sql(fmt::format(", 1, {})", c.prefix));
+    switch (c.test) {
+        case Test::above:
+            return code + Sql(" > ") + bound(std::string(c.values.front()));
+        case Test::in:
+            return Sql("coalesce(sk_in(") + code + Sql(", ") + bound_list(c.values) +
+                   Sql("), 0) = 1");
+        case Test::not_in:
+            return Sql("sk_in(") + code + Sql(", ") + bound_list(c.values) + Sql(") = 0");
+    }
+    return Sql("0");
+}
+
+Sql batch_condition(const BatchFilter& filter, std::string_view alias) {
+    return parens(filter_condition(kraj_choice(filter.kraj1), alias)) + Sql(" AND ") +
+           parens(filter_condition(druh_choice(filter.druh1), alias)) + Sql(" AND ") +
+           parens(filter_condition(zriad_choice(filter.zriad1), alias));
+}
+
+Scope Scope::one_school(std::string kodsko) {
+    Scope s;
+    s.kind = Kind::one_school;
+    s.kodsko = std::move(kodsko);
+    return s;
+}
+
+Scope Scope::batch(BatchFilter filter) {
+    Scope s;
+    s.kind = Kind::batch;
+    s.filter = filter;
+    return s;
+}
+
+std::span<const CheckCopy> check_copies() {
+    return copies;
+}
+
+void copy_for_check(Workspace& ws, const Scope& scope) {
+    for (const CheckCopy& c : copies) {
+        const Sql condition = scope.kind == Scope::Kind::one_school
+                                  ? Sql("sk_eq(t.\"kodsko\", ") + bound(scope.kodsko) + Sql(")")
+                                  : batch_condition(scope.filter, "t");
+        ws.create_table(c.copy, ws.fields(c.working), ws.code_page(c.working));
+        const Sql insert = Sql(fmt::format("INSERT INTO {} SELECT * FROM {} t WHERE ",
+                                           sql_name(c.copy), sql_name(c.working))) +
+                           condition + Sql(" ORDER BY t.rowid");
+        ws.exec(insert.text, insert.params);
+        // The rules find a school's records in the other copies by its code.
+        ws.exec(fmt::format("CREATE INDEX {} ON {}(rtrim(\"kodsko\"))",
+                            sql_name(std::string(c.copy) + "_kodsko"), sql_name(c.copy)));
+    }
+}
+
+std::span<const RuleModule> rule_modules() {
+    return modules;
+}
+
+bool run_checks(data::Program& program, const Scope& scope) {
+    Workspace& ws = program.workspace;
+    const bool batch = scope.kind == Scope::Kind::batch;
+    const char* module = "";
+    try {
+        copy_for_check(ws, scope);
+        create_chybove(ws, batch);
+        const RuleContext context{program.clock(), batch};
+        for (const RuleModule& m : modules) {
+            if (!m.rules) continue;
+            module = m.name;
+            if (m.prepare) m.prepare(program);
+            const std::vector<Rule> rules = m.rules(context);
+            run_rules(ws, rules);
+        }
+        module = "";
+        for (const CheckCopy& c : copies) ws.write_dbf(c.copy, program.cesta / c.file);
+        ws.write_dbf(chybove_table, program.cesta / "chybove.dbf");
+    } catch (const RuleError& error) {
+        program.ui.message(fmt::format("Kontrola neprebehla: pravidlo {} modulu {} zlyhalo ({}).",
+                                       error.code(), module, error.cause()));
+        return false;
+    } catch (const platform::table::TableError& error) {
+        const std::string where =
+            error.file().empty() ? std::string() : " " + error.file().filename().string();
+        program.ui.message(
+            fmt::format("Kontrola neprebehla: chyba súboru{} ({}).", where, error.fault()));
+        return false;
+    } catch (const std::exception& error) {
+        program.ui.message(fmt::format("Kontrola neprebehla: {}.", error.what()));
+        return false;
+    }
+    return true;
+}
+
+bool CHYBY1(data::Program& program, const std::string& kodsko) {
+    return run_checks(program, Scope::one_school(kodsko));
+}
+
+bool CHYBY2(data::Program& program, const BatchFilter& filter) {
+    return run_checks(program, Scope::batch(filter));
+}
+
+}  // namespace checks

@@ -1,0 +1,194 @@
+#include <filesystem>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "check_fixture.h"
+#include "checks/kontrola.h"
+#include "data/cells.h"
+
+namespace checks_test {
+namespace {
+
+using platform::table::Row;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+std::vector<Row> rows_of(const platform::table::Workspace& ws) {
+    return ws.query("SELECT * FROM \"chybove\" ORDER BY rowid");
+}
+
+TEST(Pridaj, AppendsEveryRecordAndNothingForNone) {
+    platform::table::Workspace ws;
+    checks::create_chybove(ws, false);
+    checks::RuleResult ten{{"kodsko", "oznac", "riadok"}, {}};
+    for (int i = 0; i < 10; ++i)
+        ten.rows.push_back(
+            {std::string("101000001"), std::string("S07001"), data::column_designation(i + 1)});
+    checks::PRIDAJ(ws, ten);
+    EXPECT_EQ(ws.count("chybove"), 10);
+    checks::PRIDAJ(ws, checks::RuleResult{{"kodsko", "oznac"}, {}});
+    EXPECT_EQ(ws.count("chybove"), 10);
+}
+
+TEST(Pridaj, StoresEachColumnAsTheErrorTableHoldsIt) {
+    for (bool batch : {false, true}) {
+        platform::table::Workspace ws;
+        checks::create_chybove(ws, batch);
+        // Names in any case; `dlzkast` and `jazykst` absent; `navyse` unknown to chybove.
+        checks::PRIDAJ(
+            ws, checks::RuleResult{
+                    {"KODSKO", "Oznac", "formas", "SPECIAL", "druhst", "odbor", "riadok", "navyse"},
+                    {
+                        {std::string("101000001"), std::string("M10002"), std::string("D"),
+                         std::int64_t{1}, std::string("3VX"), std::string("826 Spojené kráľovstvo"),
+                         std::string("Stĺ. 10"), std::string("x")},
+                        {std::string("101000001"), std::string("M07003"), std::string("E"),
+                         std::int64_t{0}, platform::table::Value{}, 12.345, std::string("R 0712"),
+                         std::int64_t{3}},
+                        {std::string("101000001"), std::string("M01003"), std::string("D"),
+                         platform::table::Value{}, std::string("1PX"), std::int64_t{7},
+                         platform::table::Value{}, std::int64_t{3}},
+                    }});
+        const std::vector<std::string> tail[] = {
+            {"M10002", "D", "T", "3VX", "826 Spo", " ", "  ", "Stĺ. 10"},
+            {"M07003", "E", "F", "   ", "12.3   ", " ", "  ", "R 0712 "},
+            {"M01003", "D", " ", "1PX", "7.0    ", " ", "  ", "       "},
+        };
+        const auto rows = rows_of(ws);
+        ASSERT_EQ(rows.size(), 3u);
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            std::vector<std::string> expected = tail[r];
+            if (batch) expected.insert(expected.begin(), "101000001");
+            std::vector<std::string> stored;
+            for (const auto& v : rows[r]) stored.push_back(platform::table::as_text(v));
+            EXPECT_EQ(stored, expected) << (batch ? "batch" : "one school") << " row " << r;
+        }
+    }
+}
+
+TEST(Pridaj, ReadsARuleResultTable) {
+    platform::table::Workspace ws;
+    checks::create_chybove(ws, false);
+    ws.create_table("pom", {{"kodsko", 'C', 9}, {"oznac", 'C', 6}, {"special", 'L', 1}});
+    ws.insert("pom", {{std::string("101000001"), std::string("I00043"), std::int64_t{1}}});
+    checks::PRIDAJ(ws);
+    ASSERT_EQ(ws.count("chybove"), 1);
+    EXPECT_EQ(platform::table::as_text(rows_of(ws)[0][2]), "T");
+}
+
+TEST(RuleModules, NineInRunOrder) {
+    std::vector<std::string> names;
+    for (const auto& m : checks::rule_modules()) names.push_back(m.name);
+    EXPECT_THAT(names, ElementsAre("IDENTIF", "SUCTOVE", "LOGIC1", "LOGIC2", "LOGIC3", "MEDZI15",
+                                   "MEDZI7A", "MEDZI7B", "MEDZI8"));
+}
+
+TEST(RunRules, FailingRuleIsNamedAndItsModuleAppendsNothing) {
+    platform::table::Workspace ws;
+    checks::create_chybove(ws, false);
+    ws.create_table("bqnP", {{"kodsko", 'C', 9}, {"rok", 'C', 4}});
+    ws.insert("bqnP", {{std::string("101000001"), std::string("2020")}});
+    const std::vector<checks::Rule> rules = {
+        {"I00001", "\"bqnP\" t", "t.\"rok\" <> '2026'", {{"kodsko", "t.\"kodsko\""}}, {}},
+        {"I00002", "\"bqnP\" t", "t.\"missing\" = 1", {{"kodsko", "t.\"kodsko\""}}, {}},
+    };
+    try {
+        checks::run_rules(ws, rules);
+        FAIL() << "the rule must fail";
+    } catch (const checks::RuleError& error) {
+        EXPECT_EQ(error.code(), "I00002");
+        EXPECT_THAT(error.cause(), HasSubstr("missing"));
+    }
+    EXPECT_EQ(ws.count("chybove"), 0);
+}
+
+TEST(CheckRun, FailureIsShownNeverAnEmptyList) {
+    CheckFixture fx;
+    std::filesystem::remove(fx.folder / "CISELNIK" / "odborst.dbf");
+    EXPECT_FALSE(checks::CHYBY1(*fx.program, school_code));
+    ASSERT_EQ(fx.ui.messages().size(), 1u);
+    EXPECT_THAT(fx.ui.messages()[0], HasSubstr("odborst.dbf"));
+}
+
+TEST(CheckRun, WritesCopiesAndErrorTableAndReplacesTheEarlierRun) {
+    CheckFixture fx;
+    fx.set("bqn", "mesiac", "10");
+    EXPECT_EQ(fx.check_school().size(), 1u);
+    for (const auto& copy : checks::check_copies()) {
+        EXPECT_EQ(fx.program->workspace.count(copy.copy),
+                  copy.working == std::string("bqnc") ? 2 : 1)
+            << copy.copy;
+        EXPECT_TRUE(std::filesystem::exists(fx.folder / copy.file)) << copy.file;
+    }
+    EXPECT_TRUE(std::filesystem::exists(fx.folder / "chybove.dbf"));
+    fx.set("bqn", "mesiac", "09");
+    EXPECT_THAT(fx.check_school(), IsEmpty());
+}
+
+TEST(CheckRun, OneSchoolCopiesOnlyThatSchool) {
+    CheckFixture fx;
+    fx.add("bqn", {{"kodsko", "101000002"}, {"KODSKOR", "101000002"}, {"mesiac", "10"}});
+    EXPECT_THAT(fx.check_school(), IsEmpty());
+    EXPECT_EQ(fx.program->workspace.count("bqnP"), 1);
+}
+
+// The header record enters a batch by the codes the school reported, its part records by the
+// register's.
+TEST(CheckRun, BatchFiltersEachTableOnItsOwnCodes) {
+    CheckFixture fx;
+    fx.set_register("icrkoko", "201");  // register: region 2
+    fx.set("bqn", "icrkoko", "105");    // header: region 1
+    EXPECT_THAT(fx.check_batch(2),
+                ElementsAre("I00002 kodsko=101000001 odbor=bqn_01 riadok=ICRKOKO",
+                            "I00031 kodsko=101000001 formas=D special=F"));
+    EXPECT_EQ(fx.program->workspace.count("bqnP"), 1);
+    EXPECT_EQ(fx.program->workspace.count("bqnaP"), 0);
+    EXPECT_THAT(fx.check_batch(3), ElementsAre("I00031 kodsko=101000001 formas=D special=F"));
+    EXPECT_EQ(fx.program->workspace.count("bqnP"), 0);
+    EXPECT_EQ(fx.program->workspace.count("bqncP"), 2);
+}
+
+TEST(CheckRun, BatchKeepsFindingsOfSchoolWithoutHeader) {
+    CheckFixture fx;
+    fx.remove("bqn");
+    fx.set("bqnd", "kto", "XXXX");
+    EXPECT_THAT(fx.check_batch(),
+                ElementsAre("I00013 kodsko=101000001 formas=D special=F odbor=bqn_01D riadok=XXXX",
+                            "I00031 kodsko=101000001 formas=D special=F"));
+}
+
+TEST(BatchFilter, ChoicesSelectTheCodesOfTheirGroup) {
+    platform::table::Workspace ws;
+    ws.create_table("t", {{"icrkoko", 'C', 3}, {"druhsk", 'C', 3}, {"formaz", 'C', 3}});
+    const std::vector<std::string> codes = {"000", "101", "300", "321", "331", "421",
+                                            "500", "521", "721", "801", "999", "   "};
+    for (const auto& c : codes) ws.insert("t", {{c, c, c}});
+    auto passing = [&](const checks::FilterChoice& choice) {
+        const checks::Sql where = checks::filter_condition(choice, "");
+        std::vector<std::string> out;
+        for (const auto& row : ws.query(
+                 "SELECT icrkoko FROM t WHERE " + where.text + " ORDER BY rowid", where.params))
+            out.push_back(platform::table::as_text(row[0]));
+        return out;
+    };
+    using V = std::vector<std::string>;
+    EXPECT_EQ(passing(checks::kraj_choice(1)),
+              (V{"101", "300", "321", "331", "421", "500", "521", "721", "801", "999"}));
+    EXPECT_EQ(passing(checks::kraj_choice(9)), (V{"801"}));
+    EXPECT_EQ(passing(checks::druh_choice(1)),
+              (V{"321", "331", "421", "500", "521", "721", "801", "999"}));
+    EXPECT_EQ(passing(checks::druh_choice(2)), (V{"321"}));
+    EXPECT_EQ(passing(checks::druh_choice(4)), (V{"331"}));
+    EXPECT_EQ(passing(checks::druh_choice(5)), (V{"521", "721", "801", "999"}));
+    EXPECT_EQ(passing(checks::zriad_choice(2)), (V{"321", "801"}));
+    EXPECT_EQ(passing(checks::zriad_choice(3)),
+              (V{"000", "101", "300", "331", "421", "500", "521", "999", "   "}));
+    EXPECT_EQ(passing(checks::zriad_choice(4)), (V{"721"}));
+    EXPECT_STREQ(checks::druh_choice(2).caption, "Gymnáziá a stredné športové školy");
+    EXPECT_THROW(checks::kraj_choice(10), std::out_of_range);
+}
+
+}  // namespace
+}  // namespace checks_test
