@@ -11,7 +11,7 @@ namespace {
 struct ListSource {
     std::vector<std::string> data::WindowValues::*list;
     data::CodeList code_list;
-    const char* field;      // field of `bqn` holding the reported code
+    const char* field;  // field of `bqn` holding the reported code
 };
 
 // The founder list comes from the founder forms; the founder types play no part in it.

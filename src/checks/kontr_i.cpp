@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "data/cells.h"
+#include "data/tables.h"
 #include "data/vocab.h"
 #include "platform/table/dbf.h"
 #include "platform/table/files.h"
@@ -14,13 +15,6 @@ namespace checks {
 
 using data::CodeList;
 using platform::table::sql_name;
-
-std::string code_list_table(CodeList list) {
-    std::string name = data::code_list(list).name;
-    std::transform(name.begin(), name.end(), name.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    return "ciselnik_" + name;
-}
 
 namespace {
 
@@ -117,7 +111,7 @@ Sql same_school(std::string_view a, std::string_view b) {
 // extra. Equal codes are looked up through the key's index; only keys of another width than the
 // code (none, when the list and the data have the same widths) are compared one by one.
 Sql list_has(CodeList list, const Sql& code, const Sql& extra = Sql()) {
-    const Sql table(sql_name(code_list_table(list)));
+    const Sql table(sql_name(data::code_list_table(list)));
     const Sql key = field("l", data::code_list(list).key);
     const Sql more = extra.text.empty() ? Sql() : Sql(" AND ") + parens(extra);
     const Sql key_length = Sql("length(") + key + Sql(")");
@@ -536,18 +530,7 @@ void cross_rules(Rules& r) {
 }  // namespace
 
 void load_code_lists(data::Program& program) {
-    auto& ws = program.workspace;
-    for (CodeList id : lists_read) {
-        const data::CodeListSpec& spec = data::code_list(id);
-        auto found = platform::table::find_file(program.cesta1, spec.file);
-        if (!found) throw platform::table::TableError(program.cesta1 / spec.file, "súbor chýba");
-        const std::string table = code_list_table(id);
-        ws.load_dbf(table, *found);
-        ws.exec(fmt::format("CREATE INDEX {} ON {}({})", sql_name(table + "_key"), sql_name(table),
-                            sql_name(spec.key)));
-        ws.exec(fmt::format("CREATE INDEX {} ON {}(length({}))", sql_name(table + "_length"),
-                            sql_name(table), sql_name(spec.key)));
-    }
+    for (CodeList id : lists_read) data::use_code_list(program, id);
 }
 
 std::vector<Rule> IDENTIF(const RuleContext& context) {

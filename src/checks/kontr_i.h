@@ -10,9 +10,6 @@
 
 namespace checks {
 
-// The workspace table that holds a code list during a check run.
-std::string code_list_table(data::CodeList list);
-
 // Loads every code list the rules read from the program's code-list folder.
 // Throws platform::table::TableError when a list is missing or cannot be read.
 void load_code_lists(data::Program& program);

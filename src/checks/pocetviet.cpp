@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "data/fields.h"
+#include "data/tables.h"
 #include "data/vocab.h"
 #include "outputs/kriteria.h"
 #include "outputs/zostava.h"
@@ -61,8 +62,8 @@ constexpr char kCountColumns[] = "\"pozn\", \"icrkoko\", \"druhsk\", \"formaz\",
 }  // namespace
 
 std::vector<RecordCount> record_counts(data::Program& program, const BatchFilter& filter) {
-    ensure_table(program, data::school_register().name, program.cesta1,
-                 data::school_register().file);
+    data::use_table(program, data::school_register().name, program.cesta1,
+                    data::school_register().file);
     auto& ws = program.workspace;
     const int width = group_width(ws);
     std::vector<Value> params;

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "data/fields.h"
+#include "data/tables.h"
 #include "data/vocab.h"
 #include "outputs/kriteria.h"
 #include "outputs/zostava.h"
@@ -133,12 +134,12 @@ Line error_line(const Row& row, std::size_t first) {
 }
 
 void ensure_catalogue(data::Program& program) {
-    ensure_table(program, "QEZ_01", program.cesta, "QEZ_01.dbf");
+    data::use_table(program, "QEZ_01", program.cesta, "QEZ_01.dbf");
 }
 
 void ensure_register(data::Program& program) {
-    ensure_table(program, data::school_register().name, program.cesta1,
-                 data::school_register().file);
+    data::use_table(program, data::school_register().name, program.cesta1,
+                    data::school_register().file);
 }
 
 // ---- Writing ----
@@ -245,14 +246,6 @@ Line school_line(const SchoolSource& s) {
 Captions captions(const BatchFilter& filter) {
     return {kraj_choice(filter.kraj1).caption, druh_choice(filter.druh1).caption,
             zriad_choice(filter.zriad1).caption};
-}
-
-void ensure_table(data::Program& program, const std::string& table, const fs::path& folder,
-                  const std::string& file) {
-    if (program.workspace.has_table(table)) return;
-    auto found = platform::table::find_file(folder, file);
-    if (!found) throw platform::table::TableError(folder / file, "súbor chýba");
-    program.workspace.load_dbf(table, *found);
 }
 
 // ---- The lists ----
@@ -380,7 +373,7 @@ void UPLNOST(data::Program& program, const BatchFilter& filter) {
     ensure_register(program);
     std::string submitted;
     for (const auto& input : data::input_tables()) {
-        ensure_table(program, input.name, program.cesta, input.file);
+        data::use_table(program, input.name, program.cesta, input.file);
         if (!submitted.empty()) submitted += " UNION ";
         submitted += fmt::format("SELECT rtrim(\"kodsko\") AS k FROM {}", sql_name(input.name));
     }

@@ -46,8 +46,4 @@ bool VYPIS2(data::Program& program, CheckType kontrol1, const BatchFilter& filte
 bool VYPIS3(data::Program& program, const BatchFilter& filter, const std::filesystem::path& meno);
 void UPLNOST(data::Program& program, const BatchFilter& filter);
 
-// The workspace table, loaded from `folder`/`file` (found whatever its case) when missing.
-void ensure_table(data::Program& program, const std::string& table,
-                  const std::filesystem::path& folder, const std::string& file);
-
 }  // namespace checks

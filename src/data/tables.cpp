@@ -30,8 +30,12 @@ std::string use_code_list(Program& program, CodeList list) {
     if (program.workspace.has_table(table)) return table;
     const CodeListSpec& spec = code_list(list);
     use_table(program, table, program.cesta1, spec.file);
+    // Codes are looked up by equality and, as far as the shorter operand reaches, by length.
     program.workspace.exec(fmt::format("CREATE INDEX {} ON {}({})", sql_name(table + "_key"),
                                        sql_name(table), sql_name(spec.key)));
+    program.workspace.exec(fmt::format("CREATE INDEX {} ON {}(length({}))",
+                                       sql_name(table + "_length"), sql_name(table),
+                                       sql_name(spec.key)));
     return table;
 }
 

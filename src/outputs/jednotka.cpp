@@ -131,8 +131,7 @@ bool JEDNOTKA(data::Program& program, const std::string& kodsko,
     const Job job{program.cesta3, "Vykaz.xlsm", meno, program.ui, "Strana 1"};
     const Workspace& ws = program.workspace;
     return run(job, [&](Zostava& zostava) {
-        for (auto list :
-             {CodeList::druhst, CodeList::postih, CodeList::jazykst, CodeList::sucasti})
+        for (auto list : {CodeList::druhst, CodeList::postih, CodeList::jazykst, CodeList::sucasti})
             data::use_code_list(program, list);
         Sheet& strana1 = zostava.xlsheet();
         auto record = school_record(ws, kodsko);

@@ -8,8 +8,7 @@ namespace outputs {
 Procedures output_procedures(data::Program& program) {
     return {
         {"SUMAR", [&program](const OutputRequest& r) { SUMAR(program, r.meno, r.dotaz2); }},
-        {"JEDNOTKA",
-         [&program](const OutputRequest& r) { JEDNOTKA(program, r.kodsko, r.meno); }},
+        {"JEDNOTKA", [&program](const OutputRequest& r) { JEDNOTKA(program, r.kodsko, r.meno); }},
     };
 }
 

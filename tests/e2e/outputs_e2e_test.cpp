@@ -41,8 +41,8 @@ T* find(QWidget* page, const char* name) {
 }
 
 struct SampleFolder : ::testing::Test {
-    fs::path folder = fs::temp_directory_path() /
-                      ("outputs_e2e_" + std::to_string(std::random_device{}()));
+    fs::path folder =
+        fs::temp_directory_path() / ("outputs_e2e_" + std::to_string(std::random_device{}()));
     fs::path kept = fs::path(SK_BINARY_DIR) / "e2e";
     platform::ui::ScriptedServices ui;
 
@@ -64,8 +64,8 @@ struct SampleFolder : ::testing::Test {
                                  "    sheet, cell = ref.split('!')\n"
                                  "    print(repr(wb[sheet][cell].value))\n";
         fs::path out = folder / "read.txt";
-        std::string command = std::string(SK_PYTHON) + " " + script.string() + " " +
-                              book.string() + " " + cells + " > " + out.string();
+        std::string command = std::string(SK_PYTHON) + " " + script.string() + " " + book.string() +
+                              " " + cells + " > " + out.string();
         EXPECT_EQ(std::system(command.c_str()), 0) << command;
         std::ifstream in(out);
         return {std::istreambuf_iterator<char>(in), {}};
