@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -80,7 +81,10 @@ TEST_F(SampleFolder, SummaryOfTheCountryAndOneSchoolsReport) {
     app::build_lists(program, values);
 
     outputs::Vystupy window(program, values, {}, outputs::output_procedures(program));
+    window.show();
+    window.grab().save(QString::fromStdString((kept / "vystupy_1.png").string()));
     window.pages()->setCurrentIndex(1);  // leaving the criteria page: the whole country
+    window.grab().save(QString::fromStdString((kept / "vystupy_2.png").string()));
 
     ui.yes_no_answers = {true};  // also every field of study
     ui.prompt_answers = {"SUM"};
