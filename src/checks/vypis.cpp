@@ -384,6 +384,10 @@ void UPLNOST(data::Program& program, const BatchFilter& filter) {
     for (const auto& row : ws.query("SELECT k FROM (" + submitted + ") ORDER BY k COLLATE SK"))
         codes.push_back({fit_width(text_at(row, 0), code_width)});
     ws.insert("pom1", codes);
+    // Both lookups below compare trimmed codes; without these each would scan the other table.
+    for (const char* table : {"pom1", "register"})
+        ws.exec(fmt::format("CREATE INDEX IF NOT EXISTS {} ON {}(rtrim(\"kodsko\"))",
+                            sql_name(std::string(table) + "_kodsko"), sql_name(table)));
 
     std::vector<FieldDef> list_fields;
     for (const auto& c : kListColumns) list_fields.push_back({c.name, 'C', c.width, 0});

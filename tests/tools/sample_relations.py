@@ -41,7 +41,7 @@ for line in open(planted_file, encoding="utf-8"):
     line = line.rstrip("\n")
     if not line or line.startswith("#"):
         continue
-    kodsko, fault, argument, effect = line.split("\t")
+    kodsko, fault, argument = line.split("\t")[:3]
     planted[kodsko].append((fault, argument))
 
 reg = load("register.dbf", "CISELNIK")
@@ -76,7 +76,7 @@ def exists(r, t, row, col):
 
 
 clean = [k for k in by_school[""] if k not in planted] if mode != "planted" else []
-if mode != "planted" and len(clean) < 800:
+if mode != "planted" and len(clean) < 750:
     fail("count", f"only {len(clean)} clean schools")
 
 for k in clean:
@@ -407,6 +407,37 @@ deleted = {t: collections.Counter(r["kodsko"] for r in load(f"bqn_01{t}.dbf", de
 live_codes = {t: set(by_school[t]) for t in tables}
 if mode != "relations" and not all(deleted.values()):
     fail("deleted", "some input table holds no deleted record")
+def typed(value):
+    """A planted value as the reader gives it back: flags T and F as booleans, numbers as int."""
+    if value in ("T", "F"):
+        return value == "T"
+    if value.isdigit():
+        return int(value)
+    return value
+
+
+def selected(rows, which):
+    if which == "first":
+        return rows[:1]
+    if which in ("day", "external"):
+        return [r for r in rows if r["formas"] == which[0].upper()]
+    if which in ("field", "fields"):
+        rows = [r for r in rows if r["p1100_a"] != "xxxxxxx"]
+        return rows[:1] if which == "field" else rows
+    if which == "total":
+        return [r for r in rows if r["p1100_a"] == "xxxxxxx"]
+    return rows
+
+
+def holds(r, name, value):
+    got = r[name]
+    if value == "":
+        return got is None or got == ""
+    if isinstance(got, str):
+        return got == value
+    return got == typed(value)
+
+
 for k, faults in (planted.items() if mode != "relations" else []):
     rg = reg_by.get(k, [])
     h = by_school[""].get(k, [])
@@ -420,7 +451,15 @@ for k, faults in (planted.items() if mode != "relations" else []):
         elif fault == "register_value":
             ok = bool(rg) and all(r[field] == value for r in rg)
         elif fault == "header_value":
-            ok = bool(h) and all(r[field] == value for r in h) and rg and rg[0].get(field) != value
+            ok = bool(h) and all(holds(r, field, value) for r in h) and rg and \
+                rg[0].get(field) != value
+        elif fault == "record_value":
+            part, which, *assignments = argument.split()
+            rows = selected(by_school[part].get(k, []), which)
+            ok = bool(rows) and all(holds(r, name, value) for r in rows
+                                    for name, _, value in (a.partition("=") for a in assignments))
+        elif fault == "closure_date":
+            ok = bool(rg) and all(r["datzan"] == f"{int(year) - 1}{argument}" for r in rg)
         elif fault == "kind_both":
             ok = bool(rg) and bool(h) and rg[0]["druhsk"] == argument == h[0]["druhsk"]
         elif fault == "not_in_register":

@@ -214,6 +214,9 @@ TEST(PlantedFaultList, RejectsUnknownFaultsAndMalformedLines) {
     auto list = sample::parse_planted("# comment\n101000001\tnull_flag\tformas3\teffect\n");
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0].argument, "formas3");
+    EXPECT_TRUE(list[0].finds.empty());
+    auto found = sample::parse_planted("101000001\theader_value\tmesiac=10\tx\tI00001  I00002\n");
+    EXPECT_EQ(found[0].finds, (std::vector<std::string>{"I00001", "I00002"}));
 }
 
 }  // namespace

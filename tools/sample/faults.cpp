@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "embedded.h"
 
@@ -19,9 +21,100 @@ std::pair<std::string, std::string> assignment(std::string_view argument) {
     return {std::string(argument.substr(0, eq)), std::string(argument.substr(eq + 1))};
 }
 
+// A value as the field's type holds it: a number for N, 1/0 for a logical "T"/"F", null for an
+// empty number or flag, else the text.
+Value typed(Part part, std::string_view field, const std::string& text) {
+    const FieldDef& def = layout(part).fields()[static_cast<std::size_t>(layout(part).col(field))];
+    if (def.type == 'L') {
+        if (text.empty()) return Value{};
+        if (text == "T" || text == "F") return std::int64_t{text == "T"};
+        throw std::invalid_argument(fmt::format("flag {} takes T, F or nothing", field));
+    }
+    if (def.type == 'N' && def.decimals == 0) {
+        if (text.empty()) return Value{};
+        std::size_t used = 0;
+        const std::int64_t n = std::stoll(text, &used);
+        if (used != text.size())
+            throw std::invalid_argument(fmt::format("{}={} is not a number", field, text));
+        return n;
+    }
+    return text;
+}
+
 void set_everywhere(SchoolData& s, Part part, std::string_view argument) {
     auto [field, value] = assignment(argument);
-    for (Record& r : s.records(part)) set(part, r, field, value);
+    for (Record& r : s.records(part)) set(part, r, field, typed(part, field, value));
+}
+
+std::vector<std::string_view> words(std::string_view text) {
+    std::vector<std::string_view> out;
+    while (!text.empty()) {
+        const auto start = text.find_first_not_of(' ');
+        if (start == std::string_view::npos) break;
+        text.remove_prefix(start);
+        const auto end = text.find(' ');
+        out.push_back(text.substr(0, end));
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end);
+    }
+    return out;
+}
+
+// The part records a selector names: all, first, day or external (by form of study), field
+// (the first field-of-study record of table 11), fields (all of them) or total (its school total
+// records).
+std::vector<Record*> selected(SchoolData& s, Part part, std::string_view which) {
+    auto& records = s.records(part);
+    const Layout& l = layout(part);
+    auto text_of = [&](const Record& r, std::string_view field) {
+        return platform::table::as_text(r.values[static_cast<std::size_t>(l.col(field))]);
+    };
+    auto is_total = [&](const Record& r) { return text_of(r, "p1100_a") == "xxxxxxx"; };
+    std::vector<Record*> out;
+    for (Record& r : records) {
+        bool take = false;
+        if (which == "all" || which == "first")
+            take = true;
+        else if (which == "day" || which == "external")
+            take = text_of(r, "formas") == (which == "day" ? "D" : "E");
+        else if (which == "field" || which == "fields")
+            take = !is_total(r);
+        else if (which == "total")
+            take = is_total(r);
+        else
+            throw std::invalid_argument(fmt::format("unknown record selector '{}'", which));
+        if (take) out.push_back(&r);
+        if (take && (which == "first" || which == "field")) break;
+    }
+    if (out.empty())
+        throw std::invalid_argument(
+            fmt::format("school {} has no {} record in the part", s.kodsko, which));
+    return out;
+}
+
+// "PART WHICH field=value ...": PART a .. f names bqn_01a .. bqn_01f.
+void record_value(SchoolData& s, std::string_view argument) {
+    const auto w = words(argument);
+    if (w.size() < 3 || w[0].size() != 1 || w[0][0] < 'a' || w[0][0] > 'f')
+        throw std::invalid_argument(
+            fmt::format("record_value '{}' is not 'PART WHICH field=value ...'", argument));
+    const Part part = static_cast<Part>(static_cast<int>(Part::bqn_01a) + (w[0][0] - 'a'));
+    const auto records = selected(s, part, w[1]);
+    for (std::size_t i = 2; i < w.size(); ++i) {
+        auto [field, value] = assignment(w[i]);
+        for (Record* r : records) set(part, *r, field, typed(part, field, value));
+    }
+}
+
+// The register's closure date in the year before the report year, on the day MMDD.
+void closure_date(SchoolData& s, std::string_view month_day) {
+    if (month_day.size() != 4) throw std::invalid_argument("closure_date takes MMDD");
+    std::string rok;
+    for (Part part : input_parts)
+        if (!s.records(part).empty())
+            rok = platform::table::as_text(get(part, s.records(part).front(), "rok"));
+    if (rok.empty()) throw std::invalid_argument("closure_date: the school has no data");
+    const std::string datzan = std::to_string(std::stoi(rok) - 1) + std::string(month_day);
+    for (Record& r : s.records(Part::reg)) set(Part::reg, r, "datzan", datzan);
 }
 
 // An old submission the sender withdrew: a copy of every record, doubled counts, marked deleted.
@@ -99,6 +192,8 @@ const std::vector<FaultKind>& fault_kinds() {
         {"register_duplicate", register_duplicate},
         {"null_flag", null_flag},
         {"blank_zero_cells", blank_zero_cells},
+        {"record_value", record_value},
+        {"closure_date", closure_date},
     };
     return kinds;
 }
@@ -121,10 +216,12 @@ std::vector<PlantedFault> parse_planted(std::string_view tsv) {
             if (tab == std::string_view::npos) break;
             from = tab + 1;
         }
-        if (cols.size() != 4)
+        if (cols.size() != 4 && cols.size() != 5)
             throw std::invalid_argument(
-                fmt::format("planted faults, line {}: expected 4 columns", line_number));
-        PlantedFault f{cols[0], cols[1], cols[2], cols[3]};
+                fmt::format("planted faults, line {}: expected 4 or 5 columns", line_number));
+        PlantedFault f{cols[0], cols[1], cols[2], cols[3], {}};
+        if (cols.size() == 5)
+            for (std::string_view code : words(cols[4])) f.finds.emplace_back(code);
         bool known = false;
         for (const auto& k : fault_kinds()) known = known || k.name == f.fault;
         if (!known)

@@ -24,9 +24,12 @@ struct PlantedFault {
     std::string fault;
     std::string argument;
     std::string effect;
+    // The error codes the fault must cause on its school; empty when it must cause none.
+    std::vector<std::string> finds;
 };
 
-// Lines "kodsko<TAB>fault<TAB>argument<TAB>effect"; '#' starts a comment line.
+// Lines "kodsko<TAB>fault<TAB>argument<TAB>effect[<TAB>finds]", finds the error codes separated
+// by blanks; '#' starts a comment line.
 std::vector<PlantedFault> parse_planted(std::string_view tsv);
 std::string_view planted_faults_tsv();  // the list built into the tool
 
