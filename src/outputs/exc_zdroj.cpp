@@ -79,7 +79,8 @@ Scope selected_schools() {
 }
 
 Scope one_school(const std::string& kodsko) {
-    return {"JOIN (SELECT ? AS kodsko) s ON rtrim(s.kodsko) = rtrim(t.kodsko)", {kodsko}, true};
+    // The trimmed code compared as it stands lets an index on rtrim(kodsko) find the records.
+    return {"JOIN (SELECT rtrim(?) AS kodsko) s ON rtrim(t.kodsko) = s.kodsko", {kodsko}, true};
 }
 
 std::map<int, CellRecord> cell_records(const Workspace& ws, const std::string& table,
@@ -137,39 +138,44 @@ std::array<ForeignRows, 2> foreign_lists(const Workspace& ws, const Scope& scope
 std::vector<AgeRow> age_rows(const Workspace& ws, const Scope& scope) {
     std::vector<std::string> all, girls;
     for (int r = 1; r <= 25; ++r) {
-        all.push_back(fmt::format("p12{:02}_s", r));
-        girls.push_back(fmt::format("p12{:02}_d", r));
+        all.push_back(sql_name(fmt::format("p12{:02}_s", r)));
+        girls.push_back(sql_name(fmt::format("p12{:02}_d", r)));
     }
-    const bool per_record = scope.one_school;
+    // One pass over the table: the school's records, or the sums per form, flag, category and
+    // kind, from which every part of the result is taken. Groups are formed on the bytes of the
+    // texts, which the collation calls equal only when they are; it orders the result.
+    std::vector<std::string> cells;
+    for (const auto* values : {&all, &girls})
+        for (const auto& v : *values)
+            cells.push_back(scope.one_school ? "t." + v : fmt::format("SUM(t.{0}) AS {0}", v));
+    const std::string source =
+        scope.one_school ? fmt::format(
+                               "SELECT t.formas AS formas, coalesce(t.special, 0) AS special, "
+                               "t.kto AS kto, t.p1200_a AS kind, t.rowid AS ord, {} FROM bqnd t {}",
+                               join_list(cells), scope.join)
+                         : fmt::format(
+                               "SELECT t.formas AS formas, coalesce(t.special, 0) AS special, "
+                               "t.kto AS kto, t.p1200_a AS kind, 0 AS ord, {} FROM bqnd t {} "
+                               "GROUP BY t.formas, coalesce(t.special, 0), t.kto, t.p1200_a",
+                               join_list(cells), scope.join);
     auto detail = [&](const std::vector<std::string>& values, std::string_view label) {
-        std::vector<std::string> cells;
-        for (const auto& v : values) cells.push_back("t." + sql_name(v));
-        if (per_record)
-            return fmt::format(
-                "SELECT t.formas, coalesce(t.special, 0), t.kto, t.p1200_a, '{}', {}, t.rowid "
-                "FROM bqnd t {}",
-                label, join_list(cells), scope.join);
-        return fmt::format(
-            "SELECT t.formas, coalesce(t.special, 0), t.kto, t.p1200_a, '{}', {}, 0 "
-            "FROM bqnd t {} GROUP BY t.formas COLLATE SK, coalesce(t.special, 0), "
-            "t.kto COLLATE SK, t.p1200_a COLLATE SK",
-            label, sums(values), scope.join);
+        return fmt::format("SELECT formas, special, kto, kind, '{}', {}, ord FROM g", label,
+                           join_list(values));
     };
     auto group = [&](const std::vector<std::string>& values, std::string_view label) {
+        std::vector<std::string> summed;
+        for (const auto& v : values) summed.push_back("SUM(" + v + ")");
         return fmt::format(
-            "SELECT t.formas, coalesce(t.special, 0), substr(t.kto, 1, 1) || '   ', '***', '{}', "
-            "{}, 0 FROM bqnd t {} GROUP BY t.formas COLLATE SK, coalesce(t.special, 0), "
-            "substr(t.kto, 1, 1) COLLATE SK",
-            label, sums(values), scope.join);
+            "SELECT formas, special, substr(kto, 1, 1) || '   ', '***', '{}', {}, 0 FROM g "
+            "GROUP BY formas, special, substr(kto, 1, 1)",
+            label, join_list(summed));
     };
     const std::string sql = fmt::format(
-        "{} UNION ALL {} UNION ALL {} UNION ALL {} "
+        "WITH g AS MATERIALIZED ({}) {} UNION ALL {} UNION ALL {} UNION ALL {} "
         "ORDER BY 1 COLLATE SK, 2, 3 COLLATE SK DESC, 4 COLLATE SK, 5 COLLATE SK DESC, 31",
-        detail(all, "spolu       "), detail(girls, "diev.       "), group(all, "celkom spolu"),
-        group(girls, "celkom diev."));
-    std::vector<platform::table::Value> params;
-    for (int i = 0; i < 4; ++i)
-        params.insert(params.end(), scope.params.begin(), scope.params.end());
+        source, detail(all, "spolu       "), detail(girls, "diev.       "),
+        group(all, "celkom spolu"), group(girls, "celkom diev."));
+    const std::vector<platform::table::Value>& params = scope.params;
     std::vector<AgeRow> rows;
     for (const Row& row : ws.query(sql, params)) {
         AgeRow a{text_of(row[0]), as_int(row[1]) != 0, text_of(row[2]),
@@ -180,72 +186,81 @@ std::vector<AgeRow> age_rows(const Workspace& ws, const Scope& scope) {
     return rows;
 }
 
-std::vector<FieldGroup> field_groups(const Workspace& ws, const Scope& scope, bool detail) {
-    const auto total = field_names("p11{:02}_{:02}", 1, 1, table11_total_columns());
-    const auto years = field_names("p11{:02}_{:02}", 2, 9, table11_year_columns());
-    std::vector<std::string> cells;
-    for (const auto& f : total) cells.push_back("t." + sql_name(f));
-    for (const auto& f : years) cells.push_back("t." + sql_name(f));
-    std::vector<std::string> summed;
-    for (const auto& f : total) summed.push_back("SUM(n." + sql_name(f) + ")");
-    for (const auto& f : years) summed.push_back("SUM(n." + sql_name(f) + ")");
+FieldGroups field_groups(const Workspace& ws, const Scope& scope, bool detail) {
+    std::vector<std::string> names;
+    for (const auto& f : field_names("p11{:02}_{:02}", 1, 1, table11_total_columns()))
+        names.push_back(sql_name(f));
+    for (const auto& f : field_names("p11{:02}_{:02}", 2, 9, table11_year_columns()))
+        names.push_back(sql_name(f));
+    std::vector<std::string> grouped, cells, summed;
+    for (const auto& f : names) {
+        grouped.push_back(fmt::format("SUM(t.{0}) AS {0}", f));
+        cells.push_back("r." + f);
+        summed.push_back("SUM(n." + f + ")");
+    }
 
+    // The records summed per code first, so that the names are looked up once per code.
+    const std::string codes = fmt::format(
+        "SELECT t.formas AS formas, coalesce(t.special, 0) AS special, t.p1100_a AS a, "
+        "t.p1100_b AS b, t.p1100_c AS c, t.postih AS postih, t.p1100_d AS length, "
+        "t.p1100_e AS e, {} FROM bqnc t {} GROUP BY t.formas, coalesce(t.special, 0), "
+        "t.p1100_a, t.p1100_b, t.p1100_c, t.postih, t.p1100_d, t.p1100_e",
+        join_list(grouped), scope.join);
     // The field-of-study records with the names of their kind, disability and language (inner
     // joins: a code missing from its list leaves the record out), then the schools' own total
     // records, which carry no names.
     const std::string named = fmt::format(
-        "SELECT t.formas AS formas, coalesce(t.special, 0) AS special, "
-        "t.p1100_c || ' ' || d.nazov AS kind, t.p1100_a || ' ' || t.p1100_b AS field, "
-        "CASE WHEN substr(t.postih, 1, 1) = 'X' THEN ' ' || ' ' || 'bez postihu' "
-        "ELSE t.postih || ' ' || po.nazov END AS disability, t.p1100_d AS length, "
-        "t.p1100_e || ' ' || j.nazov AS language, {0} "
-        "FROM bqnc t {1} "
-        "JOIN ciselnik_druhst d ON rtrim(d.kod) = rtrim(t.p1100_c) "
-        "JOIN ciselnik_postih po ON rtrim(po.kod) = rtrim(t.postih) "
-        "JOIN ciselnik_jazykst j ON rtrim(j.kod) = rtrim(t.p1100_e) "
-        "WHERE t.p1100_a <> 'xxxxxxx' "
+        "SELECT r.formas AS formas, r.special AS special, r.c || ' ' || d.nazov AS kind, "
+        "r.a || ' ' || r.b AS field, "
+        "CASE WHEN substr(r.postih, 1, 1) = 'X' THEN ' ' || ' ' || 'bez postihu' "
+        "ELSE r.postih || ' ' || po.nazov END AS disability, r.length AS length, "
+        "r.e || ' ' || j.nazov AS language, {0} FROM r "
+        "JOIN ciselnik_druhst d ON rtrim(d.kod) = rtrim(r.c) "
+        "JOIN ciselnik_postih po ON rtrim(po.kod) = rtrim(r.postih) "
+        "JOIN ciselnik_jazykst j ON rtrim(j.kod) = rtrim(r.e) "
+        "WHERE r.a <> 'xxxxxxx' "
         "UNION ALL "
-        "SELECT t.formas, coalesce(t.special, 0), t.p1100_c || ' ' || ?, "
-        "t.p1100_a || ' ' || t.p1100_b, t.postih || ' ' || ?, t.p1100_d, t.p1100_e || ' ' || ?, "
-        "{0} FROM bqnc t {1} WHERE t.p1100_a = 'xxxxxxx'",
-        join_list(cells), scope.join);
-    // The scope's parameters stand in each half; the three blank names in the second.
+        "SELECT r.formas, r.special, r.c || ' ' || ?, r.a || ' ' || r.b, r.postih || ' ' || ?, "
+        "r.length, r.e || ' ' || ?, {0} FROM r WHERE r.a = 'xxxxxxx'",
+        join_list(cells));
     std::vector<platform::table::Value> params = scope.params;
     for (const char* list : {"ciselnik_druhst", "ciselnik_postih", "ciselnik_jazykst"})
         params.emplace_back(blank_name(ws, list));
-    params.insert(params.end(), scope.params.begin(), scope.params.end());
 
-    // Equal fields, lengths and languages keep one order: by the disability text last.
-    const std::string keys =
-        detail ? "n.formas COLLATE SK, n.special, n.kind COLLATE SK, n.field COLLATE SK, "
-                 "n.disability COLLATE SK, n.length COLLATE SK, n.language COLLATE SK"
-               : "n.formas COLLATE SK, n.special, n.kind COLLATE SK";
-    const std::string order =
-        detail ? "n.formas COLLATE SK, n.special, n.kind COLLATE SK, n.field COLLATE SK, "
-                 "n.length COLLATE SK, n.language COLLATE SK, n.disability COLLATE SK"
-               : keys;
-    const std::string heading =
-        detail ? "n.field, n.disability, n.length, n.language" : "'', '', '', ''";
-    const std::string sql = fmt::format(
-        "SELECT n.formas, n.special, n.kind, {}, {} FROM ({}) n GROUP BY {} ORDER BY {}", heading,
-        join_list(summed), named, keys, order);
+    // Groups are formed on the bytes of the texts (the collation tells equal texts only when
+    // their bytes are equal), ordered by the collation: first by kind of study, then, with
+    // `detail`, by single field; equal fields, lengths and languages by the disability text last.
+    std::string sql = fmt::format(
+        "WITH r AS MATERIALIZED ({}), n AS MATERIALIZED ({}) "
+        "SELECT 1, n.formas, n.special, n.kind, '', '', '', '', {} FROM n "
+        "GROUP BY n.formas, n.special, n.kind",
+        codes, named, join_list(summed));
+    if (detail)
+        sql += fmt::format(
+            " UNION ALL SELECT 2, n.formas, n.special, n.kind, n.field, n.disability, n.length, "
+            "n.language, {} FROM n GROUP BY n.formas, n.special, n.kind, n.field, n.disability, "
+            "n.length, n.language",
+            join_list(summed));
+    sql +=
+        " ORDER BY 1, 2 COLLATE SK, 3, 4 COLLATE SK, 5 COLLATE SK, 7 COLLATE SK, 8 COLLATE SK, "
+        "6 COLLATE SK";
 
-    std::vector<FieldGroup> groups;
+    FieldGroups groups;
     for (const Row& row : ws.query(sql, params)) {
-        FieldGroup g{text_of(row[0]),
-                     as_int(row[1]) != 0,
-                     text_of(row[2]),
+        FieldGroup g{text_of(row[1]),
+                     as_int(row[2]) != 0,
                      text_of(row[3]),
                      text_of(row[4]),
                      text_of(row[5]),
                      text_of(row[6]),
+                     text_of(row[7]),
                      {},
                      {}};
-        size_t at = 7;
+        size_t at = 8;
         for (double& v : g.total) v = as_double(row[at++]);
         for (auto& year : g.years)
             for (double& v : year) v = as_double(row[at++]);
-        groups.push_back(std::move(g));
+        (as_int(row[0]) == 1 ? groups.by_kind : groups.by_field).push_back(std::move(g));
     }
     return groups;
 }
@@ -265,8 +280,9 @@ void write_sections(Zostava& zostava, const Workspace& ws, const Scope& scope,
     EXC10(zostava, foreign[0], 1);
     EXC10(zostava, foreign[1], 2, static_cast<int>(foreign[0].size()));
     EXC12(zostava, age_rows(ws, scope));
-    EXC11(zostava.activate("Odbory"), field_groups(ws, scope, false));
-    if (detail) EXC11(zostava.activate("Odbory1"), field_groups(ws, scope, true));
+    auto fields = field_groups(ws, scope, detail);
+    EXC11(zostava.activate("Odbory"), fields.by_kind);
+    if (detail) EXC11(zostava.activate("Odbory1"), fields.by_field);
 }
 
 }  // namespace outputs

@@ -39,10 +39,13 @@ std::array<ForeignRows, 2> foreign_lists(const platform::table::Workspace& ws, c
 // flag and first letter of the category the group totals ("celkom spolu", "celkom diev.").
 std::vector<AgeRow> age_rows(const platform::table::Workspace& ws, const Scope& scope);
 
-// Table 11 by kind of study (`detail` false) or by single field of study, the schools' own
-// total records forming the last group of each form and flag.
-std::vector<FieldGroup> field_groups(const platform::table::Workspace& ws, const Scope& scope,
-                                     bool detail);
+// Table 11 by kind of study and, with `detail`, by single field of study, the schools' own total
+// records forming the last group of each form and flag.
+struct FieldGroups {
+    std::vector<FieldGroup> by_kind;
+    std::vector<FieldGroup> by_field;  // empty without `detail`
+};
+FieldGroups field_groups(const platform::table::Workspace& ws, const Scope& scope, bool detail);
 
 // Every report section of both report forms, in the writers' order: "Strana 1" from the part-A
 // table `part_a` (the summary sums the input table itself), `bqnf` and `bqnb`, then "Cudzinci",

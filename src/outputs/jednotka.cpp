@@ -124,6 +124,22 @@ void write_lists(Sheet& sheet, const Workspace& ws, const std::string& kodsko) {
                      kodsko));
 }
 
+// The tables the report reads by school code, and the column holding it.
+constexpr std::pair<const char*, const char*> kSchoolCodeColumns[] = {
+    {"bqn", "kodsko"},  {"bqna", "kodsko"}, {"bqnb", "kodsko"}, {"bqnc", "kodsko"},
+    {"bqnd", "kodsko"}, {"bqne", "kodsko"}, {"bqnf", "kodsko"}, {"ciselnik_sucasti", "kodskom"}};
+
+// One school's records are found through an index on the trimmed code, made on first use; a
+// table loaded anew loses it and gets it again.
+void index_school_codes(Workspace& ws) {
+    for (const auto& [table, column] : kSchoolCodeColumns)
+        if (ws.has_table(table))
+            ws.exec(fmt::format("CREATE INDEX IF NOT EXISTS {} ON {}(rtrim({}))",
+                                platform::table::sql_name(std::string(table) + "_rtrim_" + column),
+                                platform::table::sql_name(table),
+                                platform::table::sql_name(column)));
+}
+
 }  // namespace
 
 bool JEDNOTKA(data::Program& program, const std::string& kodsko,
@@ -133,6 +149,7 @@ bool JEDNOTKA(data::Program& program, const std::string& kodsko,
     return run(job, [&](Zostava& zostava) {
         for (auto list : {CodeList::druhst, CodeList::postih, CodeList::jazykst, CodeList::sucasti})
             data::use_code_list(program, list);
+        index_school_codes(program.workspace);
         Sheet& strana1 = zostava.xlsheet();
         auto record = school_record(ws, kodsko);
         if (!record.empty()) write_school(strana1, record);

@@ -11,8 +11,9 @@
 namespace outputs {
 
 // `kodsko`: the chosen school (never the blank of no school). Reads `bqn`, `bqna` to `bqnf` and
-// the code lists `jazykst`, `postih`, `druhst`, `sucasti`; creates no table. Returns false when
-// the output failed (a message has been shown).
+// the code lists `jazykst`, `postih`, `druhst`, `sucasti`; creates no table, only indexes on the
+// school code of the tables it reads. Returns false when the output failed (a message has been
+// shown).
 bool JEDNOTKA(data::Program& program, const std::string& kodsko, const std::filesystem::path& meno);
 
 }  // namespace outputs

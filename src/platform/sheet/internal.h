@@ -181,3 +181,13 @@ struct WorkbookImpl {
 };
 
 }  // namespace platform::sheet
+
+namespace platform::sheet::detail {
+
+// Reads a worksheet part into `d`; `part` names it in errors. `scan` false reads it all as DOM,
+// which gives the same result, only slower.
+void load_sheet(SheetData& d, const std::string& xml, const std::string& part, bool scan = true);
+// The worksheet part as it is saved.
+std::string serialize_sheet(SheetData& d);
+
+}  // namespace platform::sheet::detail

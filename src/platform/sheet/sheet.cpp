@@ -56,99 +56,6 @@ long long days_from_civil(int y, unsigned m, unsigned d) {
 
 namespace {
 
-void load_sheet(SheetData& d, const std::string& xml, const std::string& part) {
-    parse_xml(d.doc, xml, part);
-    pugi::xml_node root = d.doc.document_element();
-    d.prefix = prefix_of(root.name());
-    pugi::xml_node sheet_data = ensure_child(root, "sheetData", kWorksheetOrder);
-    int row_number = 0;
-    for (pugi::xml_node row = sheet_data.first_child(); row; row = row.next_sibling()) {
-        if (row.type() != pugi::node_element || local_name(row.name()) != "row") continue;
-        row_number = row.attribute("r").as_int(row_number + 1);
-        Row& r = d.rows[row_number];
-        for (pugi::xml_attribute a = row.first_attribute(); a; a = a.next_attribute()) {
-            std::string_view name = a.name();
-            if (name != "r" && name != "spans") r.attrs.emplace_back(a.name(), a.value());
-        }
-        int column = 0;
-        for (pugi::xml_node c = row.first_child(); c; c = c.next_sibling()) {
-            if (c.type() != pugi::node_element || local_name(c.name()) != "c") continue;
-            auto ref = parse_cell(c.attribute("r").value());
-            column = ref ? ref->column : column + 1;
-            Cell cell;
-            cell.column = column;
-            cell.style = c.attribute("s").as_int(0);
-            std::string_view type = c.attribute("t").value();
-            pugi::xml_node v = child(c, "v");
-            bool plain = !child(c, "f") && !child(c, "is");
-            for (pugi::xml_attribute a = c.first_attribute(); a && plain; a = a.next_attribute()) {
-                std::string_view name = a.name();
-                plain = name == "r" || name == "s" || name == "t";
-            }
-            if (plain && !v && (type.empty() || type == "n")) {
-                cell.kind = CellKind::Blank;
-            } else if (plain && v && (type.empty() || type == "n")) {
-                cell.kind = CellKind::Number;
-                cell.number = parse_double(v.text().get());
-            } else if (plain && v && type == "s") {
-                cell.kind = CellKind::Shared;
-                cell.index = v.text().as_int();
-            } else if (plain && v && type == "b") {
-                cell.kind = CellKind::Bool;
-                cell.number = v.text().as_int();
-            } else {
-                RawCell raw;
-                for (pugi::xml_attribute a = c.first_attribute(); a; a = a.next_attribute()) {
-                    std::string_view name = a.name();
-                    if (name == "r" || name == "s") continue;
-                    raw.attrs += ' ';
-                    raw.attrs += a.name();
-                    raw.attrs += "=\"";
-                    append_escaped(raw.attrs, a.value(), true);
-                    raw.attrs += '"';
-                }
-                for (pugi::xml_node n = c.first_child(); n; n = n.next_sibling())
-                    raw.inner += to_string(n);
-                cell.kind = CellKind::Raw;
-                cell.formula = static_cast<bool>(child(c, "f"));
-                cell.index = static_cast<int>(d.raw.size());
-                d.raw.push_back(std::move(raw));
-            }
-            if (!r.cells.empty() && r.cells.back().column >= column) {
-                auto at = std::lower_bound(r.cells.begin(), r.cells.end(), column,
-                                           [](const Cell& x, int col) { return x.column < col; });
-                if (at != r.cells.end() && at->column == column)
-                    *at = cell;
-                else
-                    r.cells.insert(at, cell);
-            } else {
-                r.cells.push_back(cell);
-            }
-        }
-    }
-    sheet_data.remove_children();
-
-    if (pugi::xml_node cols = child(root, "cols")) {
-        for (pugi::xml_node c = cols.first_child(); c; c = c.next_sibling()) {
-            if (c.type() != pugi::node_element) continue;
-            Attrs attrs;
-            for (pugi::xml_attribute a = c.first_attribute(); a; a = a.next_attribute()) {
-                std::string_view name = a.name();
-                if (name != "min" && name != "max") attrs.emplace_back(a.name(), a.value());
-            }
-            int first = std::clamp(c.attribute("min").as_int(1), 1, kMaxColumn);
-            int last = std::clamp(c.attribute("max").as_int(first), first, kMaxColumn);
-            for (int k = first; k <= last; ++k) d.columns[k] = attrs;
-        }
-        root.remove_child(cols);
-    }
-    if (pugi::xml_node merges = child(root, "mergeCells")) {
-        for (pugi::xml_node m = merges.first_child(); m; m = m.next_sibling())
-            if (auto range = parse_range(m.attribute("ref").value())) d.merges.push_back(*range);
-        root.remove_child(merges);
-    }
-}
-
 void write_attrs(std::string& out, const Attrs& attrs) {
     for (const auto& [name, value] : attrs) {
         out += ' ';
@@ -159,7 +66,9 @@ void write_attrs(std::string& out, const Attrs& attrs) {
     }
 }
 
-std::string serialize_sheet(SheetData& d) {
+}  // namespace
+
+std::string detail::serialize_sheet(SheetData& d) {
     pugi::xml_node root = d.doc.document_element();
     const std::string& p = d.prefix;
 
@@ -223,9 +132,12 @@ std::string serialize_sheet(SheetData& d) {
     const std::string v_close = "</" + p + "v>";
     for (const auto& [r, row] : d.rows) {
         if (row.cells.empty() && row.attrs.empty()) continue;
+        // The row's number closes every cell reference of the row: made once.
+        std::string row_ref;
+        append_int(row_ref, r);
+        row_ref += '"';
         out += row_open;
-        append_int(out, r);
-        out += '"';
+        out += row_ref;
         write_attrs(out, row.attrs);
         if (row.cells.empty()) {
             out += "/>";
@@ -235,8 +147,7 @@ std::string serialize_sheet(SheetData& d) {
         for (const Cell& c : row.cells) {
             out += cell_open;
             out += letters[c.column];
-            append_int(out, r);
-            out += '"';
+            out += row_ref;
             if (c.style) {
                 out += " s=\"";
                 append_int(out, c.style);
@@ -282,6 +193,8 @@ std::string serialize_sheet(SheetData& d) {
     out.append(frame, at + kMarker.size());
     return out;
 }
+
+namespace {
 
 pugi::xml_node sheet_view(SheetData& d) {
     pugi::xml_node views = ensure_child(d.doc.document_element(), "sheetViews", kWorksheetOrder);
