@@ -19,8 +19,6 @@
 
 namespace checks {
 
-const std::string kNoSchoolChosen = "Nebola vybraná žiadna škola";
-
 namespace {
 
 QString q(const std::string& text) {
@@ -213,7 +211,7 @@ void Kontrol1::guarded(const std::function<void()>& action) {
 void Kontrol1::skontroluj() {
     const std::string kodsko = values_.kodsko;
     if (no_school(kodsko)) {
-        program_.ui.message(kNoSchoolChosen);
+        program_.ui.message(outputs::kNoSchoolChosen);
         return;
     }
     meno1_ = "CH" + kodsko;
@@ -233,7 +231,7 @@ void Kontrol1::skontroluj() {
 
 void Kontrol1::vytlac() {
     if (no_school(values_.kodsko)) {
-        program_.ui.message(kNoSchoolChosen);
+        program_.ui.message(outputs::kNoSchoolChosen);
         return;
     }
     meno1_ = "J" + values_.kodsko;

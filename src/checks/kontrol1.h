@@ -36,8 +36,6 @@ struct CheckHooks {
     std::function<std::optional<std::string>(std::string_view tag)> bqn_order;
 };
 
-extern const std::string kNoSchoolChosen;  // "Nebola vybraná žiadna škola"
-
 // The nine territory options of both check windows: "SR", then the regions "1" to "8".
 const std::vector<std::string>& territory_buttons();
 

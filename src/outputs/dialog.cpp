@@ -8,6 +8,7 @@ const std::string kNamePrompt = "Ak chcete, zmeňte meno";
 const std::string kNameTitle = "Vytvorí sa súbor";
 const std::string kEmptyNameMessage = "Nezadali ste žiadne meno súboru, nepracujem!";
 const std::string kReplaceQuestion = "Súbor už existuje! Prepísať?";
+const std::string kNoSchoolChosen = "Nebola vybraná žiadna škola";
 
 namespace {
 

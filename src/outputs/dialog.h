@@ -17,6 +17,8 @@ extern const std::string kNamePrompt;        // "Ak chcete, zmeňte meno"
 extern const std::string kNameTitle;         // "Vytvorí sa súbor"
 extern const std::string kEmptyNameMessage;  // "Nezadali ste žiadne meno súboru, nepracujem!"
 extern const std::string kReplaceQuestion;   // "Súbor už existuje! Prepísať?"
+// A one-school output asked for with no school chosen.
+extern const std::string kNoSchoolChosen;  // "Nebola vybraná žiadna škola"
 
 // Asking before an existing file is replaced is the yearbook tables' variant.
 enum class Replace { silently, ask };

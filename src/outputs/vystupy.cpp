@@ -43,7 +43,6 @@ std::string s(const QString& text) {
 const std::string kOverviewLabel = "Prehľad vybraných kritérií";
 const std::string kDetailedCaption = "Podrobný výber";
 const std::string kAllGroups = "Všetky";
-const std::string kNoSchoolChosen = "Nebola vybraná žiadna škola";
 const std::string kQuestion = "Chcete tlačiť aj jednotlivé odbory?";
 constexpr char kNoSchool[] = " ";  // `m.kodsko` when no school is chosen
 

@@ -12,6 +12,7 @@
 #include "app/datareg.h"
 #include "checks/kontrol1.h"
 #include "checks/kontrol2.h"
+#include "outputs/dialog.h"
 #include "test_vypis_fixture.h"
 
 namespace {
@@ -103,7 +104,7 @@ TEST_F(Windows, NoSchoolChosenStopsBothButtons) {
     w.findChild<QPushButton*>("Skontroluj")->click();
     w.findChild<QPushButton*>("Vytlac")->click();
     EXPECT_EQ(f.ui.messages(),
-              (std::vector<std::string>{checks::kNoSchoolChosen, checks::kNoSchoolChosen}));
+              (std::vector<std::string>{outputs::kNoSchoolChosen, outputs::kNoSchoolChosen}));
     EXPECT_TRUE(chyby1_calls.empty());
     EXPECT_FALSE(w.reopen());
 }
