@@ -8,9 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "app/datareg.h"
-#include "app/start.h"
-#include "generator.h"
+#include "bench/sample_country.h"
 #include "outputs/jednotka.h"
 #include "outputs/kriteria.h"
 #include "outputs/sumar.h"
@@ -20,26 +18,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Country {
-    fs::path folder;
-    platform::ui::ScriptedServices ui;
-    std::unique_ptr<data::Program> program;
-};
+using bench::Country;
 
 Country& country(int factor) {
-    static std::map<int, std::unique_ptr<Country>> countries;
-    auto& c = countries[factor];
-    if (!c) {
-        c = std::make_unique<Country>();
-        c->folder = fs::temp_directory_path() / ("bench_outputs_" + std::to_string(factor));
-        fs::remove_all(c->folder);
-        sample::write_folder(c->folder, {.factor = factor});
-        fs::copy(fs::path(SK_TEMPLATE_DIR), c->folder / "ZOSTAVY", fs::copy_options::recursive);
-        c->program = std::make_unique<data::Program>(c->folder, c->ui);
-        app::start_up(*c->program);
-        app::DATAREG(*c->program);
-    }
-    return *c;
+    return bench::country("bench_outputs", factor);
 }
 
 void summary(benchmark::State& state) {

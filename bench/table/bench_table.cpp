@@ -1,5 +1,6 @@
-// Reading a table of 100,000 records and 40 fields: into memory, into the workspace, and with
-// the independent Python reader in a subprocess (timed around the whole run and inside it).
+// A table of 100,000 records and 40 fields: read into memory, into the workspace, and with the
+// independent Python reader in a subprocess (timed around the whole run and inside it); written
+// back from memory and from the workspace.
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
@@ -85,6 +86,25 @@ void BM_LoadWorkspace(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * record_count);
 }
 BENCHMARK(BM_LoadWorkspace)->Unit(benchmark::kMillisecond);
+
+void BM_WriteDbf(benchmark::State& state) {
+    const DbfData data = read_dbf(table_file());
+    const auto out = std::filesystem::path(table_file()).replace_extension(".out.dbf");
+    for (auto _ : state) write_dbf(out, data);
+    std::filesystem::remove(out);
+    state.SetItemsProcessed(state.iterations() * record_count);
+}
+BENCHMARK(BM_WriteDbf)->Unit(benchmark::kMillisecond);
+
+void BM_WriteWorkspace(benchmark::State& state) {
+    Workspace ws;
+    ws.load_dbf("bqn", table_file());
+    const auto out = std::filesystem::path(table_file()).replace_extension(".out.dbf");
+    for (auto _ : state) ws.write_dbf("bqn", out);
+    std::filesystem::remove(out);
+    state.SetItemsProcessed(state.iterations() * record_count);
+}
+BENCHMARK(BM_WriteWorkspace)->Unit(benchmark::kMillisecond);
 
 // The independent reader: manual time is the whole subprocess; the counter "inside_s" is the
 // reader's own time without the interpreter's start.

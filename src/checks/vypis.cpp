@@ -187,6 +187,18 @@ bool write_batch_list(data::Program& program, const std::vector<Line>& lines,
     });
 }
 
+// A batch list in its order: by district and school, each school's "***" line first; the school
+// code stands only on the "***" lines.
+bool write_sorted_batch_list(data::Program& program, std::vector<Line> lines,
+                             const BatchFilter& filter, const fs::path& meno, const char* title,
+                             const char* text_columns) {
+    sort_lines(lines,
+               {{icrkoko}, {kodsko}, {pom, true}, {formas}, {special}, {kod}, {riadok}, {odbor}});
+    for (auto& line : lines)
+        if (!is_mark(line)) put(line, kodsko, "");
+    return write_batch_list(program, lines, filter, meno, title, text_columns);
+}
+
 // "I00100" lines (pom2) and "I00101" lines (pom3) as UPLNOST left them.
 std::vector<Line> completeness_lines(const Workspace& ws, const char* table) {
     std::string columns;
@@ -348,24 +360,16 @@ bool VYPIS2(data::Program& program, CheckType kontrol1, const BatchFilter& filte
     if (complete)
         for (auto& line : completeness_lines(ws, "pom3")) lines.push_back(std::move(line));
 
-    sort_lines(lines,
-               {{icrkoko}, {kodsko}, {pom, true}, {formas}, {special}, {kod}, {riadok}, {odbor}});
-    for (auto& line : lines)
-        if (!is_mark(line)) put(line, kodsko, "");
-    return write_batch_list(program, lines, filter, meno,
-                            "Výpis chýb za vybrané školy/ Kritériá výberu:", "B:B");
+    return write_sorted_batch_list(program, std::move(lines), filter, meno,
+                                   "Výpis chýb za vybrané školy/ Kritériá výberu:", "B:B");
 }
 
 bool VYPIS3(data::Program& program, const BatchFilter& filter, const fs::path& meno) {
     Workspace& ws = program.workspace;
     std::vector<Line> lines = completeness_lines(ws, "pom2");
     for (auto& line : completeness_lines(ws, "pom3")) lines.push_back(std::move(line));
-    sort_lines(lines,
-               {{icrkoko}, {kodsko}, {pom, true}, {formas}, {special}, {kod}, {riadok}, {odbor}});
-    for (auto& line : lines)
-        if (!is_mark(line)) put(line, kodsko, "");
-    return write_batch_list(program, lines, filter, meno,
-                            "Výpis chýbajúcich škôl/ Kritériá výberu:", "A:B");
+    return write_sorted_batch_list(program, std::move(lines), filter, meno,
+                                   "Výpis chýbajúcich škôl/ Kritériá výberu:", "A:B");
 }
 
 void UPLNOST(data::Program& program, const BatchFilter& filter) {
