@@ -951,39 +951,30 @@ void write_list(const fs::path& file, std::string_view list, Fill fill) {
     w.close();
 }
 
+// A code list of codes and names alone.
+template <class Items>
+void write_named_codes(const fs::path& dir, std::string_view list, const Items& items) {
+    write_list(dir / (std::string(list) + ".dbf"), list, [&](auto add) {
+        for (const auto& i : items)
+            add({{"kod", std::string(i.kod)}, {"nazov", std::string(i.nazov)}});
+    });
+}
+
 void write_code_lists(const fs::path& dir, const std::vector<const SchoolData*>& components) {
     write_list(dir / "zriadova.dbf", "zriadova", [](auto add) {
         for (const auto& f : founders())
             add({{"ico", std::string(f.ico)}, {"naz44", std::string(f.naz44)}});
     });
-    write_list(dir / "icrkoko.dbf", "icrkoko", [](auto add) {
-        for (const auto& d : districts())
-            add({{"kod", std::string(d.kod)}, {"nazov", std::string(d.nazov)}});
-    });
-    write_list(dir / "druhsk.dbf", "druhsk", [](auto add) {
-        for (const auto& k : school_kinds())
-            add({{"kod", std::string(k.kod)}, {"nazov", std::string(k.nazov)}});
-    });
-    write_list(dir / "vyujaz.dbf", "vyujaz", [](auto add) {
-        for (const auto& v : school_languages())
-            add({{"kod", std::string(v.kod)}, {"nazov", std::string(v.nazov)}});
-    });
-    write_list(dir / "zriadz.dbf", "zriadz", [](auto add) {
-        for (const auto& z : founder_types())
-            add({{"kod", std::string(z.kod)}, {"nazov", std::string(z.nazov)}});
-    });
-    write_list(dir / "forma.dbf", "forma", [](auto add) {
-        for (const auto& f : founder_forms())
-            add({{"kod", std::string(f.kod)}, {"nazov", std::string(f.nazov)}});
-    });
+    write_named_codes(dir, "icrkoko", districts());
+    write_named_codes(dir, "druhsk", school_kinds());
+    write_named_codes(dir, "vyujaz", school_languages());
+    write_named_codes(dir, "zriadz", founder_types());
+    write_named_codes(dir, "forma", founder_forms());
     write_list(dir / "dlzkast.dbf", "dlzkast", [](auto add) {
         for (int i = 1; i <= 8; ++i)
             add({{"kod", std::to_string(i)}, {"nazov", fmt::format("{}-ročné", i)}});
     });
-    write_list(dir / "druhst.dbf", "druhst", [](auto add) {
-        for (const auto& k : kinds_of_study())
-            add({{"kod", std::string(k.kod)}, {"nazov", std::string(k.nazov)}});
-    });
+    write_named_codes(dir, "druhst", kinds_of_study());
     write_list(dir / "jazykst.dbf", "jazykst", [](auto add) {
         for (const auto& j : field_languages())
             add({{"kod", std::string(j.kod)},
