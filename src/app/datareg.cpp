@@ -85,31 +85,46 @@ void index_code(Workspace& ws, const std::string& table) {
 
 // Joins a register table with a submission table, ordered by district and school code. The
 // order is settled on the record numbers alone and the wide records are then copied once, in
-// that order, inside the database.
-void build_join(Workspace& ws, const std::string& target, const std::string& registry,
-                const std::string& submission, const std::string& district_side) {
+// that order, inside the database. Faults name the submission file.
+platform::table::TableBuild join_build(const Workspace& ws, const std::string& target,
+                                       const std::string& registry, const std::string& submission,
+                                       const std::string& district_side, const fs::path& source) {
     const JoinColumns columns = join_columns(ws, registry, submission);
-    ws.exec("DROP TABLE IF EXISTS temp.\"datareg_order\"");
-    ws.exec(
-        fmt::format("CREATE TEMP TABLE \"datareg_order\" AS SELECT b.rowid AS br, r.rowid AS rr "
-                    "FROM {} b JOIN {} r ON rtrim(r.\"KODSKOR\") = rtrim(b.\"kodsko\") "
-                    "ORDER BY {}.\"icrkoko\" COLLATE SK, b.\"kodsko\" COLLATE SK, b.rowid, "
-                    "r.rowid",
-                    sql_name(submission), sql_name(registry), district_side));
-    ws.create_table(target, columns.fields, ws.code_page(submission));
-    ws.exec(
-        fmt::format("INSERT INTO {} SELECT {} FROM temp.\"datareg_order\" o "
-                    "CROSS JOIN {} b ON b.rowid = o.br CROSS JOIN {} r ON r.rowid = o.rr "
-                    "ORDER BY o.rowid",
-                    sql_name(target), columns.select, sql_name(submission), sql_name(registry)));
-    ws.exec("DROP TABLE temp.\"datareg_order\"");
+    return {
+        target,
+        columns.fields,
+        ws.code_page(submission),
+        {"DROP TABLE IF EXISTS temp.\"datareg_order\"",
+         fmt::format("CREATE TEMP TABLE \"datareg_order\" AS SELECT b.rowid AS br, r.rowid AS rr "
+                     "FROM {} b JOIN {} r ON rtrim(r.\"KODSKOR\") = rtrim(b.\"kodsko\") "
+                     "ORDER BY {}.\"icrkoko\" COLLATE SK, b.\"kodsko\" COLLATE SK, b.rowid, "
+                     "r.rowid",
+                     sql_name(submission), sql_name(registry), district_side),
+         fmt::format("INSERT INTO {} SELECT {} FROM temp.\"datareg_order\" o "
+                     "CROSS JOIN {} b ON b.rowid = o.br CROSS JOIN {} r ON r.rowid = o.rr "
+                     "ORDER BY o.rowid",
+                     sql_name(target), columns.select, sql_name(submission), sql_name(registry)),
+         "DROP TABLE temp.\"datareg_order\""},
+        source};
 }
 
-void load_input(data::Program& program, const std::string& table, const fs::path& folder,
-                const std::string& file) {
-    auto found = platform::table::find_file(folder, file);
-    if (!found) throw TableError(folder / file, "súbor chýba");
-    program.workspace.load_dbf(table, *found);
+// Loads the register and the input tables in that order, the files read side by side. A missing
+// file fails in its turn, after the tables before it.
+void load_inputs(data::Program& program) {
+    std::vector<std::pair<std::string, fs::path>> files = {
+        {"register", program.cesta1 / "register.dbf"}};
+    for (const auto& table : input_tables())
+        files.emplace_back(table, program.cesta / (table + ".dbf"));
+    std::vector<std::pair<std::string, fs::path>> found;
+    for (const auto& [table, file] : files) {
+        auto on_disk = platform::table::find_file(file.parent_path(), file.filename().string());
+        if (!on_disk) {
+            program.workspace.load_dbfs(found);
+            throw TableError(file, "súbor chýba");
+        }
+        found.emplace_back(table, *on_disk);
+    }
+    program.workspace.load_dbfs(found);
 }
 
 }  // namespace
@@ -127,9 +142,7 @@ const std::vector<WorkingTable>& working_tables() {
 
 void DATAREG(data::Program& program) {
     Workspace& ws = program.workspace;
-    load_input(program, "register", program.cesta1, "register.dbf");
-    for (const auto& table : input_tables())
-        load_input(program, table, program.cesta, table + ".dbf");
+    load_inputs(program);
 
     // A selection that fails names the input it reads.
     auto from = [&](const fs::path& source, const auto& build) {
@@ -155,8 +168,6 @@ void DATAREG(data::Program& program) {
                              bounds);
         index_code(ws, "pom");
     });
-    from(program.cesta / "BQN_01.dbf", [&] { build_join(ws, "bqn", "pom", "BQN_01", "b"); });
-
     from(register_file, [&] {
         ws.create_from_query(
             "REG",
@@ -166,16 +177,24 @@ void DATAREG(data::Program& program) {
             bounds);
         index_code(ws, "REG");
     });
+
+    // The joins are independent of each other and are built side by side.
+    std::vector<platform::table::TableBuild> joins;
+    const fs::path header_file = program.cesta / "BQN_01.dbf";
+    from(header_file,
+         [&] { joins.push_back(join_build(ws, "bqn", "pom", "BQN_01", "b", header_file)); });
     for (const char* p = parts; *p; ++p) {
         const std::string input = fmt::format("BQN_01{}", *p);
-        from(program.cesta / (input + ".dbf"),
-             [&] { build_join(ws, part_table(*p), "REG", input, "r"); });
+        const fs::path file = program.cesta / (input + ".dbf");
+        from(file,
+             [&] { joins.push_back(join_build(ws, part_table(*p), "REG", input, "r", file)); });
     }
+    ws.build_tables(joins);
 
-    for (const auto& table : working_tables()) {
-        const fs::path file = program.cesta / table.file;
-        from(file, [&] { ws.write_dbf(table.table, file); });
-    }
+    std::vector<std::pair<std::string, fs::path>> files;
+    for (const auto& table : working_tables())
+        files.emplace_back(table.table, program.cesta / table.file);
+    ws.write_dbfs(files);  // each fault names its file
 }
 
 const std::vector<std::string>& bqn_tags() {

@@ -1,11 +1,14 @@
 #include "platform/table/codec.h"
 
+#include <fmt/format.h>
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_err.h>
 #include <unicode/ustring.h>
 
 #include <algorithm>
 #include <stdexcept>
+
+#include "platform/table/faults.h"
 
 namespace platform::table::detail {
 
@@ -47,7 +50,8 @@ char32_t next_code_point(std::string_view s, std::size_t& i) {
 Codec::Codec(CodePage code_page) {
     UErrorCode status = U_ZERO_ERROR;
     UConverter* cnv = ucnv_open(converter_name(code_page), &status);
-    if (U_FAILURE(status)) throw std::runtime_error("ICU has no converter for the code page");
+    if (U_FAILURE(status))
+        throw std::runtime_error(fmt::format(fault::no_converter, converter_name(code_page)));
     ucnv_setToUCallBack(cnv, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
     for (int b = 0; b < 256; ++b) {
         char byte = static_cast<char>(b);
@@ -65,7 +69,8 @@ Codec::Codec(CodePage code_page) {
         if (U_FAILURE(status)) continue;
         defined_[b] = true;
         to_utf8_[b].assign(utf8, static_cast<std::size_t>(len));
-        from_unicode_.emplace(static_cast<char32_t>(units[0]), static_cast<unsigned char>(b));
+        if (b >= 0x80 && units[0] >= 0x80 && from_unicode_[units[0]] == 0)
+            from_unicode_[units[0]] = static_cast<unsigned char>(b);
     }
     ucnv_close(cnv);
 }
@@ -98,15 +103,15 @@ bool Codec::decode(std::string_view bytes, std::string& out) const {
 bool Codec::encode(std::string_view utf8, std::string& out) const {
     std::size_t i = 0;
     while (i < utf8.size()) {
-        auto b = static_cast<unsigned char>(utf8[i]);
-        if (b < 0x80) {
-            out.push_back(utf8[i++]);
-            continue;
-        }
-        char32_t cp = next_code_point(utf8, i);
-        auto it = from_unicode_.find(cp);
-        if (it == from_unicode_.end()) return false;
-        out.push_back(static_cast<char>(it->second));
+        std::size_t ascii = i;
+        while (ascii < utf8.size() && static_cast<unsigned char>(utf8[ascii]) < 0x80) ++ascii;
+        out.append(utf8.data() + i, ascii - i);
+        i = ascii;
+        if (i == utf8.size()) break;
+        const char32_t cp = next_code_point(utf8, i);
+        const unsigned char byte = cp < from_unicode_.size() ? from_unicode_[cp] : 0;
+        if (byte == 0) return false;
+        out.push_back(static_cast<char>(byte));
     }
     return true;
 }

@@ -4,7 +4,7 @@
 #include <array>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include "platform/table/dbf.h"
 
@@ -23,7 +23,8 @@ class Codec {
     explicit Codec(CodePage code_page);
     std::array<std::string, 256> to_utf8_;
     std::array<bool, 256> defined_{};
-    std::unordered_map<char32_t, unsigned char> from_unicode_;
+    // Byte of each character of the basic plane above ASCII; 0 where the code page has none.
+    std::vector<unsigned char> from_unicode_ = std::vector<unsigned char>(0x10000, 0);
 };
 
 // Number of characters (code points) of a UTF-8 text.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -15,6 +16,8 @@
 
 #include "platform/table/codec.h"
 #include "platform/table/dbf_format.h"
+#include "platform/table/encoder.h"
+#include "platform/table/faults.h"
 
 namespace platform::table {
 
@@ -53,10 +56,8 @@ T get_raw(const char* p) {
     return v;
 }
 template <typename T>
-void put_raw(std::string& out, T v) {
-    char b[sizeof v];
-    std::memcpy(b, &v, sizeof v);
-    out.append(b, sizeof v);
+void put_raw(char* out, T v) {
+    std::memcpy(out, &v, sizeof v);  // little-endian, as above
 }
 
 // Days since 1970-01-01 <-> civil date (proleptic Gregorian).
@@ -79,6 +80,10 @@ void civil_from_days(std::int64_t z, std::int64_t& y, unsigned& m, unsigned& d) 
     d = doy - (153 * mp + 2) / 5 + 1;
     m = mp < 10 ? mp + 3 : mp - 9;
     y += m <= 2;
+}
+
+std::string errno_reason() {
+    return fault::system_reason(std::error_code(errno, std::system_category()));
 }
 
 std::string_view trim_blanks(std::string_view s) {
@@ -105,6 +110,13 @@ const char* code_page_name(CodePage cp) {
     return cp == CodePage::cp852 ? "852" : "1250";
 }
 
+// A cell's fault as the user reads it; the code-page faults name the code page.
+std::string cell_fault(const char* fault, CodePage cp) {
+    if (fault == fault::cannot_decode || fault == fault::cannot_encode)
+        return fmt::format(fmt::runtime(fault), code_page_name(cp));
+    return fault;
+}
+
 struct Field {
     FieldDef def;
     std::size_t offset = 0;  // in the record, after the deletion flag
@@ -125,7 +137,7 @@ struct Header {
 
 std::string read_whole(const std::filesystem::path& file) {
     std::FILE* f = std::fopen(file.c_str(), "rb");
-    if (!f) throw TableError(file, "cannot be opened");
+    if (!f) throw TableError(file, fmt::format(fault::cannot_open, errno_reason()));
     std::string bytes;
     std::error_code ec;
     const auto size = std::filesystem::file_size(file, ec);
@@ -137,7 +149,7 @@ std::string read_whole(const std::filesystem::path& file) {
     while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
     const bool failed = std::ferror(f) != 0;
     std::fclose(f);
-    if (failed) throw TableError(file, "cannot be read");
+    if (failed) throw TableError(file, fmt::format(fault::cannot_read, errno_reason()));
     return bytes;
 }
 
@@ -169,13 +181,13 @@ bool width_fits(const FieldDef& f) {
 }
 
 Header parse_header(const std::filesystem::path& file, std::string_view bytes) {
-    if (bytes.size() < header_size) throw TableError(file, "truncated: shorter than a header");
+    if (bytes.size() < header_size) throw TableError(file, fault::shorter_than_header);
     Header h;
     const char* p = bytes.data();
     h.version = static_cast<std::uint8_t>(p[off_version]);
     if (std::find(std::begin(known_versions), std::end(known_versions), h.version) ==
         std::end(known_versions))
-        throw TableError(file, fmt::format("unknown version byte 0x{:02X}", h.version));
+        throw TableError(file, fmt::format(fault::unknown_version, h.version));
     switch (static_cast<std::uint8_t>(p[off_language_driver])) {
         case driver_852:
             h.code_page = CodePage::cp852;
@@ -185,7 +197,7 @@ Header parse_header(const std::filesystem::path& file, std::string_view bytes) {
             h.code_page = CodePage::cp1250;
             break;
         default:
-            throw TableError(file, fmt::format("unsupported code page (language driver 0x{:02X})",
+            throw TableError(file, fmt::format(fault::unknown_code_page,
                                                static_cast<std::uint8_t>(p[off_language_driver])));
     }
     h.count = get_u32(p + off_record_count);
@@ -199,14 +211,13 @@ Header parse_header(const std::filesystem::path& file, std::string_view bytes) {
     const Codec& codec = Codec::get(h.code_page);
     while (pos < limit && p[pos] != field_terminator) {
         if (pos + descriptor_size > limit)
-            throw TableError(file,
-                             fmt::format("header length {} cuts the field list", h.header_length));
+            throw TableError(file, fmt::format(fault::header_cuts_fields, h.header_length));
         const char* d = p + pos;
         Field f;
         std::string_view raw_name(d, field_name_size);
         raw_name = raw_name.substr(0, raw_name.find('\0'));
         if (!codec.decode(raw_name, f.def.name) || trim_blanks(f.def.name).empty())
-            throw TableError(file, fmt::format("field {} has no valid name", h.fields.size() + 1));
+            throw TableError(file, fmt::format(fault::field_without_name, h.fields.size() + 1));
         f.def.type = d[off_field_type];
         f.def.width = static_cast<unsigned char>(d[off_field_width]);
         f.def.decimals = static_cast<unsigned char>(d[off_field_decimals]);
@@ -220,38 +231,33 @@ Header parse_header(const std::filesystem::path& file, std::string_view bytes) {
         }
         if (field_types.find(f.def.type) == std::string_view::npos)
             throw TableError(
-                file, fmt::format(
-                          "field {} has unknown type '{}'", f.def.name,
-                          f.def.type >= 0x20 && f.def.type < 0x7F
-                              ? std::string(1, f.def.type)
-                              : fmt::format("\\x{:02X}", static_cast<unsigned char>(f.def.type))));
+                file,
+                fmt::format(fault::unknown_field_type,
+                            f.def.type >= 0x20 && f.def.type < 0x7F
+                                ? std::string(1, f.def.type)
+                                : fmt::format("\\x{:02X}", static_cast<unsigned char>(f.def.type)),
+                            f.def.name));
         if (!width_fits(f.def))
-            throw TableError(
-                file, fmt::format("field {} of type {} has impossible width {}.{}", f.def.name,
-                                  f.def.type, f.def.width, f.def.decimals));
+            throw TableError(file, fmt::format(fault::impossible_width, f.def.name, f.def.type,
+                                               f.def.width, f.def.decimals));
         if (has_backlink(h.version) && (f.flags & flag_nullable)) f.null_bit = null_bits++;
         h.defs.push_back(f.def);
         h.fields.push_back(std::move(f));
     }
     if (pos >= limit || h.fields.empty())
-        throw TableError(file, fmt::format("header length {} is inconsistent with the field list",
-                                           h.header_length));
+        throw TableError(file, fmt::format(fault::header_length_mismatch, h.header_length));
     const std::size_t needed = pos + 1 + (has_backlink(h.version) ? backlink_size : 0);
     if (h.header_length < needed)
-        throw TableError(file, fmt::format("header length {} is inconsistent with the field list "
-                                           "(needs {})",
-                                           h.header_length, needed));
+        throw TableError(file, fmt::format(fault::header_length_short, h.header_length, needed));
     if (h.record_length != offset)
-        throw TableError(file, fmt::format("record length {} does not match the fields ({})",
-                                           h.record_length, offset));
+        throw TableError(file, fmt::format(fault::record_length_mismatch, h.record_length, offset));
     if (null_bits > 0 && (!h.null_flags || h.null_flags->def.width * 8 < null_bits))
-        throw TableError(file, "nullable fields without room in the null flags");
+        throw TableError(file, fault::no_room_for_null_flags);
     const std::size_t body = bytes.size() - std::min(bytes.size(), h.header_length);
     if (bytes.size() < h.header_length ||
         body / h.record_length < static_cast<std::size_t>(h.count))
-        throw TableError(file, fmt::format("truncated: the header counts {} records, the file "
-                                           "holds {}",
-                                           h.count, body / h.record_length));
+        throw TableError(file,
+                         fmt::format(fault::records_missing, h.count, body / h.record_length));
     return h;
 }
 
@@ -280,7 +286,7 @@ const char* parse_cell(const Field& f, const char* raw, const Codec& codec, Valu
             std::size_t pad = 0;
             while (!v.empty() && v.back() == '\0') v.remove_suffix(1), ++pad;
             std::string& s = text_out();
-            if (!codec.decode(v, s)) return "text does not decode";
+            if (!codec.decode(v, s)) return fault::cannot_decode;
             s.append(pad, ' ');
             return nullptr;
         }
@@ -304,7 +310,7 @@ const char* parse_cell(const Field& f, const char* raw, const Codec& codec, Valu
                 else
                     out = d;
             } else {
-                return "invalid number";
+                return fault::bad_number;
             }
             return nullptr;
         }
@@ -328,7 +334,7 @@ const char* parse_cell(const Field& f, const char* raw, const Codec& codec, Valu
                     out = std::monostate{};
                     return nullptr;
                 default:
-                    return "invalid logical value";
+                    return fault::bad_logical;
             }
         case 'D': {
             std::string_view t = trim_blanks(cell);
@@ -336,7 +342,7 @@ const char* parse_cell(const Field& f, const char* raw, const Codec& codec, Valu
             if (t.empty()) return nullptr;
             if (t.size() != 8 ||
                 !std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; }))
-                return "invalid date";
+                return fault::bad_date;
             s.assign(t);
             return nullptr;
         }
@@ -352,7 +358,7 @@ const char* parse_cell(const Field& f, const char* raw, const Codec& codec, Valu
                 return nullptr;
             }
             double d = 0;
-            if (!trim_blanks(cell).empty() && !parse_number(cell, d)) return "invalid number";
+            if (!trim_blanks(cell).empty() && !parse_number(cell, d)) return fault::bad_number;
             out = d;
             return nullptr;
         }
@@ -361,7 +367,7 @@ const char* parse_cell(const Field& f, const char* raw, const Codec& codec, Valu
             const auto ms = get_raw<std::int32_t>(raw + 4);
             std::string& s = text_out();
             if (day == 0 && ms == 0) return nullptr;
-            if (day <= 0 || ms < 0 || ms >= 86400000) return "invalid date and time";
+            if (day <= 0 || ms < 0 || ms >= 86400000) return fault::bad_date_time;
             s = format_time(day, ms);
             return nullptr;
         }
@@ -371,12 +377,12 @@ const char* parse_cell(const Field& f, const char* raw, const Codec& codec, Valu
                 const auto block = get_u32(raw);
                 if (block != 0) s = std::to_string(block);
             } else if (!codec.decode(cell, s)) {
-                return "text does not decode";
+                return fault::cannot_decode;
             }
             return nullptr;
         }
     }
-    return "unknown field type";
+    return fault::bad_field_type;
 }
 
 }  // namespace
@@ -386,15 +392,27 @@ const char* parse_cell(const Field& f, const char* raw, const Codec& codec, Valu
 
 struct DbfReader::Impl {
     std::filesystem::path file;
-    std::string bytes;
+    std::shared_ptr<const std::string> bytes;  // shared with the readers of its parts
     Header header;
     std::int64_t next_record = 0;
+    std::int64_t end_record = 0;
 };
 
 DbfReader::DbfReader(const std::filesystem::path& file) : impl_(std::make_unique<Impl>()) {
     impl_->file = file;
-    impl_->bytes = read_whole(file);
-    impl_->header = parse_header(file, impl_->bytes);
+    impl_->bytes = std::make_shared<const std::string>(read_whole(file));
+    impl_->header = parse_header(file, *impl_->bytes);
+    impl_->end_record = impl_->header.count;
+}
+
+DbfReader::DbfReader(const DbfReader& whole, std::int64_t first, std::int64_t last)
+    : impl_(std::make_unique<Impl>(*whole.impl_)) {
+    impl_->next_record = std::clamp<std::int64_t>(first, 0, impl_->header.count);
+    impl_->end_record = std::clamp<std::int64_t>(last, impl_->next_record, impl_->header.count);
+}
+
+DbfReader DbfReader::part(std::int64_t first, std::int64_t last) const {
+    return DbfReader(*this, first, last);
 }
 DbfReader::~DbfReader() = default;
 DbfReader::DbfReader(DbfReader&&) noexcept = default;
@@ -417,13 +435,13 @@ bool DbfReader::next(Row& record) {
     Impl& im = *impl_;
     const Header& h = im.header;
     const Codec& codec = Codec::get(h.code_page);
-    while (im.next_record < h.count) {
+    while (im.next_record < im.end_record) {
         const std::int64_t index = im.next_record++;
         const char* rec =
-            im.bytes.data() + h.header_length + static_cast<std::size_t>(index) * h.record_length;
+            im.bytes->data() + h.header_length + static_cast<std::size_t>(index) * h.record_length;
         if (rec[0] == record_deleted) continue;
         if (rec[0] != record_live)
-            throw TableError(im.file, fmt::format("record {}: invalid deletion flag", index + 1));
+            throw TableError(im.file, fmt::format(fault::bad_deletion_flag, index + 1));
         record.resize(h.fields.size());
         for (std::size_t i = 0; i < h.fields.size(); ++i) {
             const Field& f = h.fields[i];
@@ -435,9 +453,8 @@ bool DbfReader::next(Row& record) {
                 }
             }
             if (const char* fault = parse_cell(f, rec + f.offset, codec, record[i]))
-                throw TableError(im.file,
-                                 fmt::format("record {}, field {}: {} (code page {})", index + 1,
-                                             f.def.name, fault, code_page_name(h.code_page)));
+                throw TableError(im.file, fmt::format(fault::bad_cell, index + 1, f.def.name,
+                                                      cell_fault(fault, h.code_page)));
         }
         return true;
     }
@@ -464,62 +481,6 @@ DbfData read_dbf(const std::filesystem::path& file) {
 
 namespace {
 
-// A file written beside its target and renamed over it once complete.
-class AtomicFile {
-  public:
-    explicit AtomicFile(std::filesystem::path target) : target_(std::move(target)) {
-        std::random_device rd;
-        temp_ = target_;
-        temp_ += fmt::format(".{:08x}.tmp", rd());
-        file_ = std::fopen(temp_.c_str(), "wb");
-        if (!file_) throw TableError(target_, "cannot create a file in its folder");
-    }
-    ~AtomicFile() { discard(); }
-    AtomicFile(const AtomicFile&) = delete;
-    AtomicFile& operator=(const AtomicFile&) = delete;
-
-    void write(std::string_view bytes) {
-        if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size())
-            throw TableError(target_, "cannot be written");
-    }
-    void patch(long offset, std::string_view bytes) {
-        if (std::fseek(file_, offset, SEEK_SET) != 0)
-            throw TableError(target_, "cannot be written");
-        write(bytes);
-        std::fseek(file_, 0, SEEK_END);
-    }
-    void flush() {
-        if (std::fflush(file_) != 0 || ::fsync(fileno(file_)) != 0)
-            throw TableError(target_, "cannot be flushed to disk");
-    }
-    void commit() {
-        if (std::fclose(file_) != 0) {
-            file_ = nullptr;
-            throw TableError(target_, "cannot be written");
-        }
-        file_ = nullptr;
-        std::error_code ec;
-        std::filesystem::rename(temp_, target_, ec);
-        if (ec) throw TableError(target_, "cannot be replaced: " + ec.message());
-        committed_ = true;
-    }
-    void discard() noexcept {
-        if (file_) std::fclose(file_);
-        file_ = nullptr;
-        if (!committed_) {
-            std::error_code ec;
-            std::filesystem::remove(temp_, ec);
-            committed_ = true;
-        }
-    }
-
-  private:
-    std::filesystem::path target_;
-    std::filesystem::path temp_;
-    std::FILE* file_ = nullptr;
-    bool committed_ = false;
-};
-
 std::uint8_t driver_of(CodePage cp) {
     return cp == CodePage::cp852 ? driver_852 : driver_1250;
 }
@@ -530,111 +491,153 @@ bool is_ascii_name(std::string_view name) {
                        [](char c) { return c > ' ' && static_cast<unsigned char>(c) < 0x7F; });
 }
 
-void append_number_text(std::string& rec, const FieldDef& f, const Value& v, bool& ok) {
-    std::string text;
-    if (is_null(v)) {
-        rec.append(static_cast<std::size_t>(f.width), ' ');
-        return;
+using detail::Cell;
+using Kind = Cell::Kind;
+
+Value value_of(const Cell& c) {
+    switch (c.kind) {
+        case Kind::integer:
+            return c.i;
+        case Kind::real:
+            return c.d;
+        case Kind::text:
+            return std::string(c.s);
+        case Kind::null:
+            break;
     }
-    double d = 0;
-    if (auto s = std::get_if<std::string>(&v)) {
-        if (trim_blanks(*s).empty()) {
-            rec.append(static_cast<std::size_t>(f.width), ' ');
-            return;
-        }
-        if (!parse_number(*s, d)) {
-            ok = false;
-            return;
-        }
-    } else if (auto i = std::get_if<std::int64_t>(&v); i && f.decimals == 0) {
-        text = std::to_string(*i);
-    } else {
-        d = as_double(v);
-    }
-    if (text.empty()) {
-        if (!std::isfinite(d)) {
-            ok = false;
-            return;
-        }
-        // Halves round away from zero, as dBase does, not to even as printf does.
-        const double scale = std::pow(10.0, f.decimals);
-        text = fmt::format("{:.{}f}", std::round(d * scale) / scale, f.decimals);
-        if (text == "-0" || text.find_first_not_of("-0.") == std::string::npos)
-            if (text.front() == '-') text.erase(0, 1);
-    }
-    if (text.size() > static_cast<std::size_t>(f.width)) {
-        ok = false;
-        return;
-    }
-    rec.append(static_cast<std::size_t>(f.width) - text.size(), ' ');
-    rec += text;
+    return std::monostate{};
 }
 
-// Appends one cell of exactly f.width bytes; the text of a fault, or nullptr.
-const char* format_cell(std::string& rec, const FieldDef& f, const Value& v, const Codec& codec) {
+// as_int, as_double and as_text of value.h on a cell; texts parse through them.
+std::int64_t int_of(const Cell& c) {
+    if (c.kind == Kind::integer) return c.i;
+    if (c.kind == Kind::null) return 0;
+    return as_int(value_of(c));
+}
+double double_of(const Cell& c) {
+    if (c.kind == Kind::integer) return static_cast<double>(c.i);
+    if (c.kind == Kind::real) return c.d;
+    if (c.kind == Kind::null) return 0.0;
+    return as_double(value_of(c));
+}
+std::string_view text_of(const Cell& c, std::string& scratch) {
+    if (c.kind == Kind::text) return c.s;
+    scratch = as_text(value_of(c));
+    return scratch;
+}
+
+// 10^n as std::pow gives it; exact up to 10^22.
+double power_of_ten(int n) {
+    static constexpr double exact[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    return n >= 0 && n <= 22 ? exact[n] : std::pow(10.0, n);
+}
+
+// Writes a number right-aligned in the field's width; false when it does not fit or is none.
+bool put_number_text(char* out, const FieldDef& f, const Cell& c) {
     const auto width = static_cast<std::size_t>(f.width);
-    const std::size_t start = rec.size();
-    bool ok = true;
+    if (c.kind == Kind::null || (c.kind == Kind::text && trim_blanks(c.s).empty())) {
+        std::memset(out, ' ', width);
+        return true;
+    }
+    char text[400];  // the longest fixed form of a double with the most decimals a field has
+    char* end = nullptr;
+    if (c.kind == Kind::integer && f.decimals == 0) {
+        end = std::to_chars(text, text + sizeof text, c.i).ptr;
+    } else {
+        double d = 0;
+        if (c.kind == Kind::text) {
+            if (!parse_number(c.s, d)) return false;
+        } else {
+            d = double_of(c);
+        }
+        if (!std::isfinite(d)) return false;
+        // Halves round away from zero, as dBase does, not to even as printf does.
+        const double scale = power_of_ten(f.decimals);
+        const auto written = std::to_chars(text, text + sizeof text, std::round(d * scale) / scale,
+                                           std::chars_format::fixed, f.decimals);
+        if (written.ec != std::errc{}) return false;
+        end = written.ptr;
+        if (text[0] == '-' &&
+            std::string_view(text, static_cast<std::size_t>(end - text)).find_first_not_of("-0.") ==
+                std::string_view::npos) {
+            std::memmove(text, text + 1, static_cast<std::size_t>(--end - text));  // no -0
+        }
+    }
+    const auto length = static_cast<std::size_t>(end - text);
+    if (length > width) return false;
+    std::memset(out, ' ', width - length);
+    std::memcpy(out + width - length, text, length);
+    return true;
+}
+
+// Writes one cell into its f.width bytes at out; the text of a fault, or nullptr. scratch is
+// room the caller keeps between calls.
+const char* put_cell(char* out, const FieldDef& f, const Cell& v, const Codec& codec,
+                     std::string& scratch) {
+    const auto width = static_cast<std::size_t>(f.width);
     switch (f.type) {
         case 'C': {
-            if (!codec.encode(as_text(v), rec)) return "text cannot be encoded in the code page";
-            std::size_t len = rec.size() - start;
-            while (len > width && rec.back() == ' ') rec.pop_back(), --len;
-            if (len > width) return "text longer than the field";
-            rec.append(width - len, ' ');
+            scratch.clear();
+            std::string text_scratch;
+            if (!codec.encode(text_of(v, text_scratch), scratch)) return fault::cannot_encode;
+            std::size_t len = scratch.size();
+            while (len > width && scratch[len - 1] == ' ') --len;
+            if (len > width) return fault::text_too_long;
+            std::memcpy(out, scratch.data(), len);
+            std::memset(out + len, ' ', width - len);
             return nullptr;
         }
         case 'N':
         case 'F':
-            append_number_text(rec, f, v, ok);
-            return ok ? nullptr : "number does not fit the field";
+            return put_number_text(out, f, v) ? nullptr : fault::number_too_wide;
         case 'L': {
             char c = '?';
-            if (auto s = std::get_if<std::string>(&v)) {
-                std::string_view t = trim_blanks(*s);
+            if (v.kind == Kind::text) {
+                std::string_view t = trim_blanks(v.s);
                 if (!t.empty())
                     c = std::string_view("TtYy").find(t[0]) != std::string_view::npos ? 'T' : 'F';
-            } else if (!is_null(v)) {
-                c = as_double(v) != 0 ? 'T' : 'F';
+            } else if (v.kind != Kind::null) {
+                c = double_of(v) != 0 ? 'T' : 'F';
             }
-            rec.push_back(c);
+            out[0] = c;
             return nullptr;
         }
         case 'D': {
-            std::string t(trim_blanks(as_text(v)));
+            const std::string_view t = trim_blanks(text_of(v, scratch));
             if (t.empty()) {
-                rec.append(width, ' ');
+                std::memset(out, ' ', width);
                 return nullptr;
             }
             if (t.size() != 8 ||
                 !std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; }))
-                return "date is not YYYYMMDD";
-            rec += t;
+                return fault::date_form;
+            std::memcpy(out, t.data(), t.size());
             return nullptr;
         }
         case 'I': {
-            const std::int64_t i = as_int(v);
+            const std::int64_t i = int_of(v);
             if (i < std::numeric_limits<std::int32_t>::min() ||
                 i > std::numeric_limits<std::int32_t>::max())
-                return "number does not fit the field";
-            put_raw(rec, static_cast<std::int32_t>(i));
+                return fault::number_too_wide;
+            put_raw(out, static_cast<std::int32_t>(i));
             return nullptr;
         }
         case 'Y': {
-            const double d = as_double(v) * 10000.0;
-            if (!(std::fabs(d) < 9.2e18)) return "number does not fit the field";
-            put_raw(rec, static_cast<std::int64_t>(std::llround(d)));
+            const double d = double_of(v) * 10000.0;
+            if (!(std::fabs(d) < 9.2e18)) return fault::number_too_wide;
+            put_raw(out, static_cast<std::int64_t>(std::llround(d)));
             return nullptr;
         }
         case 'B':
             if (f.width == width_double) {
-                put_raw(rec, as_double(v));
+                put_raw(out, double_of(v));
                 return nullptr;
             }
-            append_number_text(rec, f, v, ok);
-            return ok ? nullptr : "number does not fit the field";
+            return put_number_text(out, f, v) ? nullptr : fault::number_too_wide;
         case 'T': {
-            std::string t(trim_blanks(as_text(v)));
+            const std::string t(trim_blanks(text_of(v, scratch)));
             std::int32_t day = 0, ms = 0;
             if (!t.empty()) {
                 int y, mo, d, hh, mi, ss;
@@ -643,95 +646,87 @@ const char* format_cell(std::string& rec, const FieldDef& f, const Value& v, con
                                 &tail) != 6 ||
                     mo < 1 || mo > 12 || d < 1 || d > 31 || hh > 23 || mi > 59 || ss > 59 ||
                     y < 1 || hh < 0 || mi < 0 || ss < 0)
-                    return "date and time is not YYYY-MM-DD hh:mm:ss";
+                    return fault::date_time_form;
                 day = static_cast<std::int32_t>(
                     days_from_civil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d)) +
                     julian_unix_epoch);
                 ms = ((hh * 60 + mi) * 60 + ss) * 1000;
             }
-            put_raw(rec, day);
-            put_raw(rec, ms);
+            put_raw(out, day);
+            put_raw(out + 4, ms);
             return nullptr;
         }
         case 'M': {
             if (f.width == 4) {
-                char b[4];
-                put_u32(b, static_cast<std::uint32_t>(as_int(v)));
-                rec.append(b, 4);
+                put_u32(out, static_cast<std::uint32_t>(int_of(v)));
                 return nullptr;
             }
             std::string stored;
-            if (!codec.encode(as_text(v), stored)) return "text cannot be encoded in the code page";
-            if (stored.size() > width) return "text longer than the field";
-            rec.append(width - stored.size(), ' ');
-            rec += stored;
+            if (!codec.encode(text_of(v, scratch), stored)) return fault::cannot_encode;
+            if (stored.size() > width) return fault::text_too_long;
+            std::memset(out, ' ', width - stored.size());
+            std::memcpy(out + width - stored.size(), stored.data(), stored.size());
             return nullptr;
         }
     }
-    return "unknown field type";
+    return fault::bad_field_type;
 }
 
 }  // namespace
 
-struct DbfWriter::Impl {
-    std::filesystem::path file;
-    std::vector<FieldDef> fields;
-    const Codec* codec = nullptr;
-    std::uint8_t version = version_dbase3;
-    std::optional<AtomicFile> out;
-    std::string buffer;
-    std::string record;
-    std::uint32_t count = 0;
-    bool closed = false;
+namespace detail {
 
-    void flush_buffer() {
-        out->write(buffer);
-        buffer.clear();
+Cell Cell::of(const Value& v) {
+    Cell c;
+    if (auto i = std::get_if<std::int64_t>(&v)) {
+        c.kind = Kind::integer;
+        c.i = *i;
+    } else if (auto d = std::get_if<double>(&v)) {
+        c.kind = Kind::real;
+        c.d = *d;
+    } else if (auto s = std::get_if<std::string>(&v)) {
+        c.kind = Kind::text;
+        c.s = *s;
     }
-};
+    return c;
+}
 
-DbfWriter::DbfWriter(std::filesystem::path file, std::vector<FieldDef> fields, CodePage code_page,
-                     std::uint8_t version)
-    : impl_(std::make_unique<Impl>()) {
-    Impl& im = *impl_;
-    im.file = std::move(file);
-    im.fields = std::move(fields);
-    im.codec = &Codec::get(code_page);
-    im.version = version;
+DbfEncoder::DbfEncoder(std::filesystem::path file, std::vector<FieldDef> fields, CodePage code_page,
+                       std::uint8_t version)
+    : file_(std::move(file)), fields_(std::move(fields)), code_page_(code_page) {
     if (std::find(std::begin(known_versions), std::end(known_versions), version) ==
         std::end(known_versions))
-        throw TableError(im.file, fmt::format("unknown version byte 0x{:02X}", version));
-    if (im.fields.empty()) throw TableError(im.file, "a table needs at least one field");
-    std::size_t record_length = 1;
-    for (const FieldDef& f : im.fields) {
+        throw TableError(file_, fmt::format(fault::unknown_version, version));
+    if (fields_.empty()) throw TableError(file_, fault::no_fields);
+    for (const FieldDef& f : fields_) {
         if (!is_ascii_name(f.name))
-            throw TableError(im.file, fmt::format("field name '{}' is not 1 to {} plain characters",
-                                                  f.name, max_field_name));
+            throw TableError(file_, fmt::format(fault::bad_field_name, f.name, max_field_name));
         if (field_types.find(f.type) == std::string_view::npos || !width_fits(f))
-            throw TableError(im.file, fmt::format("field {} cannot be of type {}({},{})", f.name,
-                                                  f.type, f.width, f.decimals));
-        record_length += static_cast<std::size_t>(f.width);
+            throw TableError(
+                file_, fmt::format(fault::bad_field_def, f.name, f.type, f.width, f.decimals));
+        record_length_ += static_cast<std::size_t>(f.width);
     }
-    const std::size_t header_length = header_size + descriptor_size * im.fields.size() + 1 +
+    const std::size_t header_length = header_size + descriptor_size * fields_.size() + 1 +
                                       (has_backlink(version) ? backlink_size : 0);
-    if (record_length > 0xFFFF || header_length > 0xFFFF)
-        throw TableError(im.file, "too many fields for one table");
+    if (record_length_ > 0xFFFF || header_length > 0xFFFF)
+        throw TableError(file_, fault::too_many_fields);
 
-    std::string header(header_length, '\0');
-    header[off_version] = static_cast<char>(version);
+    header_length_ = header_length;
+    bytes_.assign(header_length, '\0');
+    bytes_[off_version] = static_cast<char>(version);
     const std::time_t now = std::time(nullptr);
     std::tm tm{};
     localtime_r(&now, &tm);
-    header[off_update] = static_cast<char>(tm.tm_year % 256);
-    header[off_update + 1] = static_cast<char>(tm.tm_mon + 1);
-    header[off_update + 2] = static_cast<char>(tm.tm_mday);
-    put_u16(header.data() + off_header_length, static_cast<std::uint16_t>(header_length));
-    put_u16(header.data() + off_record_length, static_cast<std::uint16_t>(record_length));
-    header[off_language_driver] = static_cast<char>(driver_of(code_page));
+    bytes_[off_update] = static_cast<char>(tm.tm_year % 256);
+    bytes_[off_update + 1] = static_cast<char>(tm.tm_mon + 1);
+    bytes_[off_update + 2] = static_cast<char>(tm.tm_mday);
+    put_u16(bytes_.data() + off_header_length, static_cast<std::uint16_t>(header_length));
+    put_u16(bytes_.data() + off_record_length, static_cast<std::uint16_t>(record_length_));
+    bytes_[off_language_driver] = static_cast<char>(driver_of(code_page));
     std::size_t pos = header_size;
     std::uint32_t offset = 1;
-    for (const FieldDef& f : im.fields) {
-        char* d = header.data() + pos;
+    for (const FieldDef& f : fields_) {
+        char* d = bytes_.data() + pos;
         std::memcpy(d, f.name.data(), f.name.size());
         d[off_field_type] = f.type;
         if (has_backlink(version)) put_u32(d + off_field_offset, offset);
@@ -740,49 +735,167 @@ DbfWriter::DbfWriter(std::filesystem::path file, std::vector<FieldDef> fields, C
         offset += static_cast<std::uint32_t>(f.width);
         pos += descriptor_size;
     }
-    header[pos] = field_terminator;
-    im.out.emplace(im.file);
-    im.buffer = std::move(header);
+    bytes_[pos] = field_terminator;
+}
+
+void DbfEncoder::add(const Cell* cells, std::size_t count, bool deleted) {
+    if (count != fields_.size())
+        throw TableError(file_, fmt::format(fault::record_size, count, fields_.size()));
+    const Codec& codec = Codec::get(code_page_);
+    const std::size_t start = bytes_.size();
+    bytes_.resize(start + record_length_);
+    char* out = bytes_.data() + start;
+    *out++ = deleted ? record_deleted : record_live;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (const char* fault = put_cell(out, fields_[i], cells[i], codec, scratch_)) {
+            bytes_.resize(start);
+            std::string text;
+            throw TableError(
+                file_, fmt::format(fault::bad_value, records_before_ + count_ + 1, fields_[i].name,
+                                   cell_fault(fault, code_page_), text_of(cells[i], text)));
+        }
+        out += fields_[i].width;
+    }
+    ++count_;
+}
+
+std::string DbfEncoder::join(std::vector<DbfEncoder>& parts) {
+    std::string out = std::move(parts.at(0).bytes_);
+    std::uint32_t count = parts[0].count_;
+    for (std::size_t i = 1; i < parts.size(); ++i) {
+        out.append(parts[i].bytes_, parts[i].header_length_);
+        count += parts[i].count_;
+    }
+    out.push_back(end_of_file);
+    put_u32(out.data() + off_record_count, count);
+    return out;
+}
+
+std::string DbfEncoder::take_bytes() {
+    header_held_ = false;
+    std::string out = std::move(bytes_);
+    bytes_.clear();
+    return out;
+}
+
+void DbfEncoder::finish() {
+    bytes_.push_back(end_of_file);
+    if (header_held_) put_u32(bytes_.data() + off_record_count, count_);
+}
+
+AtomicFile::AtomicFile(std::filesystem::path target) : target_(std::move(target)) {
+    std::random_device rd;
+    temp_ = target_;
+    temp_ += fmt::format(".{:08x}.tmp", rd());
+    file_ = std::fopen(temp_.c_str(), "wb");
+    if (!file_) throw TableError(target_, fmt::format(fault::cannot_create, errno_reason()));
+}
+
+AtomicFile::~AtomicFile() {
+    discard();
+}
+
+void AtomicFile::write(std::string_view bytes) {
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) fail_write();
+}
+
+void AtomicFile::patch(long offset, std::string_view bytes) {
+    if (std::fseek(file_, offset, SEEK_SET) != 0) fail_write();
+    write(bytes);
+    std::fseek(file_, 0, SEEK_END);
+}
+
+void AtomicFile::flush() {
+    if (std::fflush(file_) != 0 || ::fsync(fileno(file_)) != 0)
+        throw TableError(target_, fmt::format(fault::cannot_flush, errno_reason()));
+}
+
+void AtomicFile::commit() {
+    if (std::fclose(file_) != 0) {
+        file_ = nullptr;
+        fail_write();
+    }
+    file_ = nullptr;
+    std::error_code ec;
+    std::filesystem::rename(temp_, target_, ec);
+    if (ec) throw TableError(target_, fmt::format(fault::cannot_replace, fault::system_reason(ec)));
+    committed_ = true;
+}
+
+void AtomicFile::discard() noexcept {
+    if (file_) std::fclose(file_);
+    file_ = nullptr;
+    if (!committed_) {
+        std::error_code ec;
+        std::filesystem::remove(temp_, ec);
+        committed_ = true;
+    }
+}
+
+void AtomicFile::fail_write() const {
+    throw TableError(target_, fmt::format(fault::cannot_write, errno_reason()));
+}
+
+void write_file_atomically(const std::filesystem::path& file, std::string_view bytes) {
+    AtomicFile target(file);
+    target.write(bytes);
+    target.flush();
+    target.commit();
+}
+
+}  // namespace detail
+
+struct DbfWriter::Impl {
+    std::filesystem::path file;
+    std::optional<detail::DbfEncoder> encoder;
+    std::optional<detail::AtomicFile> out;
+    std::vector<Cell> cells;
+    bool closed = false;
+};
+
+DbfWriter::DbfWriter(std::filesystem::path file, std::vector<FieldDef> fields, CodePage code_page,
+                     std::uint8_t version)
+    : impl_(std::make_unique<Impl>()) {
+    impl_->file = std::move(file);
+    impl_->encoder.emplace(impl_->file, std::move(fields), code_page, version);
+    impl_->out.emplace(impl_->file);
 }
 
 DbfWriter::~DbfWriter() = default;
 
 void DbfWriter::add(const Row& record, bool deleted) {
     Impl& im = *impl_;
-    if (im.closed) throw TableError(im.file, "written to after close");
-    if (record.size() != im.fields.size())
-        throw TableError(im.file, fmt::format("a record of {} values for {} fields", record.size(),
-                                              im.fields.size()));
-    im.record.clear();
-    im.record.push_back(deleted ? record_deleted : record_live);
-    for (std::size_t i = 0; i < record.size(); ++i) {
-        if (const char* fault = format_cell(im.record, im.fields[i], record[i], *im.codec))
-            throw TableError(im.file,
-                             fmt::format("record {}, field {}: {} (value '{}')", im.count + 1,
-                                         im.fields[i].name, fault, as_text(record[i])));
-    }
-    im.buffer += im.record;
-    ++im.count;
-    if (im.buffer.size() >= (1u << 20)) im.flush_buffer();
+    if (im.closed) throw TableError(im.file, fault::written_after_close);
+    im.cells.clear();
+    for (const Value& v : record) im.cells.push_back(Cell::of(v));
+    im.encoder->add(im.cells.data(), im.cells.size(), deleted);
+    if (im.encoder->bytes().size() >= (1u << 20)) im.out->write(im.encoder->take_bytes());
 }
 
 void DbfWriter::close() {
     Impl& im = *impl_;
     if (im.closed) return;
-    im.buffer.push_back(end_of_file);
-    im.flush_buffer();
-    char count[4];
-    put_u32(count, im.count);
-    im.out->patch(static_cast<long>(off_record_count), std::string_view(count, 4));
+    const std::uint32_t count = im.encoder->count();
+    im.encoder->finish();
+    im.out->write(im.encoder->take_bytes());
+    char stored[4];
+    put_u32(stored, count);
+    im.out->patch(static_cast<long>(off_record_count), std::string_view(stored, 4));
     im.out->flush();
     im.out->commit();
     im.closed = true;
 }
 
 void write_dbf(const std::filesystem::path& file, const DbfData& data) {
-    DbfWriter writer(file, data.fields, data.code_page, data.version);
-    for (const Row& r : data.records) writer.add(r);
-    writer.close();
+    detail::DbfEncoder encoder(file, data.fields, data.code_page, data.version);
+    std::vector<Cell> cells;
+    for (const Row& r : data.records) {
+        cells.clear();
+        for (const Value& v : r) cells.push_back(Cell::of(v));
+        encoder.add(cells.data(), cells.size());
+    }
+    encoder.finish();
+    detail::write_file_atomically(file, encoder.bytes());
 }
 
 bool compact_dbf(const std::filesystem::path& file, const CompactHook& hook) {
@@ -796,7 +909,7 @@ bool compact_dbf(const std::filesystem::path& file, const CompactHook& hook) {
         if (flag == record_live)
             live.push_back(i);
         else if (flag != record_deleted)
-            throw TableError(file, fmt::format("record {}: invalid deletion flag", i + 1));
+            throw TableError(file, fmt::format(fault::bad_deletion_flag, i + 1));
     }
     if (static_cast<std::int64_t>(live.size()) == h.count) return false;
 
@@ -807,7 +920,7 @@ bool compact_dbf(const std::filesystem::path& file, const CompactHook& hook) {
         out.append(body + static_cast<std::size_t>(i) * h.record_length, h.record_length);
     out.push_back(end_of_file);
 
-    AtomicFile target(file);
+    detail::AtomicFile target(file);
     auto step = [&](CompactStep s) {
         if (hook) hook(s);
     };

@@ -79,7 +79,12 @@ class DbfReader {
     // Fills record with the next live record; false at the end.
     bool next(Row& record);
 
+    // A reader of the stored records [first, last) only (deleted ones count), sharing the
+    // bytes already read, so that parts of one table can be decoded on several threads.
+    DbfReader part(std::int64_t first, std::int64_t last) const;
+
   private:
+    DbfReader(const DbfReader& whole, std::int64_t first, std::int64_t last);
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/table/faults.h"
+
 namespace platform::table {
 
 namespace {
@@ -18,7 +20,7 @@ struct SlovakCollators {
         UErrorCode status = U_ZERO_ERROR;
         secondary = ucol_open("sk", &status);
         tertiary = ucol_open("sk", &status);
-        if (U_FAILURE(status)) throw std::runtime_error("ICU has no Slovak collator");
+        if (U_FAILURE(status)) throw std::runtime_error(fault::no_collator);
         ucol_setStrength(secondary, UCOL_SECONDARY);
         ucol_setStrength(tertiary, UCOL_TERTIARY);
     }

@@ -4,11 +4,17 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <cstring>
 #include <future>
 #include <optional>
+#include <thread>
 
 #include "platform/table/codec.h"
+#include "platform/table/encoder.h"
+#include "platform/table/faults.h"
 #include "platform/table/text.h"
 
 namespace platform::table {
@@ -23,7 +29,7 @@ std::string lower(std::string_view s) {
 }
 
 TableError sql_error(sqlite3* db, std::string_view sql) {
-    return TableError(fmt::format("SQL error: {} (in: {})", sqlite3_errmsg(db), sql));
+    return TableError(fmt::format(fault::sql_failed, sqlite3_errmsg(db), sql));
 }
 
 class Statement {
@@ -60,8 +66,7 @@ class Statement {
     void bind_all(const std::vector<Value>& params) {
         const int wanted = sqlite3_bind_parameter_count(stmt_);
         if (wanted != static_cast<int>(params.size()))
-            throw TableError(fmt::format("SQL error: {} parameters given, {} wanted (in: {})",
-                                         params.size(), wanted, sql_));
+            throw TableError(fmt::format(fault::sql_parameters, params.size(), wanted, sql_));
         for (std::size_t i = 0; i < params.size(); ++i) bind(static_cast<int>(i) + 1, params[i]);
     }
     // True while a row is there.
@@ -97,10 +102,60 @@ class Statement {
     std::string_view sql_;
 };
 
+detail::Cell column_cell(sqlite3_stmt* stmt, int i) {
+    detail::Cell c;
+    switch (sqlite3_column_type(stmt, i)) {
+        case SQLITE_INTEGER:
+            c.kind = detail::Cell::Kind::integer;
+            c.i = sqlite3_column_int64(stmt, i);
+            break;
+        case SQLITE_FLOAT:
+            c.kind = detail::Cell::Kind::real;
+            c.d = sqlite3_column_double(stmt, i);
+            break;
+        case SQLITE_NULL:
+            break;
+        default: {
+            const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+            c.kind = detail::Cell::Kind::text;
+            c.s = std::string_view(p ? p : "",
+                                   static_cast<std::size_t>(sqlite3_column_bytes(stmt, i)));
+        }
+    }
+    return c;
+}
+
+std::string column_list(const std::vector<FieldDef>& fields) {
+    std::string list;
+    for (const FieldDef& f : fields) list += (list.empty() ? "" : ", ") + sql_name(f.name);
+    return list;
+}
+
+// Encodes the rows of table into encoder straight from their columns: every row, or those whose
+// rowid lies in [range.first, range.second].
+void encode_rows(sqlite3* db, const std::string& table, const std::vector<FieldDef>& fields,
+                 const std::optional<std::pair<std::int64_t, std::int64_t>>& range,
+                 detail::DbfEncoder& encoder) {
+    std::string sql = "SELECT " + column_list(fields) + " FROM " + sql_name(table);
+    if (range) sql += " WHERE rowid BETWEEN ? AND ?";
+    Statement select(db, sql);
+    if (range) {
+        sqlite3_bind_int64(select.get(), 1, range->first);
+        sqlite3_bind_int64(select.get(), 2, range->second);
+    }
+    std::vector<detail::Cell> cells(fields.size());
+    const int n = static_cast<int>(fields.size());
+    while (select.step()) {
+        for (int i = 0; i < n; ++i)
+            cells[static_cast<std::size_t>(i)] = column_cell(select.get(), i);
+        encoder.add(cells.data(), cells.size());
+    }
+}
+
 void run(sqlite3* db, const std::string& sql) {
     char* message = nullptr;
     if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
-        TableError e(fmt::format("SQL error: {} (in: {})", message ? message : "?", sql));
+        TableError e(fmt::format(fault::sql_failed, message ? message : "?", sql));
         sqlite3_free(message);
         throw e;
     }
@@ -202,12 +257,6 @@ std::string insert_sql(const std::string& table, std::size_t columns, std::size_
     return sql;
 }
 
-std::string column_list(const std::vector<FieldDef>& fields) {
-    std::string list;
-    for (const FieldDef& f : fields) list += (list.empty() ? "" : ", ") + sql_name(f.name);
-    return list;
-}
-
 // Compare callbacks and SQL functions of the text rules.
 int sk_collation(void*, int n1, const void* a, int n2, const void* b) {
     return sk_compare(std::string_view(static_cast<const char*>(a), static_cast<std::size_t>(n1)),
@@ -254,7 +303,7 @@ void sk_ne_function(sqlite3_context* ctx, int, sqlite3_value** argv) {
 
 void sk_in_function(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (argc < 2) {
-        sqlite3_result_error(ctx, "sk_in needs a value and at least one list item", -1);
+        sqlite3_result_error(ctx, fault::sk_in_arguments, -1);
         return;
     }
     bool unknown = false;
@@ -271,6 +320,31 @@ void sk_in_function(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         sqlite3_result_null(ctx);
     else
         sqlite3_result_int(ctx, 0);
+}
+
+std::string column_definitions(const std::vector<FieldDef>& fields) {
+    std::string columns;
+    for (const FieldDef& f : fields)
+        columns += (columns.empty() ? "" : ", ") + sql_name(f.name) + " " + storage_type(f);
+    return columns;
+}
+
+// The collation SK and the comparison functions, on every connection that reads our tables.
+bool register_text_rules(sqlite3* db) {
+    const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
+    struct Function {
+        const char* name;
+        int args;
+        void (*fn)(sqlite3_context*, int, sqlite3_value**);
+    };
+    static constexpr Function functions[] = {
+        {"sk_eq", 2, sk_eq_function}, {"sk_ne", 2, sk_ne_function}, {"sk_in", -1, sk_in_function}};
+    bool ok = sqlite3_create_collation_v2(db, "SK", SQLITE_UTF8, nullptr, sk_collation, nullptr) ==
+              SQLITE_OK;
+    for (const Function& f : functions)
+        ok = ok && sqlite3_create_function_v2(db, f.name, f.args, flags, nullptr, f.fn, nullptr,
+                                              nullptr, nullptr) == SQLITE_OK;
+    return ok;
 }
 
 }  // namespace
@@ -291,27 +365,20 @@ Workspace::Workspace() {
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK) {
         sqlite3_close(db_);
-        throw TableError("cannot open the in-memory database");
+        throw TableError(fault::cannot_open_database);
     }
+    // A private database in memory: temporary tables and sorts stay in memory too, and nothing
+    // waits for a disk. The journal stays, as savepoints roll back through it.
+    sqlite3_exec(
+        db_, "PRAGMA temp_store = MEMORY; PRAGMA synchronous = OFF; PRAGMA cache_size = -262144",
+        nullptr, nullptr, nullptr);
     // A misspelt "column" must be an error, never a text literal that matches nothing.
     sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
-    const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
-    struct Function {
-        const char* name;
-        int args;
-        void (*fn)(sqlite3_context*, int, sqlite3_value**);
-    };
-    static constexpr Function functions[] = {
-        {"sk_eq", 2, sk_eq_function}, {"sk_ne", 2, sk_ne_function}, {"sk_in", -1, sk_in_function}};
-    bool ok = sqlite3_create_collation_v2(db_, "SK", SQLITE_UTF8, nullptr, sk_collation, nullptr) ==
-              SQLITE_OK;
-    for (const Function& f : functions)
-        ok = ok && sqlite3_create_function_v2(db_, f.name, f.args, flags, nullptr, f.fn, nullptr,
-                                              nullptr, nullptr) == SQLITE_OK;
+    const bool ok = register_text_rules(db_);
     if (!ok) {
         sqlite3_close(db_);
-        throw TableError("cannot register the text rules on the database");
+        throw TableError(fault::cannot_register_rules);
     }
 }
 
@@ -320,57 +387,381 @@ Workspace::~Workspace() {
 }
 
 void Workspace::replace_table(const std::string& table, Entry e) {
-    std::string columns;
-    for (const FieldDef& f : e.fields)
-        columns += (columns.empty() ? "" : ", ") + sql_name(f.name) + " " + storage_type(f);
-    run(db_, "DROP TABLE IF EXISTS " + sql_name(table));
-    run(db_, "CREATE TABLE " + sql_name(table) + " (" + columns + ")");
+    // Named in their schema, as a database attached for loading may hold a table of that name.
+    // A temporary table of the name goes first, as an unqualified name would find it first.
+    Statement in_temp(db_,
+                      "SELECT 1 FROM sqlite_temp_schema WHERE type = 'table' AND name = ? "
+                      "COLLATE NOCASE");
+    const Value name = table;
+    in_temp.bind(1, name);
+    const char* schema = in_temp.step() ? "temp." : "main.";
+    in_temp.reset();
+    run(db_, "DROP TABLE IF EXISTS " + std::string(schema) + sql_name(table));
+    run(db_, "CREATE TABLE main." + sql_name(table) + " (" + column_definitions(e.fields) + ")");
     catalogue_[lower(table)] = std::move(e);
 }
 
-void Workspace::load_dbf(const std::string& table, const std::filesystem::path& file) {
-    DbfReader reader(file);
-    Savepoint change(db_);
-    catalogue_.erase(lower(table));
-    replace_table(table, {reader.fields(), reader.code_page(), reader.version()});
-    const std::size_t width = reader.fields().size();
-    // Several rows per statement spare the statement's start-up per row.
-    const std::size_t per_statement = std::clamp<std::size_t>(30000 / width, 1, 32);
-    Statement insert_one(db_, insert_sql(table, width));
-    Statement insert_many(db_, insert_sql(table, width, per_statement));
+namespace {
 
-    // Decoding the next batch overlaps inserting the last one.
-    constexpr std::size_t batch_size = 2048;
-    std::vector<Row> filling(batch_size), ready(batch_size);
-    auto read_batch = [&reader](std::vector<Row>& batch) {
-        std::size_t n = 0;
-        while (n < batch.size() && reader.next(batch[n])) ++n;
-        return n;
-    };
-    auto pending = std::async(std::launch::async, read_batch, std::ref(filling));
+// Inserts the records of reader into table, several rows per statement, which spares the
+// statement's start-up per row.
+void insert_records(sqlite3* db, const std::string& table, DbfReader& reader) {
+    const std::size_t width = reader.fields().size();
+    const std::size_t per_statement = std::clamp<std::size_t>(30000 / width, 1, 32);
+    Statement insert_one(db, insert_sql(table, width));
+    Statement insert_many(db, insert_sql(table, width, per_statement));
+    std::vector<Row> rows(per_statement);
     for (;;) {
-        const std::size_t n = pending.get();
-        if (n == 0) break;
-        std::swap(filling, ready);
-        if (n == batch_size)
-            pending = std::async(std::launch::async, read_batch, std::ref(filling));
-        std::size_t r = 0;
-        for (; r + per_statement <= n; r += per_statement) {
+        std::size_t n = 0;
+        while (n < per_statement && reader.next(rows[n])) ++n;
+        if (n == per_statement) {
             int index = 1;
-            for (std::size_t k = r; k < r + per_statement; ++k)
-                for (const Value& v : ready[k]) insert_many.bind(index++, v);
+            for (const Row& row : rows)
+                for (const Value& v : row) insert_many.bind(index++, v);
             insert_many.step();
             sqlite3_reset(insert_many.get());
+            continue;
         }
-        for (; r < n; ++r) {
+        for (std::size_t r = 0; r < n; ++r) {
             int index = 1;
-            for (const Value& v : ready[r]) insert_one.bind(index++, v);
+            for (const Value& v : rows[r]) insert_one.bind(index++, v);
             insert_one.step();
             sqlite3_reset(insert_one.get());
         }
-        if (n < batch_size) break;
+        return;
     }
-    change.commit();
+}
+
+// Threads for jobs side by side: one a job, as many as the cores, at most eight.
+std::size_t worker_count(std::size_t jobs) {
+    return std::min(jobs, std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8));
+}
+
+// Records of one part of a table, loaded into a private database on a worker thread and
+// handed over as the database's image.
+struct PartImage {
+    unsigned char* bytes = nullptr;  // from sqlite3_malloc
+    sqlite3_int64 size = 0;
+
+    PartImage() = default;
+    PartImage(PartImage&& other) noexcept
+        : bytes(std::exchange(other.bytes, nullptr)), size(other.size) {}
+    PartImage& operator=(PartImage&& other) noexcept {
+        std::swap(bytes, other.bytes);
+        size = other.size;
+        return *this;
+    }
+    ~PartImage() { sqlite3_free(bytes); }
+    unsigned char* release() { return std::exchange(bytes, nullptr); }
+};
+
+constexpr const char* part_table = "part";
+
+PartImage load_part(DbfReader reader, const std::string& columns) {
+    sqlite3* db = nullptr;
+    struct Closer {
+        sqlite3*& db;
+        ~Closer() { sqlite3_close(db); }
+    } closer{db};
+    if (sqlite3_open_v2(":memory:", &db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK)
+        throw TableError(fault::cannot_open_database);
+    // A scratch database: a failure throws it away whole, so it needs no journal.
+    run(db, "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF");
+    run(db, fmt::format("CREATE TABLE {} ({})", sql_name(part_table), columns));
+    run(db, "BEGIN");
+    insert_records(db, part_table, reader);
+    run(db, "COMMIT");
+    PartImage image;
+    image.bytes = sqlite3_serialize(db, "main", &image.size, 0);
+    if (!image.bytes) throw TableError(fault::out_of_memory);
+    return image;
+}
+
+// Parts of about this many bytes keep every core busy on a few large tables.
+constexpr std::size_t part_bytes = 256 * 1024;
+
+// Decodes the parts on a few threads; take() hands them out in order as they are ready.
+class PartLoader {
+  public:
+    struct Task {
+        std::optional<DbfReader> reader;
+        std::string columns;
+        std::promise<PartImage> result;
+        std::future<PartImage> ready = result.get_future();
+    };
+
+    // The tasks stay in place (the vector does not grow) while the loader lives.
+    explicit PartLoader(std::vector<Task>& tasks) : tasks_(tasks) {
+        for (std::size_t t = 0; t < worker_count(tasks_.size()); ++t)
+            workers_.emplace_back([this] { work(); });
+    }
+    ~PartLoader() {
+        stop_ = true;
+        for (std::thread& w : workers_) w.join();
+    }
+    PartLoader(const PartLoader&) = delete;
+    PartLoader& operator=(const PartLoader&) = delete;
+
+  private:
+    void work() {
+        for (std::size_t i; !stop_ && (i = next_++) < tasks_.size();) {
+            Task& task = tasks_[i];
+            try {
+                task.result.set_value(load_part(std::move(*task.reader), task.columns));
+            } catch (...) {
+                task.result.set_exception(std::current_exception());
+            }
+        }
+    }
+
+    std::vector<Task>& tasks_;
+    std::atomic<std::size_t> next_ = 0;
+    std::atomic<bool> stop_ = false;
+    std::vector<std::thread> workers_;
+};
+
+}  // namespace
+
+void Workspace::load_dbf(const std::string& table, const std::filesystem::path& file) {
+    load_dbfs({{table, file}});
+}
+
+void Workspace::load_dbfs(
+    const std::vector<std::pair<std::string, std::filesystem::path>>& tables) {
+    // The files are read first, each fault kept for its turn; the parts are decoded on workers
+    // while this thread gathers them into the workspace in order.
+    struct Source {
+        std::optional<DbfReader> reader;
+        std::exception_ptr fault;
+        std::size_t first_task = 0, tasks = 0;
+    };
+    std::vector<Source> sources(tables.size());
+    std::vector<PartLoader::Task> tasks;
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+        Source& source = sources[i];
+        try {
+            source.reader.emplace(tables[i].second);
+        } catch (...) {
+            source.fault = std::current_exception();
+            continue;
+        }
+        const DbfReader& reader = *source.reader;
+        std::size_t record_length = 1;
+        for (const FieldDef& f : reader.fields())
+            record_length += static_cast<std::size_t>(f.width);
+        const auto per_part =
+            static_cast<std::int64_t>(std::max<std::size_t>(part_bytes / record_length, 64));
+        const std::string columns = column_definitions(reader.fields());
+        source.first_task = tasks.size();
+        for (std::int64_t first = 0; first < reader.stored_count(); first += per_part) {
+            PartLoader::Task& task = tasks.emplace_back();
+            task.reader.emplace(reader.part(first, first + per_part));
+            task.columns = columns;
+        }
+        source.tasks = tasks.size() - source.first_task;
+    }
+
+    // A database can be attached only outside a transaction; inside a caller's one, and for
+    // tables too small to share out, each table is read on this thread.
+    const bool parallel =
+        tasks.size() > 1 && sqlite3_get_autocommit(db_) != 0 &&
+        sqlite3_exec(db_, "ATTACH ':memory:' AS sk_load", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (!parallel) {
+        tasks.clear();
+        for (std::size_t i = 0; i < tables.size(); ++i) {
+            if (sources[i].fault) std::rethrow_exception(sources[i].fault);
+            DbfReader& reader = *sources[i].reader;
+            Savepoint change(db_);
+            catalogue_.erase(lower(tables[i].first));
+            replace_table(tables[i].first, {reader.fields(), reader.code_page(), reader.version()});
+            insert_records(db_, tables[i].first, reader);
+            change.commit();
+        }
+        return;
+    }
+    struct Detach {
+        sqlite3* db;
+        ~Detach() { sqlite3_exec(db, "DETACH sk_load", nullptr, nullptr, nullptr); }
+    } detach{db_};
+    PartLoader loader(tasks);
+
+    const std::string loading = sql_name("sk_loading");
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+        Source& source = sources[i];
+        if (source.fault) std::rethrow_exception(source.fault);
+        const DbfReader& reader = *source.reader;
+        const std::string& table = tables[i].first;
+        const std::string columns = column_definitions(reader.fields());
+        run(db_, "DROP TABLE IF EXISTS main." + loading);
+        run(db_, "CREATE TABLE main." + loading + " (" + columns + ")");
+        try {
+            for (std::size_t k = 0; k < source.tasks; ++k) {
+                PartImage image = tasks[source.first_task + k].ready.get();
+                const sqlite3_int64 size = image.size;
+                if (sqlite3_deserialize(
+                        db_, "sk_load", image.release(), size, size,
+                        SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY) != SQLITE_OK)
+                    throw sql_error(db_, "deserialize");
+                // The same columns on both sides: SQLite copies the records as they are.
+                run(db_, fmt::format("INSERT INTO main.{} SELECT * FROM sk_load.{}", loading,
+                                     sql_name(part_table)));
+            }
+            Savepoint change(db_);
+            catalogue_.erase(lower(table));
+            replace_table(table, {reader.fields(), reader.code_page(), reader.version()});
+            run(db_,
+                fmt::format("INSERT INTO main.{} SELECT * FROM main.{}", sql_name(table), loading));
+            run(db_, "DROP TABLE main." + loading);
+            change.commit();
+        } catch (...) {
+            sqlite3_exec(db_, ("DROP TABLE IF EXISTS main." + loading).c_str(), nullptr, nullptr,
+                         nullptr);
+            throw;
+        }
+    }
+}
+
+namespace {
+
+// A private connection to a database image, with the text rules: on the image itself, read-only,
+// or on a writable copy of it.
+sqlite3* open_image(unsigned char* image, sqlite3_int64 size, bool writable) {
+    unsigned char* data = image;
+    if (writable) {
+        data = static_cast<unsigned char*>(sqlite3_malloc64(static_cast<sqlite3_uint64>(size)));
+        if (!data) throw TableError(fault::out_of_memory);
+        std::memcpy(data, image, static_cast<std::size_t>(size));
+    }
+    sqlite3* db = nullptr;
+    const unsigned flags = writable ? SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE
+                                    : SQLITE_DESERIALIZE_READONLY;
+    const bool ok =
+        sqlite3_open_v2(":memory:", &db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) == SQLITE_OK &&
+        sqlite3_deserialize(db, "main", data, size, size, flags) == SQLITE_OK;
+    if (!ok) {
+        if (!db && writable) sqlite3_free(data);
+        sqlite3_close(db);
+        throw TableError(fault::cannot_open_database);
+    }
+    sqlite3_exec(db, "PRAGMA temp_store = MEMORY; PRAGMA journal_mode = OFF", nullptr, nullptr,
+                 nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    if (!register_text_rules(db)) {
+        sqlite3_close(db);
+        throw TableError(fault::cannot_register_rules);
+    }
+    return db;
+}
+
+}  // namespace
+
+void Workspace::build_tables(const std::vector<TableBuild>& builds) {
+    auto named = [](const std::filesystem::path& source, const std::exception& error) {
+        auto* table_error = dynamic_cast<const TableError*>(&error);
+        if (table_error && (!table_error->file().empty() || source.empty())) return *table_error;
+        return TableError(source, table_error ? table_error->fault() : error.what());
+    };
+    auto build_here = [&](const TableBuild& b) {
+        try {
+            create_table(b.table, b.fields, b.code_page);
+            for (const std::string& sql : b.statements) exec(sql);
+        } catch (const std::exception& error) {
+            throw named(b.source, error);
+        }
+    };
+    // A database can be attached only outside a transaction.
+    const bool parallel =
+        builds.size() > 1 && sqlite3_get_autocommit(db_) != 0 &&
+        sqlite3_exec(db_, "ATTACH ':memory:' AS sk_load", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (!parallel) {
+        for (const TableBuild& b : builds) build_here(b);
+        return;
+    }
+    struct Detach {
+        sqlite3* db;
+        ~Detach() { sqlite3_exec(db, "DETACH sk_load", nullptr, nullptr, nullptr); }
+    } detach{db_};
+    std::vector<bool> replaces;
+    for (const TableBuild& b : builds) {
+        Statement in_main(db_,
+                          "SELECT 1 FROM main.sqlite_schema WHERE type = 'table' AND name = ? "
+                          "COLLATE NOCASE");
+        const Value name = b.table;
+        in_main.bind(1, name);
+        replaces.push_back(in_main.step());
+    }
+    sqlite3_int64 image_size = 0;
+    unsigned char* image = sqlite3_serialize(db_, "main", &image_size, 0);
+    if (!image) throw TableError(fault::out_of_memory);
+    struct Free {
+        unsigned char* p;
+        ~Free() { sqlite3_free(p); }
+    } free_image{image};
+
+    // Each build runs on its own connection; this thread takes the tables over in order.
+    struct Result {
+        std::promise<PartImage> promise;
+        std::future<PartImage> ready = promise.get_future();
+    };
+    std::vector<Result> results(builds.size());
+    std::atomic<std::size_t> next = 0;
+    std::atomic<bool> stop = false;
+    auto work = [&] {
+        for (std::size_t i; !stop && (i = next++) < builds.size();) {
+            const TableBuild& b = builds[i];
+            try {
+                // The table is made in a database of its own, so only it is handed back; a
+                // table of its name in the workspace must go first, from a copy of its own.
+                sqlite3* db = open_image(image, image_size, replaces[i]);
+                struct Closer {
+                    sqlite3* db;
+                    ~Closer() { sqlite3_close(db); }
+                } closer{db};
+                if (replaces[i]) run(db, "DROP TABLE main." + sql_name(b.table));
+                run(db, "ATTACH ':memory:' AS sk_built");
+                run(db, "CREATE TABLE sk_built." + sql_name(b.table) + " (" +
+                            column_definitions(b.fields) + ")");
+                for (const std::string& sql : b.statements) run(db, sql);
+                PartImage built;
+                built.bytes = sqlite3_serialize(db, "sk_built", &built.size, 0);
+                if (!built.bytes) throw TableError(fault::out_of_memory);
+                results[i].promise.set_value(std::move(built));
+            } catch (const std::exception& error) {
+                results[i].promise.set_exception(std::make_exception_ptr(named(b.source, error)));
+            }
+        }
+    };
+    std::vector<std::thread> workers;
+    for (std::size_t t = 0; t < worker_count(builds.size()); ++t) workers.emplace_back(work);
+    struct Join {
+        std::vector<std::thread>& workers;
+        std::atomic<bool>& stop;
+        ~Join() {
+            stop = true;
+            for (std::thread& w : workers) w.join();
+        }
+    } join{workers, stop};
+
+    for (std::size_t i = 0; i < builds.size(); ++i) {
+        const TableBuild& b = builds[i];
+        PartImage built = results[i].ready.get();
+        const sqlite3_int64 size = built.size;
+        if (sqlite3_deserialize(db_, "sk_load", built.release(), size, size,
+                                SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY) !=
+            SQLITE_OK)
+            throw named(b.source, sql_error(db_, "deserialize"));
+        Savepoint change(db_);
+        catalogue_.erase(lower(b.table));
+        replace_table(b.table, {b.fields, b.code_page, 0x03});
+        // The same columns on both sides: SQLite copies the records as they are.
+        run(db_, fmt::format("INSERT INTO main.{0} SELECT * FROM sk_load.{0}", sql_name(b.table)));
+        change.commit();
+    }
 }
 
 void Workspace::load(const std::string& table, const DbfData& data) {
@@ -395,8 +786,7 @@ void Workspace::insert(const std::string& table, const std::vector<Row>& rows) {
     Statement insert(db_, insert_sql(table, width));
     for (const Row& row : rows) {
         if (row.size() != width)
-            throw TableError(fmt::format("a row of {} values for table {} of {} columns",
-                                         row.size(), table, width));
+            throw TableError(fmt::format(fault::row_size, row.size(), table, width));
         for (std::size_t i = 0; i < row.size(); ++i) insert.bind(static_cast<int>(i) + 1, row[i]);
         insert.step();
         sqlite3_reset(insert.get());
@@ -409,7 +799,7 @@ void Workspace::create_from_query(const std::string& table, const std::string& s
     Statement select(db_, select_sql);
     select.bind_all(params);
     const int n = sqlite3_column_count(select.get());
-    if (n == 0) throw TableError("not a selection: " + select_sql);
+    if (n == 0) throw TableError(fmt::format(fault::not_a_selection, select_sql));
 
     std::vector<std::optional<FieldDef>> carried(static_cast<std::size_t>(n));
     std::vector<std::string> names(static_cast<std::size_t>(n));
@@ -444,7 +834,7 @@ void Workspace::create_from_query(const std::string& table, const std::string& s
     while (select.step()) {
         for (int i = 0; i < n; ++i) {
             sqlite3_value* v = sqlite3_value_dup(sqlite3_column_value(select.get(), i));
-            if (!v) throw TableError("out of memory");
+            if (!v) throw TableError(fault::out_of_memory);
             values.cells.push_back(v);
             if (!carried[static_cast<std::size_t>(i)])
                 inference[static_cast<std::size_t>(i)].add(v);
@@ -473,7 +863,7 @@ void Workspace::create_from_query(const std::string& table, const std::string& s
 }
 
 const Workspace::Entry& Workspace::entry(const std::string& table) const {
-    if (!has_table(table)) throw TableError("no table " + table + " in the workspace");
+    if (!has_table(table)) throw TableError(fmt::format(fault::no_table, table));
     // The columns as they are now; a table changed or made by plain SQL is described afresh.
     std::vector<std::string> columns;
     std::vector<std::string> declared;
@@ -529,7 +919,7 @@ void Workspace::set_fields(const std::string& table, const std::vector<FieldDef>
         !std::equal(
             fields.begin(), fields.end(), e.fields.begin(),
             [](const FieldDef& a, const FieldDef& b) { return lower(a.name) == lower(b.name); }))
-        throw TableError("set_fields: the names must be those of table " + table);
+        throw TableError(fmt::format(fault::field_names_differ, table));
     e.fields = fields;
 }
 
@@ -554,7 +944,7 @@ void Workspace::drop(const std::string& table) {
 }
 
 std::int64_t Workspace::count(const std::string& table) const {
-    if (!has_table(table)) throw TableError("no table " + table + " in the workspace");
+    if (!has_table(table)) throw TableError(fmt::format(fault::no_table, table));
     Statement s(db_, "SELECT count(*) FROM " + sql_name(table));
     s.step();
     return sqlite3_column_int64(s.get(), 0);
@@ -599,7 +989,7 @@ void Workspace::exec(const std::string& sql, const std::vector<Value>& params) {
         rest.remove_prefix(static_cast<std::size_t>(tail - rest.data()));
         if (s.empty()) continue;
         if (++statements > 1 && !params.empty())
-            throw TableError("SQL error: parameters need a single statement (in: " + sql + ")");
+            throw TableError(fmt::format(fault::sql_one_statement, sql));
         s.bind_all(params);
         while (s.step()) {
         }
@@ -617,17 +1007,202 @@ DbfData Workspace::data(const std::string& table) const {
 }
 
 void Workspace::write_dbf(const std::string& table, const std::filesystem::path& file) const {
-    const Entry& e = entry(table);
-    DbfWriter writer(file, e.fields, e.code_page,
-                     e.version == 0x30 || e.version == 0x31 ? e.version : 0x03);
-    Statement s(db_, "SELECT " + column_list(e.fields) + " FROM " + sql_name(table));
-    const int n = static_cast<int>(e.fields.size());
-    Row row(e.fields.size());
-    while (s.step()) {
-        for (int i = 0; i < n; ++i) row[static_cast<std::size_t>(i)] = s.column(i);
-        writer.add(row);
+    write_dbfs({{table, file}});
+}
+
+namespace {
+
+// Records of about this many bytes make one part of a table to encode.
+constexpr std::size_t write_part_bytes = 512 * 1024;
+
+}  // namespace
+
+void Workspace::write_dbfs(
+    const std::vector<std::pair<std::string, std::filesystem::path>>& tables) const {
+    struct Part {
+        std::optional<std::pair<std::int64_t, std::int64_t>> rowids;  // none: every row
+        std::uint32_t rows_before = 0;
+        std::optional<detail::DbfEncoder> encoder;
+        std::exception_ptr fault;
+    };
+    struct Job {
+        std::string table;
+        std::filesystem::path file;
+        std::vector<FieldDef> fields;
+        CodePage code_page = CodePage::cp1250;
+        std::uint8_t version = 0x03;
+        bool is_table = false;     // a view has no rowids to cut it by
+        std::exception_ptr fault;  // found before encoding
+        std::vector<Part> parts;
+        std::atomic<std::size_t> parts_left = 0;
+        std::promise<void> settled_promise;
+        std::shared_future<void> settled = settled_promise.get_future();  // in place, or failed
+    };
+    // A fault that is not the file's own is given the file's name.
+    auto named = [](const std::filesystem::path& file, const std::exception& error) {
+        auto* table_error = dynamic_cast<const TableError*>(&error);
+        if (table_error && !table_error->file().empty()) return *table_error;
+        return TableError(file, table_error ? table_error->fault() : error.what());
+    };
+
+    std::vector<Job> jobs(tables.size());
+    bool all_in_main = true;
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+        Job& job = jobs[i];
+        job.table = tables[i].first;
+        job.file = tables[i].second;
+        try {
+            const Entry& e = entry(job.table);
+            job.fields = e.fields;
+            job.code_page = e.code_page;
+            job.version = e.version == 0x30 || e.version == 0x31 ? e.version : 0x03;
+            Statement in_main(db_,
+                              "SELECT type = 'table' FROM main.sqlite_schema WHERE type IN "
+                              "('table', 'view') AND name = ? COLLATE NOCASE");
+            const Value name = job.table;
+            in_main.bind(1, name);
+            const bool found = in_main.step();
+            all_in_main = all_in_main && found;
+            job.is_table = found && sqlite3_column_int(in_main.get(), 0) != 0;
+        } catch (const std::exception& error) {
+            job.fault = std::make_exception_ptr(named(job.file, error));
+            break;  // the files before it are still written
+        }
     }
-    writer.close();
+
+    // Several tables are encoded side by side, in parts of consecutive rows, each part on a
+    // private copy of the database read from one image of it. A single table is encoded here,
+    // as the image costs a copy of everything. Either way each file is flushed beside its target
+    // and renamed only after the files before it, so a failure leaves the later files unwritten.
+    unsigned char* image = nullptr;
+    sqlite3_int64 image_size = 0;
+    if (jobs.size() > 1 && all_in_main) image = sqlite3_serialize(db_, "main", &image_size, 0);
+    struct Free {
+        unsigned char* p;
+        ~Free() { sqlite3_free(p); }
+    } free_image{image};
+
+    for (Job& job : jobs) {
+        const bool plain_rowid =
+            std::none_of(job.fields.begin(), job.fields.end(), [](const FieldDef& f) {
+                const std::string name = lower(f.name);
+                return name == "rowid" || name == "_rowid_" || name == "oid";
+            });
+        if (image && !job.fault && job.is_table && plain_rowid) {
+            std::size_t record_length = 1;
+            for (const FieldDef& f : job.fields) record_length += static_cast<std::size_t>(f.width);
+            const std::size_t rows_per_part =
+                std::max<std::size_t>(write_part_bytes / record_length, 64);
+            try {
+                Statement rowids(db_, "SELECT rowid FROM " + sql_name(job.table));
+                std::uint32_t row = 0;
+                while (rowids.step()) {
+                    const std::int64_t rowid = sqlite3_column_int64(rowids.get(), 0);
+                    if (row % rows_per_part == 0) {
+                        Part& part = job.parts.emplace_back();
+                        part.rowids = {rowid, rowid};
+                        part.rows_before = row;
+                    }
+                    job.parts.back().rowids->second = rowid;
+                    ++row;
+                }
+            } catch (const TableError&) {
+                job.parts.clear();  // no rowid: one part of every row
+            }
+        }
+        if (job.parts.empty()) job.parts.emplace_back();
+        job.parts_left = job.parts.size();
+    }
+
+    // Puts a job's file in place once all its parts are encoded and the files before it are.
+    auto finish = [&](std::size_t j) {
+        Job& job = jobs[j];
+        std::exception_ptr fault = job.fault;
+        for (const Part& part : job.parts)
+            if (!fault) fault = part.fault;
+        std::optional<detail::AtomicFile> staged;
+        if (!fault && !job.fields.empty()) {
+            try {
+                std::vector<detail::DbfEncoder> encoders;
+                for (Part& part : job.parts) encoders.push_back(std::move(*part.encoder));
+                const std::string bytes = detail::DbfEncoder::join(encoders);
+                encoders.clear();
+                staged.emplace(job.file);
+                staged->write(bytes);
+                staged->flush();
+            } catch (const std::exception& error) {
+                fault = std::make_exception_ptr(named(job.file, error));
+            }
+        }
+        try {
+            if (j > 0) jobs[j - 1].settled.get();
+            if (fault) std::rethrow_exception(fault);
+            if (staged) staged->commit();
+            job.settled_promise.set_value();
+        } catch (const TableError& error) {
+            job.settled_promise.set_exception(std::make_exception_ptr(named(job.file, error)));
+        } catch (...) {
+            job.settled_promise.set_exception(std::current_exception());
+        }
+    };
+    struct Task {
+        std::size_t job, part;
+    };
+    std::vector<Task> tasks;
+    for (std::size_t j = 0; j < jobs.size(); ++j)
+        for (std::size_t k = 0; k < jobs[j].parts.size(); ++k) tasks.push_back({j, k});
+    auto run_task = [&](const Task& task, sqlite3* db) {
+        Job& job = jobs[task.job];
+        Part& part = job.parts[task.part];
+        if (!job.fault && !job.fields.empty()) {
+            try {
+                if (!db) throw TableError(fault::cannot_open_database);
+                part.encoder.emplace(job.file, job.fields, job.code_page, job.version);
+                part.encoder->number_from(part.rows_before);
+                encode_rows(db, job.table, job.fields, part.rowids, *part.encoder);
+            } catch (const std::exception& error) {
+                part.fault = std::make_exception_ptr(named(job.file, error));
+            }
+        }
+        if (--job.parts_left == 0) finish(task.job);
+    };
+
+    if (!image) {
+        for (const Task& task : tasks) {
+            run_task(task, db_);
+            if (jobs[task.job].parts_left == 0) try {
+                    jobs[task.job].settled.get();
+                } catch (...) {
+                    break;
+                }
+        }
+    } else {
+        std::atomic<std::size_t> next = 0;
+        auto work = [&] {
+            sqlite3* db = nullptr;
+            if (sqlite3_open_v2(":memory:", &db,
+                                SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                                nullptr) != SQLITE_OK ||
+                sqlite3_deserialize(db, "main", image, image_size, image_size,
+                                    SQLITE_DESERIALIZE_READONLY) != SQLITE_OK ||
+                sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr) != SQLITE_OK ||
+                sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr) != SQLITE_OK ||
+                !register_text_rules(db)) {
+                sqlite3_close(db);
+                db = nullptr;
+            }
+            for (std::size_t i; (i = next++) < tasks.size();) run_task(tasks[i], db);
+            sqlite3_close(db);
+        };
+        std::vector<std::thread> workers;
+        for (std::size_t t = 0; t < worker_count(tasks.size()); ++t) workers.emplace_back(work);
+        for (std::thread& w : workers) w.join();
+    }
+    // The first failure in order, carried along the chain.
+    for (Job& job : jobs) {
+        if (job.settled.wait_for(std::chrono::seconds(0)) != std::future_status::ready) break;
+        job.settled.get();
+    }
 }
 
 std::string join_select_list(const Workspace& ws, const std::vector<JoinSource>& sources) {

@@ -24,6 +24,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/table/dbf.h"
@@ -31,6 +32,15 @@
 struct sqlite3;
 
 namespace platform::table {
+
+// A table made by statements of its own, for Workspace::build_tables.
+struct TableBuild {
+    std::string table;
+    std::vector<FieldDef> fields;
+    CodePage code_page = CodePage::cp1250;
+    std::vector<std::string> statements;  // run once the empty table is there; no parameters
+    std::filesystem::path source;         // named by a fault that names no file
+};
 
 class Workspace {
   public:
@@ -41,16 +51,28 @@ class Workspace {
 
     // Loads a .dbf into table, replacing a table of that name. Throws TableError on a bad file.
     void load_dbf(const std::string& table, const std::filesystem::path& file);
+    // Loads each table as load_dbf does, in order, decoding the files on several threads.
+    // Stops at the first failure, leaving the tables after it unloaded.
+    void load_dbfs(const std::vector<std::pair<std::string, std::filesystem::path>>& tables);
     void load(const std::string& table, const DbfData& data);  // same, from memory
     void create_table(const std::string& table, const std::vector<FieldDef>& fields,
                       CodePage code_page = CodePage::cp1250);  // empty; replaces
     void create_from_query(const std::string& table, const std::string& select_sql,
                            const std::vector<Value>& params = {});  // replaces
+    // Builds each table as create_table and then exec of its statements would, in order, but
+    // side by side on private copies of the workspace: the statements see the workspace as it
+    // was at the call, and only the built tables are taken over. Stops at the first failure,
+    // leaving the tables after it unbuilt.
+    void build_tables(const std::vector<TableBuild>& builds);
     // Appends rows (values in field order) in one transaction.
     void insert(const std::string& table, const std::vector<Row>& rows);
 
     // Writes table as a .dbf (atomically) in the code page of its source, 1250 by default.
+    // A fault that is not the file's own (e.g. no such table) is given the file's name.
     void write_dbf(const std::string& table, const std::filesystem::path& file) const;
+    // Writes each table as write_dbf does, in order; a file is written to disk while the next
+    // table is encoded. Stops at the first failure, leaving the later files unwritten.
+    void write_dbfs(const std::vector<std::pair<std::string, std::filesystem::path>>& tables) const;
     DbfData data(const std::string& table) const;
 
     std::vector<Row> query(const std::string& sql, const std::vector<Value>& params = {}) const;
