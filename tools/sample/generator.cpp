@@ -405,8 +405,6 @@ Profile draw_school(const District& district, int copy, int number, std::uint64_
     int wanted = 1;
     switch (p.kind->group) {
         case KindGroup::gymnasium:
-            wanted = static_cast<int>(rng.between(1, 2));
-            break;
         case KindGroup::sports:
         case KindGroup::conservatory:
             wanted = static_cast<int>(rng.between(1, 2));
