@@ -75,11 +75,15 @@ constexpr CheckCopy copies[] = {
 
 // The modules of the sum, logical and inter-table rules join here as they are written.
 constexpr RuleModule modules[] = {
-    {"IDENTIF", "kontr_i", load_code_lists, IDENTIF}, {"SUCTOVE", "kontr_s", nullptr, nullptr},
-    {"LOGIC1", "kontr_l1", nullptr, nullptr},         {"LOGIC2", "kontr_l2", nullptr, nullptr},
-    {"LOGIC3", "kontr_l3", nullptr, nullptr},         {"MEDZI15", "kontr_m1", nullptr, nullptr},
-    {"MEDZI7A", "kontr_m2", nullptr, nullptr},        {"MEDZI7B", "kontr_m3", nullptr, nullptr},
-    {"MEDZI8", "kontr_m4", nullptr, nullptr},
+    {"IDENTIF", "kontr_i", load_code_lists, IDENTIF},  // 87 rules
+    {"SUCTOVE", "kontr_s", nullptr, nullptr},          // 265 rules
+    {"LOGIC1", "kontr_l1", nullptr, nullptr},          // 124 rules
+    {"LOGIC2", "kontr_l2", nullptr, nullptr},          // 299 rules
+    {"LOGIC3", "kontr_l3", nullptr, nullptr},          // 322 rules
+    {"MEDZI15", "kontr_m1", nullptr, nullptr},         // 49 rules
+    {"MEDZI7A", "kontr_m2", nullptr, nullptr},         // 301 rules
+    {"MEDZI7B", "kontr_m3", nullptr, nullptr},         // 231 rules
+    {"MEDZI8", "kontr_m4", nullptr, nullptr},          // 111 rules
 };
 
 }  // namespace
