@@ -9,6 +9,8 @@ packages=(
   qt6-base-dev qt6-translations-l10n
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-dbfread python3-openpyxl
+  # The end-to-end tests' pictures of the printed workbooks.
+  libreoffice-calc-nogui poppler-utils fonts-dejavu-core
 )
 
 missing=()

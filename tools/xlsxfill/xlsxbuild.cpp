@@ -14,11 +14,21 @@
 //   gridlines on|off
 //   select CELL
 //   repeat ROWS TIMES     copies the rows ("8:17") TIMES more, one block under the other
+//   border RANGE OUTLINE [INNER]   thin|medium|none round the range and between its cells
+//   fill ADDRESS RRGGBB   a solid fill
+//   align ADDRESS H [V]   left|center|right and top|center|bottom, "-" keeps one
+//   wrap ADDRESS          wrapped text
+//   page portrait|landscape [fit]   A4; "fit" scales the sheet to the page width
+//   margins L R T B       page margins in centimetres
+//   titles ROWS           rows printed at the top of every page ("5:7")
+//   printarea RANGE
+//   freeze CELL           rows above and columns left of the cell stay in view
 
 #include <fstream>
 #include <functional>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "fill.h"
 
@@ -56,6 +66,35 @@ platform::sheet::CellRef cell(std::string_view text) {
     auto c = platform::sheet::parse_cell(text);
     if (!c) throw Error("Neplatná adresa bunky „" + std::string(text) + "“.");
     return *c;
+}
+
+std::vector<std::string_view> words(std::string_view text) {
+    std::vector<std::string_view> out;
+    while (!text.empty()) {
+        auto [word, rest] = first_word(text);
+        if (!word.empty()) out.push_back(word);
+        text = rest;
+    }
+    return out;
+}
+
+std::vector<std::string_view> arguments(std::string_view text, size_t least, size_t most) {
+    auto out = words(text);
+    if (out.size() < least || out.size() > most)
+        throw Error("Nesprávny počet údajov príkazu: „" + std::string(text) + "“.");
+    return out;
+}
+
+platform::sheet::BorderLine line(std::string_view text) {
+    using platform::sheet::BorderLine;
+    if (text == "thin") return BorderLine::Thin;
+    if (text == "medium") return BorderLine::Medium;
+    if (text == "none") return BorderLine::None;
+    throw Error("Očakáva sa „thin“, „medium“ alebo „none“: „" + std::string(text) + "“.");
+}
+
+std::string_view keep_dash(std::string_view text) {
+    return text == "-" ? std::string_view() : text;
 }
 
 using Command = std::function<void(Builder&, std::string_view)>;
@@ -133,6 +172,41 @@ const std::pair<std::string_view, Command> kCommands[] = {
      [](Builder& b, std::string_view address) {
          auto c = cell(address);
          b.current().select(c.row, c.column);
+     }},
+    {"border",
+     [](Builder& b, std::string_view rest) {
+         auto a = arguments(rest, 2, 3);
+         b.current().set_borders(a[0], line(a[1]), a.size() > 2 ? line(a[2]) : line("none"));
+     }},
+    {"fill",
+     [](Builder& b, std::string_view rest) {
+         auto a = arguments(rest, 2, 2);
+         b.current().set_fill(a[0], a[1]);
+     }},
+    {"align",
+     [](Builder& b, std::string_view rest) {
+         auto a = arguments(rest, 2, 3);
+         b.current().set_alignment(a[0], keep_dash(a[1]), a.size() > 2 ? keep_dash(a[2]) : "");
+     }},
+    {"wrap", [](Builder& b, std::string_view address) { b.current().set_wrap(address); }},
+    {"page",
+     [](Builder& b, std::string_view rest) {
+         auto a = arguments(rest, 1, 2);
+         if ((a[0] != "portrait" && a[0] != "landscape") || (a.size() > 1 && a[1] != "fit"))
+             throw Error("Očakáva sa „portrait“ alebo „landscape“ a prípadne „fit“.");
+         b.current().set_page_setup(a[0] == "landscape", a.size() > 1);
+     }},
+    {"margins",
+     [](Builder& b, std::string_view rest) {
+         auto a = arguments(rest, 4, 4);
+         b.current().set_margins(number(a[0]), number(a[1]), number(a[2]), number(a[3]));
+     }},
+    {"titles", [](Builder& b, std::string_view rows) { b.current().set_print_titles(rows); }},
+    {"printarea", [](Builder& b, std::string_view range) { b.current().set_print_area(range); }},
+    {"freeze",
+     [](Builder& b, std::string_view address) {
+         auto c = cell(address);
+         b.current().freeze(c.row, c.column);
      }},
 };
 

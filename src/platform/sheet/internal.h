@@ -3,11 +3,13 @@
 
 #include <pugixml.hpp>
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -39,6 +41,7 @@ std::string fold_case(std::string_view utf8);
 size_t code_points(std::string_view utf8);
 
 extern const std::vector<std::string_view> kWorksheetOrder;
+extern const std::vector<std::string_view> kWorkbookOrder;
 
 // ---- Package -----------------------------------------------------------------------------
 
@@ -94,6 +97,12 @@ class Styles {
     // The cell format under the named cell style (its font); -1 when the workbook has no such
     // style and cannot make it.
     int with_named_style(int xf, std::string_view name);
+    // Border sides (left, right, top, bottom) given a line style; an empty side keeps its line.
+    int with_border(int xf, const std::array<std::string_view, 4>& sides);
+    // A solid fill of an RGB colour ("D9D9D9").
+    int with_fill(int xf, std::string_view rgb);
+    // One attribute of the cell's alignment ("horizontal", "vertical", "wrapText").
+    int with_alignment(int xf, std::string_view attribute, std::string_view value);
     int xf_count() const { return static_cast<int>(xfs_.size()); }
     bool is_bold(int xf) const;
     double font_size(int xf) const;
@@ -107,6 +116,9 @@ class Styles {
     int font_of(int xf) const;
     int named_style(std::string_view name);
     pugi::xml_node font_child(pugi::xml_node font, std::string_view local, bool make);
+    // Appends a copy of item `index` of a list (borders, fills), or `fallback` when it has none.
+    int append_item(std::string_view list, int index, const char* fallback,
+                    const std::function<void(pugi::xml_node)>& edit);
 
     pugi::xml_document doc_;
     std::string prefix_;
@@ -189,5 +201,13 @@ namespace platform::sheet::detail {
 void load_sheet(SheetData& d, const std::string& xml, const std::string& part, bool scan = true);
 // The worksheet part as it is saved.
 std::string serialize_sheet(SheetData& d);
+
+// The sheet's place among the workbook's tabs, which its local names are numbered by.
+int tab_of(const WorkbookImpl& impl, const Sheet& sheet);
+// Whether a workbook name is the sheet's print area or print titles in a form the editor moves.
+bool is_movable_print_name(pugi::xml_node name, const WorkbookImpl& impl, const Sheet& sheet);
+// Moves the sheet's print names with its rows or columns; a name `move` leaves empty goes.
+void move_print_names(WorkbookImpl& impl, const Sheet& sheet,
+                      const std::function<std::optional<Range>(Range)>& move);
 
 }  // namespace platform::sheet::detail

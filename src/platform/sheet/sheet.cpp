@@ -1,8 +1,11 @@
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
+#include <span>
 
 #include "platform/sheet/internal.h"
+#include "platform/sheet/layout_format.h"
 #include "platform/sheet/sheet_io.h"
 
 namespace platform::sheet {
@@ -630,6 +633,72 @@ void Sheet::set_number_format(std::string_view address, std::string_view code) {
                  [&](int xf) { return styles.with_number_format(xf, code); });
 }
 
+namespace {
+
+std::string_view line_style(BorderLine line) {
+    switch (line) {
+        case BorderLine::Thin:
+            return layout::kThin;
+        case BorderLine::Medium:
+            return layout::kMedium;
+        case BorderLine::None:
+            break;
+    }
+    return {};
+}
+
+bool one_of(std::string_view value, std::span<const std::string_view> allowed) {
+    return std::find(allowed.begin(), allowed.end(), value) != allowed.end();
+}
+
+}  // namespace
+
+void Sheet::set_borders(std::string_view address, BorderLine outline, BorderLine inner) {
+    Range range = parse_or_throw(*this, address);
+    if (range.whole_rows() || range.whole_columns())
+        throw Error("Orámovať možno len oblasť buniek, nie „" + std::string(address) + "“.");
+    SheetData& d = data();
+    auto& styles = book_->styles;
+    const std::string_view out = line_style(outline), in = line_style(inner);
+    for (int r = range.first_row; r <= range.last_row; ++r)
+        for (int col = range.first_column; col <= range.last_column; ++col) {
+            Cell& c = cell_at(d, r, col);
+            c.style = styles.with_border(
+                c.style, {col == range.first_column ? out : in, col == range.last_column ? out : in,
+                          r == range.first_row ? out : in, r == range.last_row ? out : in});
+        }
+}
+
+void Sheet::set_fill(std::string_view address, std::string_view rgb) {
+    bool hex = rgb.size() == 6 && std::all_of(rgb.begin(), rgb.end(), [](char ch) {
+                   return std::isxdigit(static_cast<unsigned char>(ch));
+               });
+    if (!hex) throw Error("Neplatná farba „" + std::string(rgb) + "“ (očakáva sa RRGGBB).");
+    auto& styles = book_->styles;
+    apply_format(*this, data(), parse_or_throw(*this, address),
+                 [&](int xf) { return styles.with_fill(xf, rgb); });
+}
+
+void Sheet::set_alignment(std::string_view address, std::string_view horizontal,
+                          std::string_view vertical) {
+    if ((!horizontal.empty() && !one_of(horizontal, layout::kHorizontalValues)) ||
+        (!vertical.empty() && !one_of(vertical, layout::kVerticalValues)))
+        throw Error("Neplatné zarovnanie „" + std::string(horizontal) + " " +
+                    std::string(vertical) + "“.");
+    auto& styles = book_->styles;
+    apply_format(*this, data(), parse_or_throw(*this, address), [&](int xf) {
+        if (!horizontal.empty()) xf = styles.with_alignment(xf, layout::kHorizontal, horizontal);
+        if (!vertical.empty()) xf = styles.with_alignment(xf, layout::kVertical, vertical);
+        return xf;
+    });
+}
+
+void Sheet::set_wrap(std::string_view address) {
+    auto& styles = book_->styles;
+    apply_format(*this, data(), parse_or_throw(*this, address),
+                 [&](int xf) { return styles.with_alignment(xf, layout::kWrapText, "1"); });
+}
+
 void Sheet::merge(std::string_view address) {
     Range range = parse_or_throw(*this, address);
     SheetData& d = data();
@@ -670,11 +739,14 @@ void check_movable(Sheet& sheet, SheetData& d, WorkbookImpl& impl, const std::st
         if (child(root, element)) refuse("hárok obsahuje " + std::string(element));
     std::string folded = fold_case(sheet.name());
     pugi::xml_node names = child(impl.workbook_doc.document_element(), "definedNames");
-    for (pugi::xml_node n = names.first_child(); n; n = n.next_sibling())
-        if (fold_case(n.text().get()).find(folded) != std::string::npos ||
-            n.attribute("localSheetId"))
+    const int tab = tab_of(impl, sheet);
+    for (pugi::xml_node n = names.first_child(); n; n = n.next_sibling()) {
+        if (is_movable_print_name(n, impl, sheet)) continue;
+        bool local = n.attribute("localSheetId") && n.attribute("localSheetId").as_int() == tab;
+        if (local || fold_case(n.text().get()).find(folded) != std::string::npos)
             refuse(std::string("na hárok odkazuje pomenovaná oblasť ") +
                    n.attribute("name").value());
+    }
     for (auto& other : impl.sheets) {
         if (other.get() == &sheet) continue;
         if (!SheetAccess::loaded(*other)) {
@@ -734,6 +806,12 @@ void Sheet::insert_rows(std::string_view rows) {
         if (c.row >= at) c.row += count;
         return c;
     });
+    move_print_names(*book_, *this, [&](Range r) -> std::optional<Range> {
+        if (r.whole_columns()) return r;
+        if (r.first_row >= at) r.first_row = std::min(r.first_row + count, kMaxRow);
+        if (r.last_row >= at) r.last_row = std::min(r.last_row + count, kMaxRow);
+        return r;
+    });
 }
 
 void Sheet::delete_columns(std::string_view columns) {
@@ -774,6 +852,13 @@ void Sheet::delete_columns(std::string_view columns) {
     shift_selection(d, [&](CellRef c) {
         c.column = std::max(1, move_column(c.column, false));
         return c;
+    });
+    move_print_names(*book_, *this, [&](Range r) -> std::optional<Range> {
+        if (r.whole_rows()) return r;
+        r.first_column = move_column(r.first_column, false);
+        r.last_column = move_column(r.last_column, true);
+        if (r.last_column < r.first_column) return std::nullopt;
+        return r;
     });
 }
 

@@ -246,3 +246,96 @@ int Styles::with_named_style(int xf, std::string_view name) {
 }
 
 }  // namespace platform::sheet::detail
+
+// ---- Borders, fills and alignment ---------------------------------------------------------
+
+#include "platform/sheet/layout_format.h"
+
+namespace platform::sheet::detail {
+
+int Styles::append_item(std::string_view list, int index, const char* fallback,
+                        const std::function<void(pugi::xml_node)>& edit) {
+    pugi::xml_node items = ensure_child(doc_.document_element(), list, kStyleSheetOrder);
+    std::string item_name = prefix_ + std::string(list.substr(0, list.size() - 1));
+    pugi::xml_node source;
+    int count = 0;
+    for (pugi::xml_node n = items.first_child(); n; n = n.next_sibling())
+        if (n.type() == pugi::node_element && count++ == index) source = n;
+    pugi::xml_node copy;
+    if (source) {
+        copy = items.append_copy(source);
+    } else {
+        pugi::xml_document made;
+        std::string xml = fallback;
+        made.load_buffer(xml.data(), xml.size());
+        copy = items.append_copy(made.document_element());
+        copy.set_name(item_name.c_str());
+    }
+    edit(copy);
+    set_count(items);
+    dirty_ = true;
+    return count;
+}
+
+int Styles::with_border(int xf, const std::array<std::string_view, 4>& sides) {
+    if (xf < 0 || xf >= static_cast<int>(xfs_.size())) xf = 0;
+    int border = xfs_[xf].attribute("borderId").as_int();
+    std::string key = "border " + std::to_string(border);
+    for (auto side : sides) key += ' ' + std::string(side.empty() ? "-" : side);
+    int id;
+    if (auto it = derived_.find(key); it != derived_.end()) {
+        id = it->second;
+    } else {
+        id = append_item("borders", border, "<border/>", [&](pugi::xml_node b) {
+            for (auto side : layout::kBorderOrder) ensure_child(b, side, layout::kBorderOrder);
+            for (size_t i = 0; i < sides.size(); ++i) {
+                if (sides[i].empty()) continue;
+                pugi::xml_node n = child(b, layout::kBorderSides[i]);
+                attr(n, "style").set_value(std::string(sides[i]).c_str());
+            }
+        });
+        derived_.emplace(key, id);
+    }
+    if (id == border) return xf;
+    return derive_xf(xf, "borderId " + std::to_string(id), [&](pugi::xml_node x) {
+        attr(x, "borderId").set_value(id);
+        attr(x, "applyBorder").set_value(1);
+    });
+}
+
+int Styles::with_fill(int xf, std::string_view rgb) {
+    std::string key = "fill " + std::string(rgb);
+    int id;
+    if (auto it = derived_.find(key); it != derived_.end()) {
+        id = it->second;
+    } else {
+        // A new fill rather than a copy: no other part of a pattern is kept.
+        id = append_item("fills", -1, "<fill/>", [&](pugi::xml_node f) {
+            pugi::xml_node pattern = f.append_child((prefix_ + "patternFill").c_str());
+            pattern.append_attribute("patternType") = std::string(layout::kSolid).c_str();
+            pattern.append_child((prefix_ + "fgColor").c_str()).append_attribute("rgb") =
+                ("FF" + std::string(rgb)).c_str();
+            pattern.append_child((prefix_ + "bgColor").c_str()).append_attribute("indexed") = 64;
+        });
+        derived_.emplace(key, id);
+    }
+    return derive_xf(xf, "fillId " + std::to_string(id), [&](pugi::xml_node x) {
+        attr(x, "fillId").set_value(id);
+        attr(x, "applyFill").set_value(1);
+    });
+}
+
+int Styles::with_alignment(int xf, std::string_view attribute, std::string_view value) {
+    std::string name(attribute), text(value);
+    if (xf >= 0 && xf < static_cast<int>(xfs_.size()) &&
+        text == child(xfs_[xf], "alignment").attribute(name.c_str()).value())
+        return xf;
+    return derive_xf(xf, "alignment " + name + ' ' + text, [&](pugi::xml_node x) {
+        pugi::xml_node a = child(x, "alignment");
+        if (!a) a = x.prepend_child((prefix_ + "alignment").c_str());
+        attr(a, name.c_str()).set_value(text.c_str());
+        attr(x, "applyAlignment").set_value(1);
+    });
+}
+
+}  // namespace platform::sheet::detail

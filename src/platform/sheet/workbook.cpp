@@ -22,17 +22,6 @@ constexpr std::string_view kStylesType =
 constexpr std::string_view kStringsType =
     "application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml";
 
-const std::vector<std::string_view> kWorkbookOrder = {"fileVersion",    "fileSharing",
-                                                      "workbookPr",     "workbookProtection",
-                                                      "bookViews",      "sheets",
-                                                      "functionGroups", "externalReferences",
-                                                      "definedNames",   "calcPr",
-                                                      "oleSize",        "customWorkbookViews",
-                                                      "pivotCaches",    "smartTagPr",
-                                                      "smartTagTypes",  "webPublishing",
-                                                      "fileRecoveryPr", "webPublishObjects",
-                                                      "extLst"};
-
 const char* kEmptyTypes =
     R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
 <Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"><Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/><Default Extension="xml" ContentType="application/xml"/><Override PartName="/xl/workbook.xml" ContentType="application/vnd.ms-excel.sheet.macroEnabled.main+xml"/></Types>)";

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -33,6 +34,9 @@ struct Date {
     int day = 1;
     bool operator==(const Date&) const = default;
 };
+
+// A border line; None leaves a side as it is.
+enum class BorderLine { None, Thin, Medium };
 
 // An empty cell, a number, a text, a logical value or a date (written as a dated number).
 using Value = std::variant<std::monostate, double, std::string, bool, Date>;
@@ -88,6 +92,28 @@ class Sheet {
     void set_number_format(std::string_view address, std::string_view code);
     void merge(std::string_view range);
     std::vector<Range> merges() const;
+
+    // Borders of a range: `outline` round it, `inner` between its cells.
+    void set_borders(std::string_view address, BorderLine outline, BorderLine inner);
+    // A solid fill of an RGB colour ("D9D9D9").
+    void set_fill(std::string_view address, std::string_view rgb);
+    // "left", "center" or "right" and "top", "center" or "bottom"; an empty text keeps that one.
+    void set_alignment(std::string_view address, std::string_view horizontal,
+                       std::string_view vertical);
+    void set_wrap(std::string_view address);
+
+    // Printed on A4; `fit_width` scales the sheet to one page wide, as many pages down as needed.
+    void set_page_setup(bool landscape, bool fit_width);
+    // Page margins in centimetres.
+    void set_margins(double left, double right, double top, double bottom);
+    // Rows printed at the top of every page ("5:7").
+    void set_print_titles(std::string_view rows);
+    void set_print_area(std::string_view range);
+    std::optional<Range> print_area() const;
+    // The sheet's print area, if it has one, ends with `last_row`: what a writer filled.
+    void end_print_area(int last_row);
+    // Rows above and columns left of the cell stay in view.
+    void freeze(int row, int column);
 
     // Inserts whole rows ("1:5" inserts five rows at the top), moving what stands below them.
     void insert_rows(std::string_view rows);

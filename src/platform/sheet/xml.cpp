@@ -45,6 +45,17 @@ const std::vector<std::string_view> kWorksheetOrder = {"sheetPr",
                                                        "tableParts",
                                                        "extLst"};
 
+const std::vector<std::string_view> kWorkbookOrder = {"fileVersion",    "fileSharing",
+                                                      "workbookPr",     "workbookProtection",
+                                                      "bookViews",      "sheets",
+                                                      "functionGroups", "externalReferences",
+                                                      "definedNames",   "calcPr",
+                                                      "oleSize",        "customWorkbookViews",
+                                                      "pivotCaches",    "smartTagPr",
+                                                      "smartTagTypes",  "webPublishing",
+                                                      "fileRecoveryPr", "webPublishObjects",
+                                                      "extLst"};
+
 std::string_view local_name(const char* qualified) {
     std::string_view name(qualified);
     size_t colon = name.find(':');
