@@ -1,0 +1,197 @@
+// The layout of printed forms: the template commands as the independent reader sees them, kept
+// through an edit, and moved with inserted rows and deleted columns.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "package_fixture.h"
+#include "platform/sheet/workbook.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace platform::sheet;
+using namespace sheet_test;
+
+const std::string kBuild = std::string(SK_BINARY_DIR) + "/tools/xlsxfill/xlsxbuild";
+
+class Layout : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("sk_layout_" +
+               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    fs::path save(Workbook& book) {
+        book.save(dir / "out.xlsm");
+        return dir / "out.xlsm";
+    }
+
+    // Builds a template from its source lines; returns the tool's status and messages.
+    std::pair<int, std::string> build(const std::string& source, const fs::path& out) {
+        std::ofstream(dir / "t.tmpl") << source;
+        int status = 0;
+        std::string text =
+            run(kBuild + " " + (dir / "t.tmpl").string() + " " + out.string() + " 2>&1", &status);
+        return {status, text};
+    }
+    fs::path dir;
+};
+
+struct CommandCase {
+    const char* command;
+    const char* read_back;  // a python expression on `ws` (sheet "Form") and `wb`
+    const char* expected;
+};
+
+// Each command of the template sources against what the reader makes of the part it wrote.
+const CommandCase kCommands[] = {
+    {"border B2:D4 medium thin",
+     "[ws[a].border.left.style + '/' + ws[a].border.top.style + '/' + "
+     "ws[a].border.right.style + '/' + ws[a].border.bottom.style for a in ('B2', 'C3', 'D4')]",
+     "['medium/medium/thin/thin', 'thin/thin/thin/thin', 'thin/thin/medium/medium']"},
+    {"border F2:G3 thin", "(ws['F2'].border.left.style, ws['F2'].border.right.style)",
+     "('thin', None)"},
+    {"fill B6:C6 D9D9D9",
+     "(ws['C6'].fill.fill_type, ws['C6'].fill.fgColor.rgb, ws['D6'].fill.fill_type)",
+     "('solid', 'FFD9D9D9', None)"},
+    {"align E2:E3 right center", "(ws['E3'].alignment.horizontal, ws['E3'].alignment.vertical)",
+     "('right', 'center')"},
+    {"align E4 - top", "(ws['E4'].alignment.horizontal, ws['E4'].alignment.vertical)",
+     "(None, 'top')"},
+    {"wrap A7", "ws['A7'].alignment.wrap_text", "True"},
+    {"page landscape fit",
+     "(ws.page_setup.paperSize, ws.page_setup.orientation, ws.page_setup.fitToWidth, "
+     "ws.page_setup.fitToHeight, ws.sheet_properties.pageSetUpPr.fitToPage)",
+     "(9, 'landscape', 1, 0, True)"},
+    {"margins 1 1.5 2 2.54", "(ws.page_margins.left, ws.page_margins.bottom)", "(0.394, 1.0)"},
+    {"titles 5:7", "ws.print_title_rows", "'$5:$7'"},
+    {"printarea A1:G40", "ws.print_area", "['$A$1:$G$40']"},
+    {"freeze C8", "(ws.freeze_panes, ws.sheet_view.pane.state, ws.sheet_view.selection[0].pane)",
+     "('C8', 'frozen', 'bottomRight')"},
+    {"width C:D 12.5", "ws.column_dimensions['C'].width", "12.5"},
+    {"height 7 30", "ws.row_dimensions[7].height", "30.0"},
+};
+
+TEST_F(Layout, EachTemplateCommandReadsBackAsItsPart) {
+    std::string source = "sheet Form\ntext A7 dlhý text, ktorý sa zalomí\n";
+    std::string code = "ws = wb['Form']\n";
+    for (const auto& c : kCommands) {
+        source += std::string(c.command) + "\n";
+        code += std::string("print(repr(") + c.read_back + "))\n";
+    }
+    source += "sheet Druhý\ntext A1 x\nprintarea A1:B2\n";
+    auto [status, text] = build(source, dir / "t.xlsm");
+    ASSERT_EQ(status, 0) << text;
+    std::string out = openpyxl(dir / "t.xlsm", code + "print(wb['Druhý'].print_area)\n");
+    std::vector<std::string> lines;
+    for (size_t at = 0, end; (end = out.find('\n', at)) != std::string::npos; at = end + 1)
+        lines.push_back(out.substr(at, end - at));
+    ASSERT_EQ(lines.size(), std::size(kCommands) + 1) << out;
+    for (size_t i = 0; i < std::size(kCommands); ++i)
+        EXPECT_EQ(lines[i], kCommands[i].expected) << kCommands[i].command;
+    EXPECT_EQ(lines.back(), "['$A$1:$B$2']") << "each sheet its own print area";
+}
+
+TEST_F(Layout, WrongArgumentsNameTheLine) {
+    for (const char* bad :
+         {"border A:A thin", "border A1:B2 thick", "fill A1 sivá", "align A1 justify",
+          "page sideways", "page portrait fill", "titles A1:B2", "margins 1 1 1", "freeze A1"}) {
+        auto [status, text] = build(std::string("sheet Form\n") + bad + "\n", dir / "bad.xlsm");
+        EXPECT_NE(status, 0) << bad;
+        EXPECT_NE(text.find("t.tmpl:2:"), std::string::npos) << bad << ": " << text;
+        EXPECT_FALSE(fs::exists(dir / "bad.xlsm")) << bad;
+    }
+}
+
+// The template's layout survives an edit of the sheet; the sheet left alone stays byte for byte.
+TEST_F(Layout, EditingASheetKeepsItsLayoutAndTheOthersUntouched) {
+    auto [status, text] = build(
+        "sheet Form\ntext A1 Nadpis\nborder A1:C3 medium thin\npage landscape fit\n"
+        "margins 1 1 1.5 1.5\nfreeze A2\ntitles 1:1\nprintarea A1:C3\n"
+        "sheet Druhý\ntext A1 x\npage portrait fit\nfreeze B1\n",
+        dir / "t.xlsm");
+    ASSERT_EQ(status, 0) << text;
+    Parts before = read_zip(dir / "t.xlsm");
+    auto book = Workbook::open(dir / "t.xlsm");
+    book.sheet("Form").set_number(2, 2, 42);
+    book.save(dir / "out.xlsm");
+    Parts after = read_zip(dir / "out.xlsm");
+    EXPECT_EQ(after["xl/worksheets/sheet2.xml"], before["xl/worksheets/sheet2.xml"]);
+    const std::string& form = after["xl/worksheets/sheet1.xml"];
+    for (const char* element : {"<sheetPr>", "<pane ", "<pageMargins ", "<pageSetup "}) {
+        const std::string& old = before["xl/worksheets/sheet1.xml"];
+        size_t at = old.find(element);
+        ASSERT_NE(at, std::string::npos) << element;
+        std::string whole = old.substr(at, old.find('>', at) - at + 1);
+        EXPECT_NE(form.find(whole), std::string::npos) << whole;
+    }
+    EXPECT_EQ(openpyxl(dir / "out.xlsm",
+                       "ws = wb['Form']\nprint(ws['B2'].value, ws['B2'].border.right.style, "
+                       "ws.print_area, ws.print_title_rows)\n"),
+              "42 thin ['$A$1:$C$3'] $1:$1\n");
+}
+
+TEST_F(Layout, InsertedRowsMoveBordersPrintAreaAndTitles) {
+    auto book = Workbook::create();
+    book.rename_sheet(book.sheet_names().front(), "Zoznam");
+    Sheet& s = book.active_sheet();
+    Sheet& other = book.add_sheet("Iný");
+    other.set_print_area("A1:B5");  // another sheet's print name does not stand in the way
+    s.set_text(3, 1, "kód");
+    s.set_number(4, 2, 7);
+    s.set_borders("A3:B5", BorderLine::Medium, BorderLine::Thin);
+    s.set_print_area("A3:B20");
+    s.set_print_titles("3:3");
+    s.insert_rows("1:5");  // above everything: all of it moves down
+    EXPECT_EQ(s.print_area(), parse_range("A8:B25"));
+    s.insert_rows("10:11");  // inside the area: it grows, the rows below it move
+    EXPECT_EQ(s.print_area(), parse_range("A8:B27"));
+    s.end_print_area(12);
+    EXPECT_EQ(s.print_area(), parse_range("A8:B12"));
+    EXPECT_EQ(
+        openpyxl(save(book),
+                 "ws = wb['Zoznam']\n"
+                 "print(ws['A8'].value, ws['A8'].border.top.style, ws['A3'].border.top.style)\n"
+                 "print(ws['B9'].value, ws['B9'].border.right.style)\n"
+                 "print(ws['B12'].border.bottom.style, ws['B12'].border.right.style)\n"
+                 "print(ws.print_area, ws.print_title_rows, wb['Iný'].print_area)\n"),
+        "kód medium None\n7 medium\nmedium medium\n['$A$8:$B$12'] $8:$8 ['$A$1:$B$5']\n");
+}
+
+TEST_F(Layout, DeletedColumnsNarrowThePrintAreaOrDropIt) {
+    auto book = Workbook::create();
+    Sheet& s = book.active_sheet();
+    s.set_print_area("B1:F9");
+    s.set_print_titles("1:2");
+    s.delete_columns("D:E");
+    EXPECT_EQ(s.print_area(), parse_range("B1:D9"));
+    s.delete_columns("A:D");
+    EXPECT_EQ(s.print_area(), std::nullopt);
+    EXPECT_EQ(openpyxl(save(book), "print(wb.active.print_title_rows)\n"), "$1:$2\n");
+}
+
+TEST_F(Layout, NamesTheEditorCannotMoveStillRefuseTheMove) {
+    auto book = Workbook::create();
+    Sheet& s = book.active_sheet();
+    s.set_print_area("A1:C3");
+    save(book);
+    // A name of its own on the sheet that is no print area of a single range.
+    Parts parts = read_zip(dir / "out.xlsm");
+    std::string& wb = parts["xl/workbook.xml"];
+    wb.insert(wb.find("</definedNames>"),
+              "<definedName name=\"_xlnm.Print_Area\" localSheetId=\"0\">'H\u00e1rok1'!$A$1:$B$2,"
+              "'H\u00e1rok1'!$D$1:$E$2</definedName>");
+    wb.erase(wb.find("<definedName "), wb.find("</definedName>") + 14 - wb.find("<definedName "));
+    write_zip(dir / "two.xlsm", parts);
+    auto reopened = Workbook::open(dir / "two.xlsm");
+    EXPECT_THROW(reopened.active_sheet().insert_rows("1:1"), Error);
+    EXPECT_EQ(reopened.active_sheet().print_area(), std::nullopt);
+}
+
+}  // namespace
