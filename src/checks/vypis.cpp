@@ -160,6 +160,12 @@ constexpr Col kSchoolColumns[] = {formas, special, kod,     chyba,  druhst,
                                   riadok, odbor,   dlzkast, jazykst};
 constexpr char kBold[] = "Tučné";
 
+// An error list prints on A4 landscape, as wide as the page: its message column is wide.
+void print_setup(outputs::Sheet& sheet) {
+    sheet.set_page_setup(true, true);
+    sheet.set_margins(1, 1, 1.2, 1.2);
+}
+
 // The batch lists: the text format and the bold style on their code columns, the lines, the
 // fitted widths, five title rows.
 bool write_batch_list(data::Program& program, const std::vector<Line>& lines,
@@ -184,6 +190,7 @@ bool write_batch_list(data::Program& program, const std::vector<Line>& lines,
             ++row;
         }
         sheet.set_font_style("1:4", kBold);
+        print_setup(sheet);
     });
 }
 
@@ -308,6 +315,7 @@ bool VYPIS1(data::Program& program, const std::string& kodsko_value, const fs::p
         sheet.insert_rows("1:1");
         sheet.set_text(1, 1, "Výpis chýb za školu");
         sheet.set_font_style("1:5", kBold);
+        print_setup(sheet);
     });
 }
 

@@ -182,6 +182,8 @@ int EXC11(Sheet& xlsheet, const std::vector<FieldGroup>& groups) {
                                    g.years[y][i]);
         k += kFieldBlockRows;
     }
+    // The blocks laid out ahead and left unused are not printed.
+    xlsheet.end_print_area(k - 1);
     finish_list(xlsheet, ListSheet::List);
     return k;
 }

@@ -7,7 +7,7 @@
 //   text CELL TEXT        always a text
 //   bold ADDRESS          rows "7:7", columns "B:B" or a range "A1:C3"
 //   size ADDRESS POINTS   font size
-//   merge RANGE
+//   merge RANGE [WIDTH]   merged cells; with WIDTH each row of the range in pieces that wide
 //   format ADDRESS CODE   number format, "@" for text
 //   width COLUMNS WIDTH   "A" or "A:C"
 //   height ROW POINTS
@@ -24,6 +24,7 @@
 //   printarea RANGE
 //   freeze CELL           rows above and columns left of the cell stay in view
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -129,7 +130,20 @@ const std::pair<std::string_view, Command> kCommands[] = {
          auto [address, size] = first_word(rest);
          b.current().set_font_size(address, number(size));
      }},
-    {"merge", [](Builder& b, std::string_view range) { b.current().merge(range); }},
+    {"merge",
+     [](Builder& b, std::string_view rest) {
+         auto a = arguments(rest, 1, 2);
+         if (a.size() == 1) return b.current().merge(a[0]);
+         // Row by row, pieces of WIDTH columns; the last piece of a row takes what is left.
+         auto range = platform::sheet::parse_range(a[0]);
+         int width = static_cast<int>(number(a[1]));
+         if (!range || range->whole_rows() || range->whole_columns() || width < 1)
+             throw Error("Neplatné zlúčenie „" + std::string(rest) + "“.");
+         for (int r = range->first_row; r <= range->last_row; ++r)
+             for (int c = range->first_column; c <= range->last_column; c += width)
+                 b.current().merge(platform::sheet::range_address(
+                     {r, c, r, std::min(c + width - 1, range->last_column)}));
+     }},
     {"format",
      [](Builder& b, std::string_view rest) {
          auto [address, code] = first_word(rest);
