@@ -162,6 +162,12 @@ const std::vector<int>& table11_year_columns() {
 
 int EXC11(Sheet& xlsheet, const std::vector<FieldGroup>& groups) {
     static const int kC = column_number("C");
+    // The template lays out the first block; every further group gets a copy of it, so the
+    // sheet holds as many blocks as it has groups.
+    for (size_t g = 1; g < groups.size(); ++g)
+        for (int r = 0; r < kFieldBlockRows; ++r)
+            xlsheet.copy_row(kFieldFirstRow + r,
+                             kFieldFirstRow + static_cast<int>(g) * kFieldBlockRows + r);
     int k = kFieldFirstRow;
     for (const FieldGroup& g : groups) {
         const std::pair<std::string_view, std::string> heading[] = {{"A", g.formas},
@@ -182,7 +188,7 @@ int EXC11(Sheet& xlsheet, const std::vector<FieldGroup>& groups) {
                                    g.years[y][i]);
         k += kFieldBlockRows;
     }
-    // The blocks laid out ahead and left unused are not printed.
+    // The template's block, when no group fills it, is not printed.
     xlsheet.end_print_area(k - 1);
     finish_list(xlsheet, ListSheet::List);
     return k;

@@ -74,7 +74,9 @@ struct FieldGroup {
     std::array<std::array<double, 23>, 8> years{};
 };
 
-// Ten sheet rows per group into `xlsheet` from row 8; returns the row after the last block (`k`).
+// Ten sheet rows per group into `xlsheet` from row 8, each group after the first in a copy of the
+// template's block (rows 8-17); the sheet's print area ends with the last block. Returns the row
+// after the last block (`k`).
 int EXC11(Sheet& xlsheet, const std::vector<FieldGroup>& groups);
 
 // The column order of the table-11 sums in FieldGroup: row 1101 and the year rows.

@@ -277,6 +277,12 @@ TEST(Odbory, TenRowsPerGroupFromRow8) {
     EXPECT_EQ(sheet.value("Y27"), Value(922.0));    // 1109, column 34
     EXPECT_EQ(sheet.value("Z27"), Value{});         // the year rows have no columns 19-29
     EXPECT_EQ(sheet.value("C28"), Value{});
+    // The second group stands in a copy of the template's block, and printing stops after it.
+    EXPECT_EQ(sheet.value("B20"), sheet.value("B10"));
+    for (int col : {1, 2, 5, 30})
+        EXPECT_EQ(sheet.format_index(18, col), sheet.format_index(8, col));
+    EXPECT_EQ(sheet.format_index(28, 2), 0);
+    EXPECT_EQ(sheet.print_area(), platform::sheet::parse_range("A1:AJ27"));
 }
 
 }  // namespace
