@@ -1,7 +1,7 @@
 // The check roads on the sample folder, through the check windows as a user drives them: the
 // complete batch check of the whole country, one school's check and the record counts. The list
 // of planted faults is the oracle. The workbooks are kept under the build folder (e2e/) for a
-// person to open.
+// person to open, each with a picture of its first printed page.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -30,6 +30,7 @@
 #include "outputs/jednotka.h"
 #include "platform/table/dbf.h"
 #include "platform/table/files.h"
+#include "printed.h"
 
 namespace {
 
@@ -115,10 +116,18 @@ struct CheckRoads : ::testing::Test {
         fs::create_directories(kept);
     }
 
-    // Keeps a written workbook under the build folder.
-    void keep(const fs::path& book, const std::string& name) {
-        ASSERT_TRUE(fs::exists(book)) << testing::PrintToString(ui->messages());
+    // Keeps a written workbook under the build folder with a picture of its first printed page;
+    // returns its page count, 0 where nothing can print here. Every sheet prints one page wide.
+    int keep(const fs::path& book, const std::string& name) {
+        EXPECT_TRUE(fs::exists(book)) << testing::PrintToString(ui->messages());
+        if (!fs::exists(book)) return 0;
         fs::copy_file(book, kept / name, fs::copy_options::overwrite_existing);
+        const fs::path work = folder / ("print_" + fs::path(name).stem().string());
+        fs::create_directories(work);
+        EXPECT_EQ(e2e::unfitted_sheets(kept / name, work), "") << name;
+        auto pages = e2e::print({kept / name}, work);
+        fs::remove_all(work);
+        return pages ? (*pages)[name] : 0;
     }
 
     // The active sheet's rows from first_row on, read by the independent reader: one line a
@@ -181,7 +190,12 @@ Codes only(const Codes& codes, bool completeness_codes) {
 TEST_F(CheckRoads, CompleteBatchCheckOfTheCountryFindsEveryPlantedFaultAndNoOther) {
     batch_click(1);
     const fs::path book = folder / "CHYBY.xlsm";
-    ASSERT_NO_FATAL_FAILURE(keep(book, "CHYBY.xlsm"));
+    ASSERT_TRUE(fs::exists(book)) << testing::PrintToString(ui->messages());
+    const int pages = keep(book, "CHYBY.xlsm");
+    if (e2e::can_print()) {
+        EXPECT_GT(pages, 0);
+    }
+    EXPECT_LE(pages, 25);
     EXPECT_TRUE(ui->messages().empty()) << testing::PrintToString(ui->messages());
     EXPECT_EQ(ui->shown(), std::vector<fs::path>{book});
 
@@ -225,7 +239,8 @@ TEST_F(CheckRoads, OneSchoolCheckThroughItsWindowListsThatSchoolsFaults) {
     window.findChild<QPushButton*>("Skontroluj")->click();
 
     const fs::path book = folder / "VYSTUPY" / "CHYBOVE" / ("CH" + school + ".xlsm");
-    ASSERT_NO_FATAL_FAILURE(keep(book, book.filename().string()));
+    ASSERT_TRUE(fs::exists(book)) << testing::PrintToString(ui->messages());
+    keep(book, book.filename().string());
     EXPECT_TRUE(ui->messages().empty()) << testing::PrintToString(ui->messages());
     EXPECT_TRUE(window.reopen());
     EXPECT_EQ(error_table(*program, school), (Codes{{school, expected[school]}}));
@@ -243,7 +258,8 @@ TEST_F(CheckRoads, OneSchoolCheckThroughItsWindowListsThatSchoolsFaults) {
 TEST_F(CheckRoads, RecordCountsCountTheWholeRegisterAndEverySubmission) {
     batch_click(4);
     const fs::path book = folder / "VETY1.xlsm";
-    ASSERT_NO_FATAL_FAILURE(keep(book, "VETY1.xlsm"));
+    ASSERT_TRUE(fs::exists(book)) << testing::PrintToString(ui->messages());
+    keep(book, "VETY1.xlsm");
     EXPECT_TRUE(ui->messages().empty()) << testing::PrintToString(ui->messages());
 
     // Register rows and submissions, in all and of the schools the register marks closed.

@@ -1,6 +1,6 @@
 // The road of "Sumárny výstup" and "Vytlač výkaz" on the sample folder, through the outputs
 // window as a user drives it. The workbooks are kept under the build folder (e2e/) for a person
-// to open.
+// to open, each with a picture of its first printed page.
 
 #include <gtest/gtest.h>
 
@@ -21,6 +21,7 @@
 #include "generator.h"
 #include "outputs/procedures.h"
 #include "platform/sheet/workbook.h"
+#include "printed.h"
 
 namespace {
 
@@ -113,6 +114,17 @@ TEST_F(SampleFolder, SummaryOfTheCountryAndOneSchoolsReport) {
         EXPECT_EQ(platform::sheet::Workbook::open(book).active_sheet().name(), "Strana 1");
     const auto schools = program.workspace.count("bqn");
     EXPECT_EQ(read_back(sum, "'Strana 1!BF4'"), std::to_string(schools) + "\n");
+
+    // Printed, every sheet is one page wide, and the whole stays within the form's pages.
+    const fs::path kept_sum = kept / "SUM.xlsm", kept_one = kept / one.filename();
+    for (const fs::path& book : {kept_sum, kept_one})
+        EXPECT_EQ(e2e::unfitted_sheets(book, folder), "") << book;
+    if (auto pages = e2e::print({kept_sum, kept_one}, folder)) {
+        EXPECT_GT((*pages)["SUM.xlsm"], 0);
+        EXPECT_LE((*pages)["SUM.xlsm"], 70);
+        EXPECT_GT((*pages)[one.filename().string()], 0);
+        EXPECT_LE((*pages)[one.filename().string()], 12);
+    }
 }
 
 }  // namespace
