@@ -65,6 +65,8 @@ const CommandCase kCommands[] = {
     {"align E4 - top", "(ws['E4'].alignment.horizontal, ws['E4'].alignment.vertical)",
      "(None, 'top')"},
     {"wrap A7", "ws['A7'].alignment.wrap_text", "True"},
+    {"merge H2:M3 4", "sorted(str(r) for r in ws.merged_cells.ranges if r.min_col >= 8)",
+     "['H2:K2', 'H3:K3', 'L2:M2', 'L3:M3']"},
     {"page landscape fit",
      "(ws.page_setup.paperSize, ws.page_setup.orientation, ws.page_setup.fitToWidth, "
      "ws.page_setup.fitToHeight, ws.sheet_properties.pageSetUpPr.fitToPage)",
