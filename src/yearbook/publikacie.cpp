@@ -144,8 +144,7 @@ std::string counts_of(bool girls) {
 // The table-11 records of the selected schools with the school's register contacts (`s`). Where
 // joined tables share a name, the record's own columns carry the suffixes of the join.
 constexpr const char* kSelected =
-    " FROM bqnc c JOIN pom p ON rtrim(p.kodsko) = rtrim(c.kodsko)"
-    " JOIN bqn s ON rtrim(s.kodsko) = rtrim(c.kodsko)";
+    " FROM bqnc c JOIN sel p ON p.k = rtrim(c.kodsko) JOIN reg s ON s.k = rtrim(c.kodsko)";
 constexpr const char* kRecordColumns =
     "p.kodsko AS kodsko_a, c.icrkoko AS icrkoko_a, c.icoz AS icoz_a, c.druhsk AS druhsk_a, "
     "s.znazev, s.adrobe, s.adruli, s.psc, c.formas, c.special AS special_a, c.p1100_a, "
@@ -153,15 +152,14 @@ constexpr const char* kRecordColumns =
 
 // Field rows: every field-of-study record whose disability and language are in their lists; a
 // record without disability shows none.
-Query field_rows(const std::string& postih, const std::string& jazykst) {
+Query field_rows() {
     return {fmt::format("SELECT {}, c.p1100_c, c.p1100_d, c.p1100_e, "
                         "CASE WHEN rtrim(c.postih) = ? THEN '' ELSE po.nazov END AS nazov_a, "
                         "j.skratka AS skratka_b{}{} "
-                        "JOIN {} po ON rtrim(po.kod) = rtrim(c.postih) "
-                        "JOIN {} j ON rtrim(j.kod) = rtrim(c.p1100_e) "
+                        "JOIN lpo po ON po.k = rtrim(c.postih) "
+                        "JOIN ljs j ON j.k = rtrim(c.p1100_e) "
                         "WHERE coalesce(sk_eq(c.p1100_a, ?), 0) = 0",
-                        kRecordColumns, counts_of(false), kSelected,
-                        platform::table::sql_name(postih), platform::table::sql_name(jazykst)),
+                        kRecordColumns, counts_of(false), kSelected),
             {std::string(kNoDisability), std::string(kTotalField)}};
 }
 
@@ -182,16 +180,33 @@ Query total_rows() {
              std::string(kGirlsKind), std::string(kTotalField)}};
 }
 
-// `pom7` of the publications as a common table `r`.
+// A code list's key and name for joins on codes without their trailing blanks.
+std::string code_list_cte(data::Program& program, CodeList list, const char* name,
+                          const char* columns) {
+    const data::CodeListSpec& spec = data::code_list(list);
+    return fmt::format("{} AS MATERIALIZED (SELECT rtrim({}) AS k, {} FROM {}), ", name,
+                       platform::table::sql_name(spec.key), columns,
+                       platform::table::sql_name(data::use_code_list(program, list)));
+}
+
+// `pom7` of the publications as a common table `r`, beside the selected schools `sel`, the
+// schools' register contacts `reg` and the code lists `lpo`, `ljs`, `lzr`, `lok`. Each is
+// materialized with its trimmed code so that the joins are looked up, not scanned.
 Query publication_rows(data::Program& program, bool with_totals) {
-    Query rows = field_rows(data::use_code_list(program, CodeList::postih),
-                            data::use_code_list(program, CodeList::jazykst));
+    Query rows = field_rows();
     if (with_totals) {
         const Query totals = total_rows();
         rows.sql += " UNION ALL " + totals.sql;
         rows.params.insert(rows.params.end(), totals.params.begin(), totals.params.end());
     }
-    return {"WITH r AS (" + rows.sql + ") ", rows.params};
+    const std::string tables =
+        "WITH sel AS MATERIALIZED (SELECT rtrim(kodsko) AS k, kodsko FROM pom), "
+        "reg AS MATERIALIZED (SELECT rtrim(kodsko) AS k, znazev, adrobe, adruli, psc FROM bqn), " +
+        code_list_cte(program, CodeList::postih, "lpo", "nazov") +
+        code_list_cte(program, CodeList::jazykst, "ljs", "skratka") +
+        code_list_cte(program, CodeList::zriadova, "lzr", "naz44") +
+        code_list_cte(program, CodeList::icrkoko, "lok", "nazov");
+    return {tables + "r AS (" + rows.sql + ") ", rows.params};
 }
 
 std::string sums_of(std::string_view alias) {
@@ -258,10 +273,6 @@ void SIET1(Sheet& sheet, const Workspace& ws, const Query& rows, int vyber3, int
 
 // `SIET2`: the numbered list of schools, each with its fields of study.
 void SIET2(Sheet& sheet, data::Program& program, const Query& rows, int vyber3, int row) {
-    const std::string zriadova =
-        platform::table::sql_name(data::use_code_list(program, CodeList::zriadova));
-    const std::string icrkoko =
-        platform::table::sql_name(data::use_code_list(program, CodeList::icrkoko));
     // Columns: 0 district, 1 school, 2 name, 3 street, 4 postcode, 5 town, 6 founder, 7 form,
     // 8 flag, 9 kind, 10 field, 11 disability, 12 length, 13 language, 14 school kind, sums.
     const std::string keys =
@@ -270,8 +281,8 @@ void SIET2(Sheet& sheet, data::Program& program, const Query& rows, int vyber3, 
         "r.skratka_b, r.druhsk_a";
     const std::string sql =
         rows.sql + fmt::format(
-                       "SELECT {}{} FROM r JOIN {} z ON rtrim(z.ico) = rtrim(r.icoz_a) "
-                       "JOIN {} k ON rtrim(k.kod) = rtrim(r.icrkoko_a){} "
+                       "SELECT {}{} FROM r JOIN lzr z ON z.k = rtrim(r.icoz_a) "
+                       "JOIN lok k ON k.k = rtrim(r.icrkoko_a){} "
                        "GROUP BY 1 COLLATE SK, 2 COLLATE SK, 3 COLLATE SK, 4 COLLATE SK, "
                        "5 COLLATE SK, 6 COLLATE SK, 7 COLLATE SK, 8 COLLATE SK, 9, 10 COLLATE SK, "
                        "11 COLLATE SK, 12 COLLATE SK, 13 COLLATE SK, 14 COLLATE SK, 15 COLLATE SK "
@@ -279,7 +290,7 @@ void SIET2(Sheet& sheet, data::Program& program, const Query& rows, int vyber3, 
                        "8 COLLATE SK, 9, 10 COLLATE SK DESC, 11 COLLATE SK, 13 COLLATE SK, "
                        "14 COLLATE SK, 3 COLLATE SK, 5 COLLATE SK, 7 COLLATE SK, 12 COLLATE SK, "
                        "15 COLLATE SK",
-                       keys, sums_of("r"), zriadova, icrkoko, special_only(vyber3 != 1));
+                       keys, sums_of("r"), special_only(vyber3 != 1));
     int porcis = 1;
     std::string previous_school;
     bool first = true;
@@ -377,8 +388,6 @@ bool SIET3(data::Program& program, const std::filesystem::path& meno, int vyber1
         field_sums = school_sums;
         for (std::size_t i = 0; i < kFieldSums.size(); ++i)
             select_sums += fmt::format(", t.s{}", i + 1);
-        const std::string icrkoko =
-            platform::table::sql_name(data::use_code_list(program, CodeList::icrkoko));
         // Columns: 0 field, 1 district, 2 name, 3 street, 4 postcode, 5 town, 6 flag, 7 kind,
         // 8 length, 9 language, 10 to 21 the school's sums, 22 to 33 the field's.
         const std::string sql =
@@ -387,8 +396,8 @@ bool SIET3(data::Program& program, const std::filesystem::path& meno, int vyber1
             " FROM f GROUP BY f.odb COLLATE SK), schools AS (SELECT f.odb, "
             "f.icrkoko_a || ' ' || k.nazov AS okres, f.kodsko_a, f.znazev, f.adruli, f.psc, "
             "f.adrobe, f.special_a, f.p1100_c, f.p1100_d, f.p1100_e, f.skratka_b" +
-            school_sums + " FROM f JOIN " + icrkoko +
-            " k ON rtrim(k.kod) = rtrim(f.icrkoko_a) GROUP BY 1 COLLATE SK, 2 COLLATE SK, "
+            school_sums +
+            " FROM f JOIN lok k ON k.k = rtrim(f.icrkoko_a) GROUP BY 1 COLLATE SK, 2 COLLATE SK, "
             "3 COLLATE SK, 4 COLLATE SK, 5 COLLATE SK, 6 COLLATE SK, 7 COLLATE SK, 8, "
             "9 COLLATE SK, 10 COLLATE SK, 11 COLLATE SK, 12 COLLATE SK) "
             "SELECT s.odb, s.okres, s.znazev, s.adruli, s.psc, s.adrobe, s.special_a, s.p1100_c, "
