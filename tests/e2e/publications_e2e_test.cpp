@@ -1,6 +1,7 @@
 // The two publications of page 3 on the sample folder, through the outputs window as a user
-// drives it. The workbooks are kept under the build folder (e2e/) for a person to open; their
-// national totals, read back by the independent reader, agree with the working tables.
+// drives it. The workbooks are kept under the build folder (e2e/) for a person to open, each with
+// a picture of its first printed page; their national totals, read back by the independent
+// reader, agree with the working tables.
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 #include "generator.h"
 #include "outputs/procedures.h"
 #include "platform/table/value.h"
+#include "printed.h"
 
 namespace {
 
@@ -75,8 +77,11 @@ TEST(Publications, BothPublicationsOfTheCountry) {
     const fs::path odbor = publications / "ODBOR.xlsm";
     ASSERT_TRUE(fs::exists(siet) && fs::exists(odbor)) << testing::PrintToString(ui.messages());
     EXPECT_TRUE(ui.messages().empty()) << testing::PrintToString(ui.messages());
-    for (const fs::path& book : {siet, odbor})
+    for (const fs::path& book : {siet, odbor}) {
         fs::copy_file(book, kept / book.filename(), fs::copy_options::overwrite_existing);
+        EXPECT_EQ(e2e::unfitted_sheets(kept / book.filename(), folder), "") << book;
+    }
+    e2e::print({kept / siet.filename(), kept / odbor.filename()}, folder);
 
     // Every record counts once per copy of its school among the selected schools and the
     // schools' records: a school with two register rows counts four times.
