@@ -209,5 +209,7 @@ bool is_movable_print_name(pugi::xml_node name, const WorkbookImpl& impl, const 
 // Moves the sheet's print names with its rows or columns; a name `move` leaves empty goes.
 void move_print_names(WorkbookImpl& impl, const Sheet& sheet,
                       const std::function<std::optional<Range>(Range)>& move);
+// Writes the sheet's print names under its new name.
+void rename_print_names(WorkbookImpl& impl, const Sheet& sheet, std::string_view old_name);
 
 }  // namespace platform::sheet::detail

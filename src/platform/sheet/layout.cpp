@@ -118,6 +118,15 @@ void detail::move_print_names(WorkbookImpl& impl, const Sheet& sheet,
     if (names && !names.first_child()) names.parent().remove_child(names);
 }
 
+void detail::rename_print_names(WorkbookImpl& impl, const Sheet& sheet, std::string_view old_name) {
+    pugi::xml_node names = child(impl.workbook_doc.document_element(), "definedNames");
+    int tab = tab_of(impl, sheet);
+    for (pugi::xml_node n = names.first_child(); n; n = n.next_sibling())
+        if (is_print_name(n) && n.attribute("localSheetId").as_int(-1) == tab)
+            if (auto range = print_range(n.text().get(), old_name))
+                n.text().set(print_text(sheet.name(), *range).c_str());
+}
+
 void Sheet::set_page_setup(bool landscape, bool fit_width) {
     SheetData& d = data();
     pugi::xml_node root = d.doc.document_element();

@@ -300,7 +300,9 @@ void Workbook::rename_sheet(std::string_view old_name, std::string_view new_name
     for (pugi::xml_node e = sheets.first_child(); e; e = e.next_sibling())
         if (s.name() == e.attribute("name").value())
             e.attribute("name").set_value(std::string(new_name).c_str());
+    std::string old = s.name();
     SheetAccess::rename(s, std::string(new_name));
+    rename_print_names(*impl_, s, old);
 }
 
 void Workbook::save(const std::filesystem::path& file) {

@@ -141,15 +141,15 @@ TEST_F(Layout, EditingASheetKeepsItsLayoutAndTheOthersUntouched) {
 
 TEST_F(Layout, InsertedRowsMoveBordersPrintAreaAndTitles) {
     auto book = Workbook::create();
-    book.rename_sheet(book.sheet_names().front(), "Zoznam");
     Sheet& s = book.active_sheet();
+    s.set_print_titles("3:3");
+    book.rename_sheet(book.sheet_names().front(), "Zoznam");  // the names follow the sheet
     Sheet& other = book.add_sheet("Iný");
     other.set_print_area("A1:B5");  // another sheet's print name does not stand in the way
     s.set_text(3, 1, "kód");
     s.set_number(4, 2, 7);
     s.set_borders("A3:B5", BorderLine::Medium, BorderLine::Thin);
     s.set_print_area("A3:B20");
-    s.set_print_titles("3:3");
     s.insert_rows("1:5");  // above everything: all of it moves down
     EXPECT_EQ(s.print_area(), parse_range("A8:B25"));
     s.insert_rows("10:11");  // inside the area: it grows, the rows below it move
