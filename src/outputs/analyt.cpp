@@ -130,8 +130,10 @@ std::vector<Rows> school_count_blocks(data::Program& program) {
     const std::string forma = data::use_code_list(program, CodeList::forma);
     const std::string vyujaz = data::use_code_list(program, CodeList::vyujaz);
 
-    // The school rows: the header codes with the part-A counts, and one row per school and
-    // counter of schools with pupils, under the register codes of its total records of table 11.
+    // The school rows: one per selected school with a part-A record (its first), under its header
+    // codes, and
+    // one per school and counter of schools with pupils, under the register codes of its total
+    // records of table 11.
     auto pupils = [](const char* condition, int counter) {
         std::vector<std::string> counters;
         for (int i = 1; i <= kCounters; ++i) counters.push_back(i == counter ? "1" : "0");
@@ -147,7 +149,9 @@ std::vector<Rows> school_count_blocks(data::Program& program) {
         "1 AS pocet1, 0 AS pocet2, 0 AS pocet3, 0 AS pocet4, a.p0201_05 > 0 AS pocet5, "
         "a.p0202_05 > 0 AS pocet6, a.p0203_05 > 0 AS pocet7, "
         "substr(coalesce(b.pozn, ''), 1, 1) <> '1' AS pocet8 "
-        "FROM bqn b JOIN pom s ON s.kodsko = b.kodsko JOIN bqna a ON a.kodsko = b.kodsko "
+        "FROM bqn b JOIN (SELECT kodsko, min(rowid) AS prvy FROM bqna GROUP BY kodsko) f "
+        "ON f.kodsko = b.kodsko JOIN bqna a ON a.rowid = f.prvy "
+        "WHERE b.kodsko IN (SELECT kodsko FROM pom) "
         "UNION ALL {} UNION ALL {} UNION ALL {}",
         pupils("t.formas = 'D'", 2), pupils("t.formas = 'E'", 3),
         pupils("coalesce(t.special, 0) = 1", 4));
