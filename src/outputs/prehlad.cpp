@@ -187,31 +187,18 @@ void EXCPREH1(Sheet& xlsheet, data::Program& program, std::int64_t pocet) {
     const size_t texts_at = 7, part_a_at = texts_at + std::size(kSchoolTexts),
                  form_at = part_a_at + part_a.size() + 3;  // forma.kodsko, formas, special
     std::array<Values, kSlots> sum_a, sum_form;
-    std::array<Slot, kSlots> block;
+    std::vector<std::array<Slot, kSlots>> blocks;
     std::set<std::pair<std::int64_t, std::int64_t>> seen;
     std::int64_t current = -1;
-    int k = kTotalsRow + kBlockRows;
-    int filled = 0;
-    auto flush = [&] {
-        if (current < 0) return;
-        // Every further block takes the template's first school block as its format.
-        if (filled > 0)
-            for (int r = 0; r < kBlockRows; ++r)
-                xlsheet.copy_row(kTotalsRow + kBlockRows + r, k + r);
-        write_block(xlsheet, k, block);
-        k += kBlockRows;
-        ++filled;
-        block = {};
-    };
     for (const Row& row : ws.query(sql)) {
         const std::int64_t ord = as_int(row[0]);
         const auto n = static_cast<size_t>(as_int(row[1]));
         if (!seen.insert({ord, static_cast<std::int64_t>(n)}).second) continue;  // doubled data
         if (ord != current) {
-            flush();
+            blocks.emplace_back();
             current = ord;
         }
-        Slot& slot = block[n];
+        Slot& slot = blocks.back()[n];
         slot.icrkoko = text_of(row[2]);
         slot.kodsko = text_of(row[3]);
         if (n == 0 && as_int(row[4]) != 0) {
@@ -231,7 +218,14 @@ void EXCPREH1(Sheet& xlsheet, data::Program& program, std::int64_t pocet) {
             add_to(sum_form[n], slot.form);
         }
     }
-    flush();
+    // Every further block takes the template's first school block as its format, laid out
+    // before any block is written.
+    const int first_block = kTotalsRow + kBlockRows;
+    for (size_t b = 1; b < blocks.size(); ++b)
+        for (int r = 0; r < kBlockRows; ++r)
+            xlsheet.copy_row(first_block + r, first_block + static_cast<int>(b) * kBlockRows + r);
+    for (size_t b = 0; b < blocks.size(); ++b)
+        write_block(xlsheet, first_block + static_cast<int>(b) * kBlockRows, blocks[b]);
 
     std::array<Slot, kSlots> totals;
     totals[0].texts = std::array<std::string, 7>{"", "", kPocetSkol, "", kCelkovySucet, "", ""};
