@@ -130,8 +130,8 @@ std::vector<Rows> school_count_blocks(data::Program& program) {
     const std::string forma = data::use_code_list(program, CodeList::forma);
     const std::string vyujaz = data::use_code_list(program, CodeList::vyujaz);
 
-    // The school rows: one per selected school with a part-A record (its first), under its header
-    // codes, and
+    // The school rows: one per selected school with a part-A record (its first, found through an
+    // index on the first records, so bqn leads the join), under its header codes, and
     // one per school and counter of schools with pupils, under the register codes of its total
     // records of table 11.
     auto pupils = [](const char* condition, int counter) {
@@ -149,8 +149,7 @@ std::vector<Rows> school_count_blocks(data::Program& program) {
         "1 AS pocet1, 0 AS pocet2, 0 AS pocet3, 0 AS pocet4, a.p0201_05 > 0 AS pocet5, "
         "a.p0202_05 > 0 AS pocet6, a.p0203_05 > 0 AS pocet7, "
         "substr(coalesce(b.pozn, ''), 1, 1) <> '1' AS pocet8 "
-        "FROM bqn b JOIN (SELECT kodsko, min(rowid) AS prvy FROM bqna GROUP BY kodsko) f "
-        "ON f.kodsko = b.kodsko JOIN bqna a ON a.rowid = f.prvy "
+        "FROM bqn b CROSS JOIN prvy f ON f.kodsko = b.kodsko JOIN bqna a ON a.rowid = f.r "
         "WHERE b.kodsko IN (SELECT kodsko FROM pom) "
         "UNION ALL {} UNION ALL {} UNION ALL {}",
         pupils("t.formas = 'D'", 2), pupils("t.formas = 'E'", 3),
@@ -200,7 +199,8 @@ std::vector<Rows> school_count_blocks(data::Program& program) {
                                            block.first, sums));
     }
     const std::string sql = fmt::format(
-        "WITH u AS ({}), n AS MATERIALIZED ({}), m AS MATERIALIZED ({}) {} "
+        "WITH prvy AS MATERIALIZED (SELECT kodsko, min(rowid) AS r FROM bqna GROUP BY kodsko), "
+        "u AS ({}), n AS MATERIALIZED ({}), m AS MATERIALIZED ({}) {} "
         "ORDER BY 1, 2 COLLATE SK, 3 COLLATE SK",
         school_rows, named, with_total, join_list(blocks, " UNION ALL "));
 
