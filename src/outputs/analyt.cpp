@@ -429,10 +429,6 @@ int EXCAN3(Sheet& xlsheet, const Rows& ja, int k) {
     });
 }
 
-}  // namespace outputs
-
-namespace outputs {
-
 bool ANALYT1(data::Program& program, const std::filesystem::path& meno) {
     const Job job{program.cesta3, kTemplate, meno, program.ui, "Anal 1"};
     return run(job, [&](Zostava& zostava) {
