@@ -75,19 +75,6 @@ std::string blank_name(const Workspace& ws, const std::string& table, std::strin
     return {};
 }
 
-Criteria read_criteria(const Workspace& ws) {
-    auto texts = [&](const char* table, const char* column) {
-        std::vector<std::string> out;
-        if (!ws.has_table(table)) return out;
-        for (const Row& row : ws.query("SELECT " + sql_name(column) + " FROM " + sql_name(table) +
-                                       " ORDER BY rowid"))
-            out.push_back(as_text(row[0]));
-        return out;
-    };
-    return {texts("pom11", "kraj"), texts("pom12", "druhsk"), texts("pom13", "formaz"),
-            texts("pom14", "vyujaz")};
-}
-
 Scope selected_schools() {
     return {"JOIN pom s ON s.kodsko = t.kodsko", {}, false};
 }

@@ -16,9 +16,6 @@ namespace outputs {
 // The disability text of a field of study without disability: an empty code and its name.
 extern const char* const kNoDisability;
 
-// The criteria tables `pom11` to `pom14` as the outputs print them.
-Criteria read_criteria(const platform::table::Workspace& ws);
-
 // Blanks as wide as the text field `field` (lower case) of `table`: a name a record lacks.
 std::string blank_name(const platform::table::Workspace& ws, const std::string& table,
                        std::string_view field = "nazov");

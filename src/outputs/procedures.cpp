@@ -4,6 +4,7 @@
 #include "outputs/jednotka.h"
 #include "outputs/prehlad.h"
 #include "outputs/sumar.h"
+#include "yearbook/publikacie.h"
 
 namespace outputs {
 
@@ -22,6 +23,11 @@ Procedures output_procedures(data::Program& program) {
         {"ANALYT5", [&program](const OutputRequest& r) { ANALYT5(program, r.meno, r.integ); }},
         {"ANALYT6", plain(ANALYT6)},
         {"ANALYT7", plain(ANALYT7)},
+        {"SIET", [&program](const OutputRequest& r) { yearbook::SIET(program, r.meno, r.vyber3); }},
+        {"SIET3",
+         [&program](const OutputRequest& r) {
+             yearbook::SIET3(program, r.meno, r.vyber1, r.vyber2);
+         }},
     };
 }
 
