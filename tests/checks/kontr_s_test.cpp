@@ -50,6 +50,35 @@ TEST(Suctove, NoRuleReadsACrossedOutCellOfTable07) {
             EXPECT_TRUE(data::parse_cell(it->str())) << rule.code << " reads " << it->str();
 }
 
+// The rows each column total of table 07 adds up: only the cells that take part.
+TEST(Suctove, ColumnTotalsOfTable07AddTheCellsThatTakePart) {
+    const std::vector<std::vector<int>> rows_of_column = {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11},
+                                                          {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11},
+                                                          {1, 2, 3, 4, 5, 6, 7, 8, 9, 11},
+                                                          {1, 2, 3, 4, 5, 9},
+                                                          {1, 2, 3, 4, 5, 6},
+                                                          {1, 2, 5, 6},
+                                                          {1, 5},
+                                                          {1, 5},
+                                                          {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11},
+                                                          {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}};
+    const std::regex cell("p07([0-9]{2})_([0-9]{2})");
+    int column = 0;
+    for (const auto& rule : checks::SUCTOVE({std::chrono::year{2026} / 10 / 1, false})) {
+        if (rule.code != "S07001") continue;
+        ++column;
+        std::set<int> rows;
+        for (std::sregex_iterator it(rule.where.text.begin(), rule.where.text.end(), cell), end;
+             it != end; ++it) {
+            EXPECT_EQ(std::stoi((*it)[2]), column);
+            if (std::stoi((*it)[1]) != 12) rows.insert(std::stoi((*it)[1]));
+        }
+        const auto& want = rows_of_column[std::size_t(column - 1)];
+        EXPECT_EQ(rows, std::set<int>(want.begin(), want.end())) << "column " << column;
+    }
+    EXPECT_EQ(column, 10);
+}
+
 // A record that holds values in the crossed-out cells p0706_04 and p0710_03 (as a file of
 // another layout might): no sum takes them.
 TEST(Suctove, ValuesInCrossedOutCellsEnterNoSum) {
