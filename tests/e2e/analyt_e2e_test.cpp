@@ -1,6 +1,7 @@
 // The overview by school and the eight analytic tables of the whole sample country through the
 // outputs window, read back with the independent reader and held against the summary of the same
-// selection. The workbooks are kept under the build folder (e2e/) for a person to open.
+// selection. The workbooks are kept under the build folder (e2e/) for a person to open, each with
+// a picture of its first printed page.
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@
 #include "generator.h"
 #include "outputs/kriteria.h"
 #include "outputs/procedures.h"
+#include "printed.h"
 
 namespace {
 
@@ -167,6 +169,12 @@ TEST_F(SampleFolder, OverviewAndAnalyticTablesOfTheCountry) {
         books[b.meno1] = book;
     }
     EXPECT_EQ(ui.shown().size(), std::size(kButtons) + 1);
+    std::vector<fs::path> kept_books;
+    for (const auto& [name, book] : books) {
+        kept_books.push_back(kept / book.filename());
+        EXPECT_EQ(e2e::unfitted_sheets(kept_books.back(), folder), "") << book;
+    }
+    e2e::print(kept_books, folder);
 
     // The summary's totals: day form ordinary and special classes of table 11 (the groups of
     // the schools' own total records), schools, tables 06 and 07.
