@@ -174,7 +174,7 @@ TEST_F(SampleFolder, OverviewAndAnalyticTablesOfTheCountry) {
         kept_books.push_back(kept / book.filename());
         EXPECT_EQ(e2e::unfitted_sheets(kept_books.back(), folder), "") << book;
     }
-    e2e::print(kept_books, folder);
+    e2e::print(kept_books, folder, e2e::Pages::FirstOnly);
 
     // The summary's totals: day form ordinary and special classes of table 11 (the groups of
     // the schools' own total records), schools, tables 06 and 07.

@@ -29,19 +29,28 @@ inline std::string quoted(const fs::path& path) {
     return "'" + path.string() + "'";
 }
 
+// What a print is for: the page counts (the whole workbook is printed), or only the pictures
+// (only the first page is, which takes a large workbook seconds instead of half a minute).
+enum class Pages { Count, FirstOnly };
+
 // Prints the workbooks in one run of LibreOffice, with a profile of its own under `work` (tests
-// run side by side); returns each workbook's page count by its file name, nullopt when nothing
-// can print here.
+// run side by side); returns each workbook's page count by its file name (1 with FirstOnly),
+// nullopt when nothing can print here.
 inline std::optional<std::map<std::string, int>> print(const std::vector<fs::path>& books,
-                                                       const fs::path& work) {
+                                                       const fs::path& work,
+                                                       Pages pages_wanted = Pages::Count) {
     if (!can_print()) {
         std::cout << "LibreOffice is missing: no pictures and no page counts.\n";
         return std::nullopt;
     }
     const fs::path pdfs = work / "pdf";
     fs::create_directories(pdfs);
+    const std::string filter =
+        pages_wanted == Pages::Count
+            ? "pdf"
+            : R"('pdf:calc_pdf_Export:{"PageRange":{"type":"string","value":"1"}}')";
     std::string command = "soffice -env:UserInstallation=file://" + (work / "lo").string() +
-                          " --headless --convert-to pdf --outdir " + quoted(pdfs);
+                          " --headless --convert-to " + filter + " --outdir " + quoted(pdfs);
     for (const auto& book : books) command += " " + quoted(book);
     EXPECT_EQ(std::system((command + " >/dev/null 2>&1").c_str()), 0) << command;
     std::map<std::string, int> pages;

@@ -81,7 +81,7 @@ TEST(Publications, BothPublicationsOfTheCountry) {
         fs::copy_file(book, kept / book.filename(), fs::copy_options::overwrite_existing);
         EXPECT_EQ(e2e::unfitted_sheets(kept / book.filename(), folder), "") << book;
     }
-    e2e::print({kept / siet.filename(), kept / odbor.filename()}, folder);
+    e2e::print({kept / siet.filename(), kept / odbor.filename()}, folder, e2e::Pages::FirstOnly);
 
     // Every record counts once per copy of its school among the selected schools and the
     // schools' records: a school with two register rows counts four times.
