@@ -129,8 +129,7 @@ Sql row_condition(const RowCheck& c, int row) {
 }
 
 void row_rules(Rules& r, const std::vector<RowCheck>& checks, int row) {
-    for (const RowCheck& c : checks)
-        r.add(c.code, source('C'), row_condition(c, row), in_row(row));
+    for (const RowCheck& c : checks) r.add(c.code, source('C'), row_condition(c, row), in_row(row));
 }
 
 // Checks of row 1101 alone.
@@ -171,8 +170,7 @@ void link_rules(Rules& r) {
                          entered(true)),
           record_columns());
     r.add("L11028", source('C'),
-          less(cell(first_row, graduates.all), cell(first_row, graduates.girls)),
-          record_columns());
+          less(cell(first_row, graduates.all), cell(first_row, graduates.girls)), record_columns());
     // The seven categories, without the eighth.
     std::vector<int> seven = category_columns(year_1, false);
     r.add("L11029", source('C'),
@@ -228,7 +226,8 @@ void kind_rules(Rules& r) {
         {"L11110", {"6V8"}, {"8"}},
     };
     auto kind_rule = [&](const KindLengths& k) {
-        r.add(k.code, source('C'), all({one_of(t("p1100_c"), k.kinds), none_of(t("p1100_d"), k.lengths)}),
+        r.add(k.code, source('C'),
+              all({one_of(t("p1100_c"), k.kinds), none_of(t("p1100_d"), k.lengths)}),
               record_columns());
     };
     kind_rule(first);
@@ -276,17 +275,18 @@ void form_and_training_rules(Rules& r) {
     r.add("L11118", source('C'), all({is(t("p1100_c"), text("1PX")), external_form}),
           record_columns());
     r.add("L11119", source('C'),
-          all({external_form, positive(cells_of_row(data::year_row(7), {pupils.all}) +
-                                       Sql(" + ") + cells_of_row(data::year_row(8), {pupils.all}))}),
+          all({external_form, positive(cells_of_row(data::year_row(7), {pupils.all}) + Sql(" + ") +
+                                       cells_of_row(data::year_row(8), {pupils.all}))}),
           record_columns());
     const std::vector<const char*> practical_kinds = {"1PX", "2VX"};
     r.add("L11120", source('C'),
           all({one_of(t("p1100_c"), practical_kinds), day_form, positive(pupils_1101),
                zero(in_training()), is_not(t("p1100_a"), text("6492E00"))}),
           record_columns());
-    r.add("L11121", source('C'),
-          all({is(level_letter(), text("K")), day_form, positive(pupils_1101), zero(in_training())}),
-          record_columns());
+    r.add(
+        "L11121", source('C'),
+        all({is(level_letter(), text("K")), day_form, positive(pupils_1101), zero(in_training())}),
+        record_columns());
     r.add("L11122", source('C'),
           all({is(level_letter(), text("5")), pupils_1101 + Sql(" <> ") + cell(first_row, 28)}),
           record_columns());

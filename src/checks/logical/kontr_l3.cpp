@@ -63,13 +63,12 @@ Build pair_build(const Pairing& p) {
         const Sql end = last_char(field("w", "p1200_a"));
         conditions.push_back(p.ends_in ? one_of(end, p.kind_ends) : none_of(end, p.kind_ends));
     }
-    const Sql select =
-        Sql("SELECT ") + joined(columns, ", ") + Sql(" FROM ") + copy_of('D') + Sql(" w JOIN ") +
-        copy_of('D') + Sql(" p ON ") +
-        all({same_school("p", "w"), is(field("p", "formas"), field("w", "formas")),
-             field("p", "special") + Sql(" = ") + field("w", "special"),
-             is(field("p", "p1200_a"), field("w", "p1200_a"))}) +
-        Sql(" WHERE ") + all(conditions) + Sql(" ORDER BY w.rowid, p.rowid");
+    const Sql select = Sql("SELECT ") + joined(columns, ", ") + Sql(" FROM ") + copy_of('D') +
+                       Sql(" w JOIN ") + copy_of('D') + Sql(" p ON ") +
+                       all({same_school("p", "w"), is(field("p", "formas"), field("w", "formas")),
+                            field("p", "special") + Sql(" = ") + field("w", "special"),
+                            is(field("p", "p1200_a"), field("w", "p1200_a"))}) +
+                       Sql(" WHERE ") + all(conditions) + Sql(" ORDER BY w.rowid, p.rowid");
     return {p.table, select};
 }
 
@@ -103,8 +102,8 @@ void pair_rules(Rules& r, const std::vector<Pairing>& pairings, const char* abov
                 const char* girls_code) {
     std::vector<Build> builds;
     for (const Pairing& p : pairings) builds.push_back(pair_build(p));
-    for (auto [code, condition] : {std::pair{above_code, &above_whole},
-                                   std::pair{girls_code, &girls_and_boys_of}})
+    for (auto [code, condition] :
+         {std::pair{above_code, &above_whole}, std::pair{girls_code, &girls_and_boys_of}})
         for (int row = first_age_row; row <= total_row; ++row)
             for (std::size_t i = 0; i < pairings.size(); ++i)
                 r.add(code, Sql(platform::table::sql_name(pairings[i].table) + " t"),
@@ -205,10 +204,10 @@ std::vector<Rule> LOGIC3(const RuleContext&) {
                {{"pom1", "STUD", "NOVO", six_and_eight, false},
                 {"pom2", "ST14", "NOVO", six_and_eight, true}},
                "L12002", "L12003");
-    pair_rules(r,
-               {{"pom1", "STUD", "INTG", {}}, {"pom2", "ST14", "IN14", {}},
-                {"pom3", "ST58", "IN58", {}}},
-               "L12004", "L12005");
+    pair_rules(
+        r,
+        {{"pom1", "STUD", "INTG", {}}, {"pom2", "ST14", "IN14", {}}, {"pom3", "ST58", "IN58", {}}},
+        "L12004", "L12005");
 
     r.add("L12006", source('D'),
           all({is(t("formas"), text("E")), is(t("kto"), text("IN")),
