@@ -34,6 +34,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using ::testing::IsEmpty;
 using ::testing::IsSubsetOf;
 using Codes = std::map<std::string, std::set<std::string>>;  // school -> error codes
 
@@ -153,13 +154,37 @@ struct CheckRoads : ::testing::Test {
     }
 };
 
-// The identification codes of each school; the other rule families may add findings of their
-// own on a planted school, never on a clean one.
-Codes identification(const Codes& codes) {
+// The rule families the program runs so far: identification, and the logical rules of tables 11
+// and 12. The families not yet built may add findings of their own on a planted school, never on
+// a clean one.
+constexpr const char* built_families[] = {"I", "L11", "L12"};
+
+// The codes of the built families, school by school.
+Codes of_built_families(const Codes& codes) {
     Codes out;
     for (const auto& [school, set] : codes)
         for (const std::string& code : set)
-            if (code.rfind('I', 0) == 0) out[school].insert(code);
+            for (const char* family : built_families)
+                if (code.rfind(family, 0) == 0) out[school].insert(code);
+    return out;
+}
+
+// The schools whose codes differ, each as "school: found {..}, planted {..}".
+std::vector<std::string> differences(const Codes& found, const Codes& planted) {
+    std::set<std::string> all;
+    for (const Codes* codes : {&found, &planted})
+        for (const auto& entry : *codes) all.insert(entry.first);
+    std::vector<std::string> out;
+    for (const std::string& school : all) {
+        const auto f = found.find(school);
+        const auto p = planted.find(school);
+        const std::set<std::string> none;
+        const auto& got = f == found.end() ? none : f->second;
+        const auto& want = p == planted.end() ? none : p->second;
+        if (got != want)
+            out.push_back(school + ": found " + testing::PrintToString(got) + ", planted " +
+                          testing::PrintToString(want));
+    }
     return out;
 }
 
@@ -185,9 +210,10 @@ TEST_F(CheckRoads, CompleteBatchCheckOfTheCountryFindsEveryPlantedFaultAndNoOthe
     EXPECT_TRUE(ui->messages().empty()) << testing::PrintToString(ui->messages());
     EXPECT_EQ(ui->shown(), std::vector<fs::path>{book});
 
-    // The error table: exactly the planted identification codes, school by school.
+    // The error table: exactly the planted codes of the built families, school by school.
     const Codes table = error_table(*program);
-    EXPECT_EQ(identification(table), only(expected, false));
+    EXPECT_THAT(differences(of_built_families(table), of_built_families(only(expected, false))),
+                IsEmpty());
     EXPECT_THAT(schools(table), IsSubsetOf(schools(expected)));
 
     // The list: each school line ("***" with its code) followed by that school's errors; the
@@ -206,7 +232,7 @@ TEST_F(CheckRoads, CompleteBatchCheckOfTheCountryFindsEveryPlantedFaultAndNoOthe
         ASSERT_FALSE(pom == "***" ? row[1].empty() : school.empty()) << "a line without school";
         listed[pom == "***" ? row[1] : school].insert(kod);
     }
-    EXPECT_EQ(identification(listed), expected);
+    EXPECT_THAT(differences(of_built_families(listed), of_built_families(expected)), IsEmpty());
     EXPECT_THAT(schools(listed), IsSubsetOf(schools(expected)));
     // Every checked school has its line, even without errors.
     EXPECT_GE(school_lines, program->workspace.count("bqnP"));
@@ -228,7 +254,8 @@ TEST_F(CheckRoads, OneSchoolCheckThroughItsWindowListsThatSchoolsFaults) {
     ASSERT_NO_FATAL_FAILURE(keep(book, book.filename().string()));
     EXPECT_TRUE(ui->messages().empty()) << testing::PrintToString(ui->messages());
     EXPECT_TRUE(window.reopen());
-    EXPECT_EQ(error_table(*program, school), (Codes{{school, expected[school]}}));
+    EXPECT_EQ(of_built_families(error_table(*program, school)),
+              of_built_families(Codes{{school, expected[school]}}));
 
     // Title, six header lines, then one error a row with its code in column C.
     const auto rows = read_rows(book, 1);
@@ -237,7 +264,8 @@ TEST_F(CheckRoads, OneSchoolCheckThroughItsWindowListsThatSchoolsFaults) {
     EXPECT_NE(rows[1][3].find("kód školy: " + school), std::string::npos) << rows[1][3];
     std::set<std::string> listed;
     for (std::size_t r = 7; r < rows.size(); ++r) listed.insert(rows[r][2]);
-    EXPECT_EQ(listed, expected[school]);
+    EXPECT_EQ(of_built_families({{school, listed}}),
+              of_built_families({{school, expected[school]}}));
 }
 
 TEST_F(CheckRoads, RecordCountsCountTheWholeRegisterAndEverySubmission) {
