@@ -34,6 +34,15 @@ Sql zero(const Sql& a) {
     return a + Sql(" = 0");
 }
 
+constexpr const char* day = "D";
+constexpr const char* external = "E";
+Sql day_form() {
+    return is(t("formas"), text(day));
+}
+Sql external_form() {
+    return is(t("formas"), text(external));
+}
+
 // Every error record names the record: its keys and its classification.
 Columns record_columns() {
     return with(field_keys(), {{"dlzkast", t("p1100_d")}, {"jazykst", t("p1100_e")}});
@@ -44,12 +53,12 @@ Columns in_row(int row) {
 
 // ---- Row checks -----------------------------------------------------------------------------
 
-// The categories of integrated pupils that the sums of a row take: the eighth (columns 30/31)
-// only in row 1101.
-std::vector<int> category_columns(int row, bool girls) {
+// The columns of the categories of integrated pupils, all pupils or girls; the eighth (columns
+// 30/31) only where asked, as the sums of row 1101 take it.
+std::vector<int> category_columns(bool with_eighth, bool girls) {
     std::vector<int> columns;
     const auto categories = data::special_need_categories();
-    const std::size_t taken = row == first_row ? categories.size() : categories.size() - 1;
+    const std::size_t taken = with_eighth ? categories.size() : categories.size() - 1;
     for (std::size_t i = 0; i < taken; ++i)
         columns.push_back(girls ? categories[i].girls : categories[i].all);
     return columns;
@@ -120,7 +129,7 @@ Sql row_condition(const RowCheck& c, int row) {
             return all({positive(cell(row, c.a)), cell(row, c.b) + Sql(" >= ") + cell(row, c.a)});
         case Test::categories:
             return all({positive(cell(row, c.a)),
-                        cells_of_row(row, category_columns(row, c.a == pupils.girls)) +
+                        cells_of_row(row, category_columns(row == first_row, c.a == pupils.girls)) +
                             Sql(" >= ") + cell(row, c.a)});
         case Test::girls_and_boys:
             return girls_and_boys(cell(row, c.a), cell(row, c.b), cell(row, c.x), cell(row, c.y));
@@ -171,18 +180,16 @@ void link_rules(Rules& r) {
           record_columns());
     r.add("L11028", source('C'),
           less(cell(first_row, graduates.all), cell(first_row, graduates.girls)), record_columns());
-    // The seven categories, without the eighth.
-    std::vector<int> seven = category_columns(year_1, false);
     r.add("L11029", source('C'),
-          all({is(t("formas"), text("E")), positive(cells_of_row(first_row, seven))}),
+          all({external_form(), positive(cells_of_row(first_row, category_columns(false, false)))}),
           in_row(first_row));
 }
 
 // ---- Classification -------------------------------------------------------------------------
 
-constexpr const char* day = "D";
-constexpr const char* external = "E";
 constexpr const char* special_boundary = "500";
+constexpr const char* practical = "1PX";
+constexpr const char* apprentice = "2VX";
 
 Sql level_letter() {
     return Sql("substr(") + t("p1100_a") + Sql(", 5, 1)");
@@ -192,23 +199,21 @@ Sql in_training() {
     return cells_of_row(first_row, {23, 24, 25, 26, 27});
 }
 
-struct KindLengths {
+// The kinds of study a rule looks at (a code or its first characters) and the values it allows.
+struct Allowed {
     const char* code;
     std::vector<const char*> kinds;
-    std::vector<const char*> lengths;
+    std::vector<const char*> values;
 };
 
 // Length of study against the years that have pupils.
 void length_rules(Rules& r) {
-    for (int length = 7; length >= 1; --length) {
-        std::vector<int> later;
-        for (int year = length + 1; year <= 8; ++year) later.push_back(data::year_row(year));
-        std::vector<std::string> names;
-        for (int row : later) names.push_back(data::cell_name(table, row, pupils.all));
+    for (int length = 7; length >= 1; --length)
         r.add("L11101", source('C'),
-              all({is(t("p1100_d"), text(std::to_string(length))), positive(sum("t", names))}),
+              all({is(t("p1100_d"), text(std::to_string(length))),
+                   positive(sum(
+                       "t", cell_range(table, data::year_row(length + 1), last_row, pupils.all)))}),
               record_columns());
-    }
     r.add("L11102", source('C'),
           zero(cells_of_row(first_row, {pupils.all, data::graduates_columns.all})),
           record_columns());
@@ -216,8 +221,8 @@ void length_rules(Rules& r) {
 
 void kind_rules(Rules& r) {
     const std::vector<const char*> one_to_three = {"1", "2", "3"};
-    const KindLengths first = {"L11103", {"1PX"}, one_to_three};
-    const KindLengths others[] = {
+    const Allowed first = {"L11103", {practical}, one_to_three};
+    const Allowed others[] = {
         {"L11105", {"3GX", "3VX"}, {"4", "5"}},
         {"L11106", {"3G6"}, {"6"}},
         {"L11107", {"3G8"}, {"8"}},
@@ -225,9 +230,9 @@ void kind_rules(Rules& r) {
         {"L11109", {"6VX"}, {"1", "2", "3", "6"}},
         {"L11110", {"6V8"}, {"8"}},
     };
-    auto kind_rule = [&](const KindLengths& k) {
+    auto kind_rule = [&](const Allowed& k) {
         r.add(k.code, source('C'),
-              all({one_of(t("p1100_c"), k.kinds), none_of(t("p1100_d"), k.lengths)}),
+              all({one_of(t("p1100_c"), k.kinds), none_of(t("p1100_d"), k.values)}),
               record_columns());
     };
     kind_rule(first);
@@ -244,49 +249,47 @@ void kind_rules(Rules& r) {
     const Apprentice apprentices[] = {
         {all({special_kind, kind_2_3}), {"1", "2", "3", "4"}},
         {all({special_kind, Sql("NOT ") + kind_2_3}), one_to_three},
-        {all({ordinary_kind, is(t("formas"), text(external))}), one_to_three},
-        {all({ordinary_kind, is(t("formas"), text(day))}), {"3"}},
+        {all({ordinary_kind, external_form()}), one_to_three},
+        {all({ordinary_kind, day_form()}), {"3"}},
     };
     for (const Apprentice& a : apprentices)
         r.add("L11104", source('C'),
-              all({is(t("p1100_c"), text("2VX")), a.school, none_of(t("p1100_d"), a.lengths)}),
+              all({is(t("p1100_c"), text(apprentice)), a.school, none_of(t("p1100_d"), a.lengths)}),
               record_columns());
 
-    for (const KindLengths& k : others) kind_rule(k);
+    for (const Allowed& k : others) kind_rule(k);
 }
 
 void letter_rules(Rules& r) {
-    const KindLengths letters[] = {
-        {"L11111", {"1PX"}, {"E", "F"}}, {"L11112", {"2VX"}, {"H", "G", "I"}},
-        {"L11113", {"3G"}, {"5", "J"}},  {"L11114", {"3VX"}, {"6", "K", "M"}},
-        {"L11115", {"4VX"}, {"L"}},      {"L11116", {"5VX"}, {"N"}},
+    const Allowed letters[] = {
+        {"L11111", {practical}, {"E", "F"}}, {"L11112", {apprentice}, {"H", "G", "I"}},
+        {"L11113", {"3G"}, {"5", "J"}},      {"L11114", {"3VX"}, {"6", "K", "M"}},
+        {"L11115", {"4VX"}, {"L"}},          {"L11116", {"5VX"}, {"N"}},
         {"L11117", {"6V"}, {"7", "Q"}},
     };
-    for (const KindLengths& k : letters)
+    for (const Allowed& k : letters)
         r.add(k.code, source('C'),
-              all({one_of(t("p1100_c"), k.kinds), none_of(level_letter(), k.lengths)}),
+              all({one_of(t("p1100_c"), k.kinds), none_of(level_letter(), k.values)}),
               record_columns());
 }
 
 void form_and_training_rules(Rules& r) {
-    const Sql external_form = is(t("formas"), text(external));
-    const Sql day_form = is(t("formas"), text(day));
     const Sql pupils_1101 = cell(first_row, pupils.all);
-    r.add("L11118", source('C'), all({is(t("p1100_c"), text("1PX")), external_form}),
+    r.add("L11118", source('C'), all({is(t("p1100_c"), text(practical)), external_form()}),
           record_columns());
     r.add("L11119", source('C'),
-          all({external_form, positive(cells_of_row(data::year_row(7), {pupils.all}) + Sql(" + ") +
-                                       cells_of_row(data::year_row(8), {pupils.all}))}),
+          all({external_form(),
+               positive(sum("t", cell_range(table, data::year_row(7), last_row, pupils.all)))}),
           record_columns());
-    const std::vector<const char*> practical_kinds = {"1PX", "2VX"};
+    const std::vector<const char*> practical_kinds = {practical, apprentice};
     r.add("L11120", source('C'),
-          all({one_of(t("p1100_c"), practical_kinds), day_form, positive(pupils_1101),
+          all({one_of(t("p1100_c"), practical_kinds), day_form(), positive(pupils_1101),
                zero(in_training()), is_not(t("p1100_a"), text("6492E00"))}),
           record_columns());
-    r.add(
-        "L11121", source('C'),
-        all({is(level_letter(), text("K")), day_form, positive(pupils_1101), zero(in_training())}),
-        record_columns());
+    r.add("L11121", source('C'),
+          all({is(level_letter(), text("K")), day_form(), positive(pupils_1101),
+               zero(in_training())}),
+          record_columns());
     r.add("L11122", source('C'),
           all({is(level_letter(), text("5")), pupils_1101 + Sql(" <> ") + cell(first_row, 28)}),
           record_columns());
@@ -309,7 +312,7 @@ void level_rules(Rules& r) {
           all({one_of(level_letter(), special_letters), below(t("druhsk"), special_boundary)}),
           record_columns());
     r.add("L11127", source('C'),
-          all({is(level_letter(), text("M")), is(t("formas"), text(day)),
+          all({is(level_letter(), text("M")), day_form(),
                positive(cell(data::year_row(3), pupils.all)), zero(in_training()),
                is_not(t("p1100_a"), text("82"))}),
           record_columns());

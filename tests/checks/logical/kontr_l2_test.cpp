@@ -7,6 +7,7 @@
 
 #include "../check_fixture.h"
 #include "data/cells.h"
+#include "girls_and_boys_cases.h"
 
 namespace checks_test {
 namespace {
@@ -54,20 +55,6 @@ TEST(Logic2, CleanSchoolHasNoFinding) {
     EXPECT_THAT(only(fx.check_school(), "L11"), IsEmpty());
 }
 
-// The girls-and-boys test of a whole pair (a, b) against a part pair (x, y), shared by every
-// rule that compares a part of the pupils with all of them.
-struct Pairs {
-    int a, b, x, y;
-    bool fails;
-};
-constexpr Pairs girls_and_boys_cases[] = {
-    {10, 4, 10, 3, true},   // all pupils in the part, not all the girls
-    {10, 8, 5, 1, true},    // 4 boys in the part against 2 in the whole
-    {0, 0, 3, 0, true},     // a part without a whole
-    {10, 4, 5, 2, false},   //
-    {10, 4, 10, 4, false},  // the part is the whole
-};
-
 struct PairRule {
     const char* code;
     int whole_row, whole_all, whole_girls;
@@ -88,7 +75,7 @@ TEST_P(GirlsAndBoys, FailsExactlyTheFailingCases) {
     CheckFixture fx;
     std::set<std::string> failing;
     for (std::size_t i = 0; i < std::size(girls_and_boys_cases); ++i) {
-        const Pairs& c = girls_and_boys_cases[i];
+        const GirlsAndBoysCase& c = girls_and_boys_cases[i];
         const std::string odbor = fmt::format("2381K{:02}", i + 10);
         fx.add("bqnc", {{"p1100_a", odbor},
                         {cell(p.whole_row, p.whole_all), c.a},

@@ -1,5 +1,6 @@
 #include <functional>
 #include <map>
+#include <set>
 
 #include <fmt/format.h>
 #include <gmock/gmock.h>
@@ -7,6 +8,7 @@
 
 #include "../check_fixture.h"
 #include "data/cells.h"
+#include "girls_and_boys_cases.h"
 
 namespace checks_test {
 namespace {
@@ -90,6 +92,45 @@ TEST(Logic3, EntrantPairs) {
                                                    finding("L12003", "6V8", "NOVO", "R 1212"),
                                                    finding("L12003", "6V8", "NOVO", "R 1225")));
 }
+
+struct PairRule {
+    const char* code;
+    const char* whole;
+    const char* part;
+};
+constexpr PairRule pair_rules[] = {
+    {"L12003", "STUD", "NOVO"},
+    {"L12005", "STUD", "INTG"},
+    {"L12005", "ST14", "IN14"},
+    {"L12005", "ST58", "IN58"},
+};
+
+class PairGirlsAndBoys : public ::testing::TestWithParam<PairRule> {};
+
+// Each case is a pair of its own kind of study.
+TEST_P(PairGirlsAndBoys, FailsExactlyTheFailingCases) {
+    const PairRule& p = GetParam();
+    constexpr const char* kinds[] = {"1PX", "2VX", "3GX", "4VX", "5VX"};
+    static_assert(std::size(kinds) == std::size(girls_and_boys_cases));
+    CheckFixture fx;
+    std::set<std::string> failing;
+    for (std::size_t i = 0; i < std::size(kinds); ++i) {
+        const GirlsAndBoysCase& c = girls_and_boys_cases[i];
+        add_ages(fx, kinds[i], p.whole, {{12, {c.a, c.b}}});
+        add_ages(fx, kinds[i], p.part, {{12, {c.x, c.y}}});
+        if (c.fails) failing.insert(kinds[i]);
+    }
+    std::set<std::string> found;
+    for (const std::string& f : only(fx.check_school(), p.code))
+        if (f.find("odbor=" + std::string(p.part)) != std::string::npos)
+            found.insert(f.substr(f.find("druhst=") + 7, 3));
+    EXPECT_EQ(found, failing);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, PairGirlsAndBoys, ::testing::ValuesIn(pair_rules),
+                         [](const auto& info) {
+                             return std::string(info.param.code) + info.param.part;
+                         });
 
 TEST(Logic3, IntegrationPairs) {
     CheckFixture fx;
