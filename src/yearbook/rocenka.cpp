@@ -240,7 +240,24 @@ bool run_regular(data::Program& program, const std::string& procedure,
         scope.params.emplace_back(code);
     }
     scope.where += ")";
-    return run_table(program, regular_table(procedure), Writer::roc, scope, "Rocenka.xlsm", meno);
+    return run_table(program, yearbook_table(procedure), Writer::roc, scope, "Rocenka.xlsm", meno);
+}
+
+bool run_special(data::Program& program, const std::string& procedure,
+                 const std::filesystem::path& meno) {
+    if (!program.workspace.has_table(kSelectionTable))
+        program.workspace.create_table(kSelectionTable, {{"kodsko", 'C', 9, 0},
+                                                         {"druhsk", 'C', 3, 0},
+                                                         {"special", 'L', 1, 0},
+                                                         {"druhnaz", 'C', 30, 0},
+                                                         {"postih", 'C', 1, 0},
+                                                         {"postihnaz", 'C', 30, 0}});
+    Scope scope;
+    scope.join = std::string("JOIN ") + kSelectionTable + " s ON s.kodsko = t.kodsko";
+    scope.druhnaz = "s.druhnaz";
+    scope.postihnaz = "s.postihnaz";
+    return run_table(program, yearbook_table(procedure), Writer::rocsp, scope, "Rocenka2.xlsm",
+                     meno);
 }
 
 }  // namespace yearbook

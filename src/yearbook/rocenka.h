@@ -136,11 +136,18 @@ bool run_table(data::Program& program, const Table& table, Writer writer, const 
 // ---- The regular tables (template "Rocenka.xlsm"), over the kinds of `predruh` ----
 
 const std::vector<Table>& regular_tables();  // tab1 .. tab8, tab10, tab11
-const Table& regular_table(const std::string& procedure);
+// tab1sp .. tab8sp (template "Rocenka2.xlsm"), over the special-school selection
+const std::vector<Table>& special_tables();
+const Table& yearbook_table(const std::string& procedure);
 
 // Runs a regular table for the kinds of `program.predruh`; false when it failed or no kind is
 // chosen.
 bool run_regular(data::Program& program, const std::string& procedure,
+                 const std::filesystem::path& meno);
+
+// Runs a special table over the special-school selection that page 6 built last (an empty one
+// when no group has been chosen since the start).
+bool run_special(data::Program& program, const std::string& procedure,
                  const std::filesystem::path& meno);
 
 }  // namespace yearbook

@@ -317,6 +317,140 @@ struct Builder {
         }
         return {"tab11", "Tab11", 18, blocks};
     }
+
+    // ---- The special tables, over the special-school selection `s` ----
+
+    // The disability groups of the special tables' columns, in column order.
+    const std::vector<std::string> kDisabilityGroups = {"N", "2", "3", "5", "M",
+                                                        "S", "Z", "T", "8", "9"};
+    // Lines of kinds of study, each one column (pair) of the special tables.
+    struct KindLine {
+        std::vector<std::string> kinds;
+        std::vector<int> rows;  // the rows of table 07 that hold them
+    };
+    const std::vector<KindLine> kKindLines = {
+        {{"3G8", "3G6"}, {1, 2}}, {{"3GX"}, {3}},           {{"3VX"}, {4}},     {{"4VX"}, {8}},
+        {{"5VX"}, {7}},           {{"6VX", "6V8"}, {5, 6}}, {{"2VX"}, {9, 10}}, {{"1PX"}, {11}}};
+    const std::string kSameFlag = "t.special = s.special";
+    const std::string kSpecialSchool = "s.special = 0";
+    const std::string kDaySameFlag = kSameFlag + " AND t.formas = 'D'";
+
+    static std::string kind_in(const std::vector<std::string>& kinds) {
+        std::string list;
+        for (const auto& k : kinds) list += (list.empty() ? "'" : ", '") + k + "'";
+        return "t.p1100_c IN (" + list + ")";
+    }
+
+    Table tab1sp() const {
+        Selection rows{
+            "bqn t",
+            kInOperation,
+            {count_if(1, "1"), count_if(2, "s.druhsk > '500'"), count_if(3, "s.druhsk < '500'")}};
+        int column = 4;
+        for (const auto& d : kDisabilityGroups)
+            rows.values.push_back(count_if(column++, "s.postih = '" + d + "'"));
+        return {"tab1sp", "Tab1", 13, {{1, 8, {rows}}}};
+    }
+
+    Table tab2sp() const {
+        std::vector<std::string> classrooms;
+        for (int r = 1; r <= 5; ++r) classrooms.push_back(cell(5, r, 1));
+        return {"tab2sp", "Tab2", 5, {{1, 6, {{"bqna t", kSpecialSchool, sums(1, classrooms)}}}}};
+    }
+
+    Table tab3sp() const {
+        std::vector<std::string> by_kind;
+        for (const auto& line : kKindLines) {
+            std::string sum;
+            for (int r : line.rows) sum += (sum.empty() ? "" : " + ") + cell(7, r, 9);
+            by_kind.push_back(sum);
+        }
+        return {"tab3sp",
+                "Tab3",
+                18,
+                {{1,
+                  7,
+                  {{"bqnb t", kSameFlag,
+                    sums(1, std::vector{cell(7, 12, 9)} + cells(7, 12, 1, 8) + by_kind)},
+                   {"bqnb t", "t.special = 1", {sum(18, cell(7, 12, 9))}}}}}};
+    }
+
+    Table tab4sp() const {
+        const std::string from = "bqnc t";
+        const std::string totals = kDaySameFlag + " AND " + kTotal;
+        const auto pupils = pair(11, 1, 1);
+        Block by_year{1,
+                      6,
+                      {{from, totals, sums(1, year_pairs(1, 8))},
+                       {from, totals + " AND t.special = 1", sums(19, pupils)}}};
+        Block by_disability{39, 44, {}};
+        int column = 1;
+        for (const auto& d : kDisabilityGroups) {
+            by_disability.selections.push_back(
+                {from, kDaySameFlag + " AND " + kFieldRecord + " AND s.postih = '" + d + "'",
+                 sums(column, pupils)});
+            column += 2;
+        }
+        Block by_kind{77, 83, {}};
+        column = 1;
+        for (const auto& line : kKindLines) {
+            by_kind.selections.push_back(
+                {from, kDaySameFlag + " AND " + kind_in(line.kinds), sums(column, pupils)});
+            column += 2;
+        }
+        return {"tab4sp",
+                "Tab4",
+                20,
+                {by_year,
+                 by_disability,
+                 by_kind,
+                 {115,
+                  120,
+                  {{from, totals + " AND " + cell(11, 1, 3) + " > 0", sums(1, year_pairs(3, 8))}}},
+                 {153, 159, {{from, totals, sums(1, cells(11, 1, 23, 29))}}}}};
+    }
+
+    Table tab5sp() const {
+        const std::string from = "bqnc t";
+        const std::string totals = kDaySameFlag + " AND " + kTotal;
+        auto block = [&](int heading, int k, int column) {
+            const auto pair_ = pair(11, 1, column);
+            Block b{heading, k, {{from, totals, sums(1, pair_)}}};
+            int s = 3;
+            for (const auto& line : kKindLines) {
+                b.selections.push_back(
+                    {from, kDaySameFlag + " AND " + kind_in(line.kinds), sums(s, pair_)});
+                s += 2;
+            }
+            b.selections.push_back({from, totals + " AND t.special = 1", sums(19, pair_)});
+            return b;
+        };
+        return {"tab5sp", "Tab5", 20, {block(1, 7, 19), block(39, 45, 21)}};
+    }
+
+    Table tab6sp() const {
+        Table t = tab6();
+        t.procedure = "tab6sp";
+        t.blocks[0].selections[0].where = kSameFlag;
+        return t;
+    }
+
+    Table tab7sp() const {
+        Table t = tab7();
+        t.procedure = "tab7sp";
+        t.blocks[0].selections[0].where = kSameFlag;
+        return t;
+    }
+
+    Table tab8sp() const {
+        Table t = tab8();
+        t.procedure = "tab8sp";
+        for (auto& b : t.blocks) b.selections[0].where = kSpecialSchool;
+        std::vector<std::string> teachers;
+        for (int r : {1, 2, 6, 10}) teachers = teachers + pair(1, r, 3);
+        t.blocks.push_back({75, 81, {{"bqna t", kSpecialSchool, sums(1, teachers)}}});
+        return t;
+    }
 };
 
 }  // namespace
@@ -328,9 +462,17 @@ const std::vector<Table>& regular_tables() {
     return all;
 }
 
-const Table& regular_table(const std::string& procedure) {
-    for (const Table& t : regular_tables())
-        if (t.procedure == procedure) return t;
+const std::vector<Table>& special_tables() {
+    static const Builder b;
+    static const std::vector<Table> all = {b.tab1sp(), b.tab2sp(), b.tab3sp(), b.tab4sp(),
+                                           b.tab5sp(), b.tab6sp(), b.tab7sp(), b.tab8sp()};
+    return all;
+}
+
+const Table& yearbook_table(const std::string& procedure) {
+    for (const auto* list : {&regular_tables(), &special_tables()})
+        for (const Table& t : *list)
+            if (t.procedure == procedure) return t;
     throw std::out_of_range("yearbook table " + procedure);
 }
 

@@ -145,10 +145,14 @@ const std::vector<YearbookButton>& yearbook_buttons() {
 
 TableProcedures table_procedures() {
     TableProcedures out;
-    for (const Table& table : regular_tables())
-        out[table.procedure] = [name = table.procedure](
-                                   data::Program& program, const std::filesystem::path& meno,
-                                   const std::string&) { return run_regular(program, name, meno); };
+    using Run = bool (*)(data::Program&, const std::string&, const std::filesystem::path&);
+    const std::pair<const std::vector<Table>*, Run> kinds[] = {{&regular_tables(), run_regular},
+                                                               {&special_tables(), run_special}};
+    for (const auto& [tables, run] : kinds)
+        for (const Table& table : *tables)
+            out[table.procedure] = [name = table.procedure, run](
+                                       data::Program& program, const std::filesystem::path& meno,
+                                       const std::string&) { return run(program, name, meno); };
     return out;
 }
 

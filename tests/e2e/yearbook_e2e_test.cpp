@@ -15,6 +15,7 @@
 #include <map>
 #include <random>
 #include <sstream>
+#include <tuple>
 
 #include "app/datareg.h"
 #include "app/lists.h"
@@ -145,7 +146,7 @@ struct SampleFolder : ::testing::Test {
     void TearDown() override { fs::remove_all(folder); }
 };
 
-TEST_F(SampleFolder, EveryRegularTableOfVocationalSchoolsAgreesWithTheWorkingTables) {
+TEST_F(SampleFolder, RegularAndSpecialTablesAgreeWithTheWorkingTables) {
     data::Program program(folder, ui);
     ASSERT_TRUE(app::start_up(program));
     app::DATAREG(program);
@@ -193,6 +194,38 @@ TEST_F(SampleFolder, EveryRegularTableOfVocationalSchoolsAgreesWithTheWorkingTab
                                                  yearbook::kSelectionTable + " ORDER BY 1"))
         groups.push_back(platform::table::as_text(r[0]));
     EXPECT_EQ(groups, (std::vector<std::string>{"2", "3", "5", "8", "9", "M", "N", "S", "T", "Z"}));
+
+    // Every special table of that selection; the first block's national total (s1) against the
+    // working tables joined with the selection, a school counted once per selection row.
+    const fs::path kept_sp = fs::path(SK_BINARY_DIR) / "e2e" / "rocenka_sp";
+    fs::create_directories(kept_sp);
+    const std::string sel =
+        std::string(" t JOIN ") + yearbook::kSelectionTable + " s ON s.kodsko = t.kodsko WHERE ";
+    const std::string same = "t.special = s.special";
+    const std::string totals = same + " AND t.formas = 'D' AND t.p1100_a = 'xxxxxxx'";
+    const std::vector<std::tuple<std::string, std::string, std::string>> special = {
+        {"Command1", "Tab1", "SELECT count(*) FROM bqn" + sel + "substr(t.pozn, 1, 1) = '1'"},
+        {"Command2", "Tab2", "SELECT sum(p0501_01) FROM bqna" + sel + "s.special = 0"},
+        {"Command3", "Tab3", "SELECT sum(p0712_09) FROM bqnb" + sel + same},
+        {"Command4", "Tab4", "SELECT sum(p1101_01) FROM bqnc" + sel + totals},
+        {"Command5", "Tab5", "SELECT sum(p1101_19) FROM bqnc" + sel + totals},
+        {"Command6", "Tab6", "SELECT sum(p0910_01 + p1000_01) FROM bqnb" + sel + same},
+        {"Command7", "Tab7", "SELECT sum(p0910_01 + p1000_01 - p0812_08) FROM bqnb" + sel + same},
+        {"Command8", "Tab8", "SELECT sum(p0101_01) FROM bqna" + sel + "s.special = 0"},
+    };
+    for (const auto& [object, sheet, figure] : special) {
+        SCOPED_TRACE(sheet);
+        const fs::path book = folder / "VYSTUPY" / "PUBLIKACIE" / ("ROC_" + sheet + ".xlsm");
+        ui.yes_no_answers = {true};  // the regular table of that name is there
+        window.page(6)->findChild<QPushButton*>(QString::fromStdString(object))->click();
+        ASSERT_TRUE(fs::exists(book)) << testing::PrintToString(ui.messages());
+        fs::copy_file(book, kept_sp / book.filename(), fs::copy_options::overwrite_existing);
+        const auto rows = national_rows(folder, book, sheet);
+        ASSERT_FALSE(rows.empty());
+        EXPECT_EQ(rows.begin()->second,
+                  platform::table::as_double(program.workspace.query(figure)[0][0]));
+    }
+    EXPECT_TRUE(ui.messages().empty()) << testing::PrintToString(ui.messages());
 }
 
 }  // namespace

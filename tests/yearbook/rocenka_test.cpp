@@ -361,3 +361,105 @@ TEST(TableSpecs, DeletedColumnsFollowTheWidestBlock) {
 }
 
 }  // namespace
+
+// ---- The special tables, over a selection written here ----
+
+struct SpecialTables : Tables {
+    void SetUp() override {
+        Tables::SetUp();
+        ws.create_table(yearbook::kSelectionTable, {{"kodsko", 'C', 9, 0},
+                                                    {"druhsk", 'C', 3, 0},
+                                                    {"special", 'L', 1, 0},
+                                                    {"druhnaz", 'C', 30, 0},
+                                                    {"postih", 'C', 1, 0},
+                                                    {"postihnaz", 'C', 30, 0}});
+    }
+    void selected(const std::string& kodsko, const std::string& druhsk, bool special,
+                  const std::string& postih, const std::string& postihnaz) {
+        add(yearbook::kSelectionTable, {{"kodsko", kodsko},
+                                        {"druhsk", druhsk},
+                                        {"special", std::int64_t{special}},
+                                        {"druhnaz", "Praktické školy"},
+                                        {"postih", postih},
+                                        {"postihnaz", postihnaz}});
+    }
+    platform::sheet::Workbook run(const std::string& procedure) {
+        const fs::path meno = dir / (procedure + ".xlsm");
+        EXPECT_TRUE(yearbook::run_special(program, procedure, meno))
+            << testing::PrintToString(ui.messages());
+        return Workbook::open(meno);
+    }
+};
+
+TEST_F(SpecialTables, SchoolInTwoGroupsAndRegularSchoolForItsSpecialClasses) {
+    // School 1: a special school in two disability groups; school 2: special classes of a
+    // vocational school.
+    add("bqn", {{"kodsko", "1"}, {"icrkoko", "101"}, {"formaz", "801"}, {"pozn", "1"}});
+    add("bqn", {{"kodsko", "2"}, {"icrkoko", "201"}, {"formaz", "801"}, {"pozn", "1"}});
+    selected("1", "561", false, "M", "mentálne postihnutie");
+    selected("1", "561", false, "2", "sluchové postihnutie");
+    selected("2", "411", true, "3", "zrakové postihnutie");
+    for (auto [kodsko, special, classes] : {std::tuple{"1", 0, 4}, {"2", 0, 9}, {"2", 1, 2}})
+        add("bqnb", with(reg(kodsko, kodsko == std::string("1") ? "101" : "201"),
+                         {{"formas", "D"},
+                          {"special", std::int64_t{special}},
+                          {"p0712_09", std::int64_t{classes}}}));
+
+    auto tab1 = run("tab1sp");
+    auto& s1 = tab1.sheet("Tab1");
+    EXPECT_EQ(text(s1.value(1, 1)), "Praktické školy k 15. 9. 2024");
+    EXPECT_EQ(labels(s1, 8, 16),
+              (std::vector<std::string>{"Bratislavský kraj", "Trnavský kraj", "Spolu štátne", "",
+                                        "mentálne postihnutie", "sluchové postihnutie",
+                                        "zrakové postihnutie", "Slovenská republika", ""}));
+    // s1 schools, s2 special kinds, s3 ordinary kinds, s5 group "2", s6 "3", s8 "M".
+    const std::vector<double> bratislava = {2, 2, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0};
+    const std::vector<double> country = {3, 2, 1, 0, 1, 1, 0, 1, 0, 0, 0, 0, 0};
+    for (int c = 0; c < 13; ++c) {
+        EXPECT_EQ(number(s1.value(8, c + 2)), bratislava[c]) << c;
+        EXPECT_EQ(number(s1.value(15, c + 2)), country[c]) << c;
+    }
+
+    // Classes: the special school's ordinary record twice (two groups); the vocational school's
+    // special classes in s1 and again in s18, its ordinary classes nowhere.
+    auto tab3 = run("tab3sp");
+    auto& s3 = tab3.sheet("Tab3");
+    EXPECT_EQ(number(s3.value(7, 2)), 8);
+    EXPECT_EQ(number(s3.value(8, 2)), 2);
+    EXPECT_EQ(number(s3.value(8, 19)), 2);
+    EXPECT_EQ(number(s3.value(7, 19)), 0);
+    EXPECT_EQ(s3.value(7, 20), Value{});  // T:Z deleted
+}
+
+TEST_F(SpecialTables, DisabilityRowsLengthenTab4BlocksAndMoveTheNextOnes) {
+    const char* founders[] = {"801", "721", "999"};
+    const char* groups[] = {"N", "2", "3", "5", "M", "S", "Z", "T", "8", "9"};
+    int n = 0;
+    for (int region = 1; region <= 8; ++region)
+        for (const char* formaz : founders) {
+            const std::string kodsko = std::to_string(++n);
+            const std::string group = groups[n % 10];
+            selected(kodsko, "561", false, group, "postih " + group);
+            Fields record = reg(kodsko, std::to_string(region) + "01");
+            record["formaz"] = formaz;
+            for (auto [p1100_a, p1100_c] : {std::pair{"xxxxxxx", "xxx"}, {"6492E00", "1PX"}})
+                add("bqnc", with(record, {{"p1100_a", p1100_a},
+                                          {"p1100_c", p1100_c},
+                                          {"formas", "D"},
+                                          {"special", std::int64_t{0}},
+                                          {"p1101_01", std::int64_t{10}},
+                                          {"p1101_02", std::int64_t{4}}}));
+        }
+    auto book = run("tab4sp");
+    auto& s = book.sheet("Tab4");
+    // 24 region rows, three totals, ten disability rows and the country: 42 rows for 33.
+    EXPECT_EQ(labels(s, 6 + 40, 6 + 40).front(), "Slovenská republika");
+    EXPECT_EQ(number(s.value(46, 2)), 240);
+    EXPECT_EQ(text(s.value(39 + 9, 1)), "Praktické školy k 15. 9. 2024");
+    EXPECT_EQ(labels(s, 44 + 9, 44 + 9).front(), "Bratislavský kraj");
+    // Block 2: the pupils of each group in its own pair, the country over all of them.
+    EXPECT_EQ(number(s.value(44 + 9 + 40, 2)), 20);   // group "N": schools 10 and 20
+    EXPECT_EQ(number(s.value(44 + 9 + 40, 20)), 20);  // group "9": schools 9 and 19
+    EXPECT_EQ(text(s.value(77 + 18, 1)), "Praktické školy k 15. 9. 2024");
+    EXPECT_EQ(number(s.value(83 + 18 + 40, 16)), 240);  // kind 1PX
+}

@@ -188,9 +188,9 @@ TEST_F(Pages, ButtonRefusesWithoutAnOptionOrAName) {
     EXPECT_EQ(ui.messages().back(), outputs::kEmptyNameMessage);
     EXPECT_TRUE(fs::is_empty(dir / "VYSTUPY" / "PUBLIKACIE"));
 
-    // The special tables are not in the program yet: they say so once a group is chosen.
+    // A table the program does not have yet says so once a group is chosen.
     choose(page6, "Optiongroup2", 5);
-    press(page6, "Command3");
+    press(page6, "Command9");
     EXPECT_EQ(ui.messages().back(), yearbook::kNotYetBuilt);
 }
 
