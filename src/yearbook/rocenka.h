@@ -150,4 +150,42 @@ bool run_regular(data::Program& program, const std::string& procedure,
 bool run_special(data::Program& program, const std::string& procedure,
                  const std::filesystem::path& meno);
 
+// ---- The field-of-study tables: no regions, one founder group at a time ----
+
+// `preforma`: the founder condition of the field-of-study tables, as the buttons hold it.
+extern const std::string kStatePreforma;    // in ("801","802","803","321")
+extern const std::string kChurchPreforma;   // in ("721")
+extern const std::string kPrivatePreforma;  // not in ("801","802","803","321","721")
+
+enum class FieldTable { tab9, tab12, tab9sp };
+
+// One merged row of the field-of-study writer.
+struct FieldRow {
+    std::string rok;
+    std::string druhnaz;
+    std::string formanaz;  // "Štátne", "Cirkevné", "Súkromné"
+    std::string level;     // the first two characters of the kind of study; "00" national
+    std::string druhst;    // the level's name; empty in the national rows
+    std::string kod_s;     // "xx" in the level rows, "zz" in the national rows
+    std::string nazov_s;
+    std::string odbor;  // the row text, 60 characters
+    std::string p1100_d;
+    std::string skratka;
+    std::array<double, 14> s{};
+};
+
+// The table's rows for the founder group of `preforma`, merged and in written order; `druhnaz`
+// names the kind (tab9, tab12). Throws std::invalid_argument for an unknown `preforma`.
+std::vector<FieldRow> field_rows(data::Program& program, FieldTable table,
+                                 const std::string& preforma, const std::string& druhnaz);
+
+// The field-of-study writer: the heading in A1, then from row 5 the founder group's name, each
+// level's name where it changes, and the rows (A the text, B the length, C the language, D to Q
+// the values); A1 selected. Nothing for no rows.
+void write_field_rows(Sheet& sheet, const std::vector<FieldRow>& rows);
+
+// tab9, tab12 (for the kinds of `predruh`) and tab9sp (over the special-school selection).
+bool run_field_table(data::Program& program, FieldTable table, const std::string& preforma,
+                     const std::filesystem::path& meno);
+
 }  // namespace yearbook

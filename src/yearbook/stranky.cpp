@@ -16,7 +16,6 @@
 namespace yearbook {
 
 const std::string kNoKindChosen = "Vyberte druh škôl, pre ktoré sa majú tabuľky vytvoriť!";
-const std::string kNotYetBuilt = "Táto tabuľka ročenky zatiaľ nie je v programe k dispozícii.";
 
 namespace {
 
@@ -28,10 +27,6 @@ const std::string kInstruction = "Vyberte druh škôl, pre ktoré sa majú vytvo
 const std::string kTitle5 = "Orvanta - bežné stredné školy bez špeciálnych tried";
 const std::string kTitle6 = "Orvanta - špeciálne stredné školy vrátane špeciálnych tried";
 const std::string kOutputSubfolder = "PUBLIKACIE";
-
-const std::string kState = R"(in ("801","802","803","321"))";
-const std::string kChurch = R"(in ("721"))";
-const std::string kPrivate = R"(not in ("801","802","803","321","721"))";
 
 // Runs a handler's action; a failure of a table or file ends it with a message.
 void guarded(data::Program& program, const std::function<void()>& action) {
@@ -87,17 +82,12 @@ void run_button(data::Program& program, const TableProcedures& procedures, const
             program.ui.message(kNoKindChosen);
             return;
         }
-        auto procedure = procedures.find(button.procedure);
-        if (procedure == procedures.end()) {
-            program.ui.message(kNotYetBuilt);
-            return;
-        }
         auto file = outputs::ask_output_file(
             program.ui, outputs::output_folder(program.cesta4, kOutputSubfolder), button.meno1,
             outputs::Replace::ask);
         program.dotaz = file.dotaz;
         if (!file.meno) return;
-        procedure->second(program, *file.meno, button.preforma);
+        procedures.at(button.procedure)(program, *file.meno, button.preforma);
     });
 }
 
@@ -118,15 +108,15 @@ const std::vector<YearbookButton>& yearbook_buttons() {
         {5, "Command7", "Tab7 - Žiaci učiaci sa cudzí jazyk", "ROC_Tab7", "", "tab7"},
         {5, "Command8", "Tab8 - Zamestnanci a učitelia vo fyzických osobách", "ROC_Tab8", "",
          "tab8"},
-        {5, "Command9", tab9 + "ŠTÁTNE", "ROC_Tab9V", kState, "tab9"},
-        {5, "Command10", tab9 + "CIRKEVNÉ", "ROC_Tab9C", kChurch, "tab9"},
-        {5, "Command11", tab9 + "SÚKROMNÉ", "ROC_Tab9S", kPrivate, "tab9"},
+        {5, "Command9", tab9 + "ŠTÁTNE", "ROC_Tab9V", kStatePreforma, "tab9"},
+        {5, "Command10", tab9 + "CIRKEVNÉ", "ROC_Tab9C", kChurchPreforma, "tab9"},
+        {5, "Command11", tab9 + "SÚKROMNÉ", "ROC_Tab9S", kPrivatePreforma, "tab9"},
         {5, "Command12", "Tab10 - Triedy - externé", "ROC_Tab10", "", "tab10"},
         {5, "Command13", "Tab11 - Žiaci, novoprijatí, absolventi - externé", "ROC_Tab11", "",
          "tab11"},
-        {5, "Command14", tab12 + " - externé - ŠTÁTNE", "ROC_Tab12V", kState, "tab12"},
-        {5, "Command15", tab12 + "  - externé - CIRKEVNÉ", "ROC_Tab12C", kChurch, "tab12"},
-        {5, "Command16", tab12 + " - externé - SÚKROMNÉ", "ROC_Tab12S", kPrivate, "tab12"},
+        {5, "Command14", tab12 + " - externé - ŠTÁTNE", "ROC_Tab12V", kStatePreforma, "tab12"},
+        {5, "Command15", tab12 + "  - externé - CIRKEVNÉ", "ROC_Tab12C", kChurchPreforma, "tab12"},
+        {5, "Command16", tab12 + " - externé - SÚKROMNÉ", "ROC_Tab12S", kPrivatePreforma, "tab12"},
         {6, "Command1", "Tab1 - Školy, internát školy", "ROC_Tab1", "", "tab1sp"},
         {6, "Command2", "Tab2 - Učebne, 2. zmena", "ROC_Tab2", "", "tab2sp"},
         {6, "Command3", "Tab3 - Triedy", "ROC_Tab3", "", "tab3sp"},
@@ -136,9 +126,9 @@ const std::vector<YearbookButton>& yearbook_buttons() {
         {6, "Command7", "Tab7 - Žiaci učiaci sa cudzí jazyk", "ROC_Tab7", "", "tab7sp"},
         {6, "Command8", "Tab8 - Zamestnanci a učitelia vo fyzických osobách", "ROC_Tab8", "",
          "tab8sp"},
-        {6, "Command9", tab9 + "ŠTÁTNE", "ROC_Tab9V", kState, "tab9sp"},
-        {6, "Command10", tab9 + "CIRKEVNÉ", "ROC_Tab9C", kChurch, "tab9sp"},
-        {6, "Command11", tab9 + "SÚKROMNÉ", "ROC_Tab9S", kPrivate, "tab9sp"},
+        {6, "Command9", tab9 + "ŠTÁTNE", "ROC_Tab9V", kStatePreforma, "tab9sp"},
+        {6, "Command10", tab9 + "CIRKEVNÉ", "ROC_Tab9C", kChurchPreforma, "tab9sp"},
+        {6, "Command11", tab9 + "SÚKROMNÉ", "ROC_Tab9S", kPrivatePreforma, "tab9sp"},
     };
     return all;
 }
@@ -153,6 +143,13 @@ TableProcedures table_procedures() {
             out[table.procedure] = [name = table.procedure, run](
                                        data::Program& program, const std::filesystem::path& meno,
                                        const std::string&) { return run(program, name, meno); };
+    const std::pair<const char*, FieldTable> field_tables[] = {
+        {"tab9", FieldTable::tab9}, {"tab12", FieldTable::tab12}, {"tab9sp", FieldTable::tab9sp}};
+    for (const auto& [name, table] : field_tables)
+        out[name] = [table](data::Program& program, const std::filesystem::path& meno,
+                            const std::string& preforma) {
+            return run_field_table(program, table, preforma, meno);
+        };
     return out;
 }
 

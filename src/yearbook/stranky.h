@@ -25,7 +25,6 @@ struct YearbookButton {
 const std::vector<YearbookButton>& yearbook_buttons();
 
 extern const std::string kNoKindChosen;  // "Vyberte druh škôl, pre ktoré sa majú tabuľky vytvoriť!"
-extern const std::string kNotYetBuilt;  // a button whose table the program does not have yet
 
 // A yearbook table as a button runs it: the output path and the founder condition.
 using TableProcedure = std::function<bool(data::Program&, const std::filesystem::path& meno,

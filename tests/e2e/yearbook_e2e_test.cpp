@@ -40,18 +40,19 @@ QApplication& application() {
 
 // The national total of each written block: sheet row and the figure in column B.
 std::map<int, double> national_rows(const fs::path& folder, const fs::path& book,
-                                    const std::string& sheet) {
+                                    const std::string& sheet, int column = 2) {
     const fs::path script = folder / "national.py";
     std::ofstream(script) << "import sys, openpyxl\n"
                              "ws = openpyxl.load_workbook(sys.argv[1])[sys.argv[2]]\n"
-                             "for row in ws.iter_rows(min_col=1, max_col=2):\n"
-                             "    a, b = row\n"
+                             "for row in ws.iter_rows(min_col=1, max_col=int(sys.argv[3])):\n"
+                             "    a, b = row[0], row[-1]\n"
                              "    if isinstance(a.value, str) and a.value.strip() == "
                              "'Slovensk\\u00e1 republika':\n"
                              "        print(a.row, b.value)\n";
     const fs::path out = folder / "national.txt";
     const std::string command = std::string(SK_PYTHON) + " " + script.string() + " " +
-                                book.string() + " " + sheet + " > " + out.string();
+                                book.string() + " " + sheet + " " + std::to_string(column) + " > " +
+                                out.string();
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     std::map<int, double> rows;
     std::ifstream in(out);
@@ -187,6 +188,34 @@ TEST_F(SampleFolder, RegularAndSpecialTablesAgreeWithTheWorkingTables) {
     EXPECT_TRUE(ui.messages().empty()) << testing::PrintToString(ui.messages());
     EXPECT_EQ(ui.shown().size(), expected().size());
 
+    // The field-of-study tables of each founder group: the country's pupils over the records
+    // whose field and language the code lists know.
+    const std::string fields =
+        " t JOIN ciselnik_odborst o ON o.kod = t.p1100_a JOIN "
+        "ciselnik_jazykst j ON j.kod = t.p1100_e WHERE substr(t.druhsk, 1, "
+        "1) = '4' AND t.p1100_a <> 'xxxxxxx' AND ";
+    const std::pair<const char*, const char*> founders[] = {
+        {"V", "t.formaz IN ('801', '802', '803', '321')"},
+        {"C", "t.formaz = '721'"},
+        {"S", "t.formaz NOT IN ('801', '802', '803', '321', '721')"}};
+    for (const auto& b : yearbook::yearbook_buttons()) {
+        if (b.page != 5 || (b.procedure != "tab9" && b.procedure != "tab12")) continue;
+        SCOPED_TRACE(b.meno1);
+        window.page(5)->findChild<QPushButton*>(QString::fromStdString(b.object))->click();
+        const fs::path book = folder / "VYSTUPY" / "PUBLIKACIE" / (b.meno1 + ".xlsm");
+        ASSERT_TRUE(fs::exists(book)) << testing::PrintToString(ui.messages());
+        fs::copy_file(book, kept / book.filename(), fs::copy_options::overwrite_existing);
+        std::string founder;
+        for (auto [letter, test] : founders)
+            if (b.meno1.back() == letter[0]) founder = test;
+        const std::string form =
+            b.procedure == "tab9" ? "t.formas = 'D' AND t.special = 0 AND " : "t.formas = 'E' AND ";
+        const double figure = platform::table::as_double(program.workspace.query(
+            "SELECT coalesce(sum(t.p1101_01), 0) FROM bqnc" + fields + form + founder)[0][0]);
+        const auto rows = national_rows(folder, book, b.procedure == "tab9" ? "Tab9" : "Tab12", 4);
+        EXPECT_EQ(rows.empty() ? 0.0 : rows.begin()->second, figure);
+    }
+
     // The special-school selection of the whole country has every disability group.
     window.page(6)->findChild<QButtonGroup*>("Optiongroup2")->button(5)->click();
     std::vector<std::string> groups;
@@ -203,7 +232,7 @@ TEST_F(SampleFolder, RegularAndSpecialTablesAgreeWithTheWorkingTables) {
         std::string(" t JOIN ") + yearbook::kSelectionTable + " s ON s.kodsko = t.kodsko WHERE ";
     const std::string same = "t.special = s.special";
     const std::string totals = same + " AND t.formas = 'D' AND t.p1100_a = 'xxxxxxx'";
-    const std::vector<std::tuple<std::string, std::string, std::string>> special = {
+    std::vector<std::tuple<std::string, std::string, std::string>> special = {
         {"Command1", "Tab1", "SELECT count(*) FROM bqn" + sel + "substr(t.pozn, 1, 1) = '1'"},
         {"Command2", "Tab2", "SELECT sum(p0501_01) FROM bqna" + sel + "s.special = 0"},
         {"Command3", "Tab3", "SELECT sum(p0712_09) FROM bqnb" + sel + same},
@@ -213,16 +242,29 @@ TEST_F(SampleFolder, RegularAndSpecialTablesAgreeWithTheWorkingTables) {
         {"Command7", "Tab7", "SELECT sum(p0910_01 + p1000_01 - p0812_08) FROM bqnb" + sel + same},
         {"Command8", "Tab8", "SELECT sum(p0101_01) FROM bqna" + sel + "s.special = 0"},
     };
-    for (const auto& [object, sheet, figure] : special) {
+    const std::string field_records =
+        " JOIN ciselnik_odborst o ON o.kod = t.p1100_a JOIN ciselnik_jazykst j ON j.kod = "
+        "t.p1100_e JOIN (SELECT DISTINCT kodsko, special FROM " +
+        std::string(yearbook::kSelectionTable) +
+        ") s ON s.kodsko = t.kodsko AND s.special = t.special WHERE t.formas = 'D' AND t.p1100_a "
+        "<> 'xxxxxxx' AND ";
+    for (const auto& [letter, test] : founders)
+        special.push_back(
+            {std::string("Command") + (letter[0] == 'V'   ? "9"
+                                       : letter[0] == 'C' ? "10"
+                                                          : "11"),
+             std::string("Tab9") + letter,
+             "SELECT coalesce(sum(t.p1101_01), 0) FROM bqnc t" + field_records + test});
+    for (const auto& [object, name, figure] : special) {
+        const std::string sheet = name.substr(0, 4);
         SCOPED_TRACE(sheet);
-        const fs::path book = folder / "VYSTUPY" / "PUBLIKACIE" / ("ROC_" + sheet + ".xlsm");
+        const fs::path book = folder / "VYSTUPY" / "PUBLIKACIE" / ("ROC_" + name + ".xlsm");
         ui.yes_no_answers = {true};  // the regular table of that name is there
         window.page(6)->findChild<QPushButton*>(QString::fromStdString(object))->click();
         ASSERT_TRUE(fs::exists(book)) << testing::PrintToString(ui.messages());
         fs::copy_file(book, kept_sp / book.filename(), fs::copy_options::overwrite_existing);
-        const auto rows = national_rows(folder, book, sheet);
-        ASSERT_FALSE(rows.empty());
-        EXPECT_EQ(rows.begin()->second,
+        const auto rows = national_rows(folder, book, sheet, name.size() > 4 ? 4 : 2);
+        EXPECT_EQ(rows.empty() ? 0.0 : rows.begin()->second,
                   platform::table::as_double(program.workspace.query(figure)[0][0]));
     }
     EXPECT_TRUE(ui.messages().empty()) << testing::PrintToString(ui.messages());

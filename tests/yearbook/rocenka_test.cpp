@@ -7,6 +7,7 @@
 #include <map>
 
 #include "data/fields.h"
+#include "data/tables.h"
 #include "platform/sheet/workbook.h"
 #include "yearbook/rocenka.h"
 #include "yearbook/vyber.h"
@@ -462,4 +463,108 @@ TEST_F(SpecialTables, DisabilityRowsLengthenTab4BlocksAndMoveTheNextOnes) {
     EXPECT_EQ(number(s.value(44 + 9 + 40, 20)), 20);  // group "9": schools 9 and 19
     EXPECT_EQ(text(s.value(77 + 18, 1)), "Praktické školy k 15. 9. 2024");
     EXPECT_EQ(number(s.value(83 + 18 + 40, 16)), 240);  // kind 1PX
+}
+
+// ---- The field-of-study tables ----
+
+struct FieldTables : SpecialTables {
+    void SetUp() override {
+        SpecialTables::SetUp();
+        for (auto list : {data::CodeList::odborst, data::CodeList::jazykst})
+            ws.create_table(data::code_list_table(list),
+                            data::to_field_defs(data::code_list(list).fields));
+        const std::pair<const char*, const char*> fields[] = {
+            {"2414L01", "strojárstvo"}, {"6403L00", "podnikanie"}, {"6317M00", "ekonomika"}};
+        for (auto [kod, group] : fields)
+            add(data::code_list_table(data::CodeList::odborst),
+                {{"kod", kod}, {"kod_s", std::string(kod).substr(0, 2)}, {"nazov_s", group}});
+        add(data::code_list_table(data::CodeList::jazykst), {{"kod", "20"}, {"skratka", "sk"}});
+        add(data::code_list_table(data::CodeList::jazykst), {{"kod", "30"}, {"skratka", "ma"}});
+    }
+    void field(const std::string& kodsko, const std::string& formaz, const std::string& p1100_a,
+               const std::string& kind, const std::string& lang, std::int64_t pupils,
+               bool special = false) {
+        Fields r = reg(kodsko);
+        r["formaz"] = formaz;
+        add("bqnc", with(r, {{"p1100_a", p1100_a},
+                             {"p1100_b", "odbor " + p1100_a.substr(0, 2)},
+                             {"p1100_c", kind},
+                             {"p1100_d", "2"},
+                             {"p1100_e", lang},
+                             {"formas", "D"},
+                             {"special", std::int64_t{special}},
+                             {"p1101_01", pupils},
+                             {"p1101_02", pupils / 2},
+                             {"p1102_01", pupils},
+                             {"p1102_02", pupils / 2},
+                             {"p1101_19", pupils}}));
+    }
+};
+
+TEST_F(FieldTables, RowsOfOneFounderGroupByLevelStudyGroupAndField) {
+    field("1", "801", "2414L01", "4VX", "20", 10);
+    field("2", "802", "6317M00", "3VX", "20", 20);
+    field("2", "802", "6317M00", "3VX", "30", 8);
+    field("3", "321", "6403L00", "4VX", "20", 6);
+    field("4", "721", "6403L00", "4VX", "20", 50);   // church
+    field("5", "801", "9999X99", "3VX", "20", 100);  // not in the code list
+    add("bqnc", with(reg("1"), {{"p1100_a", "xxxxxxx"}, {"formas", "D"}, {"p1101_01", 999}}));
+    const fs::path meno = dir / "tab9.xlsm";
+    ASSERT_TRUE(yearbook::run_field_table(program, yearbook::FieldTable::tab9,
+                                          yearbook::kStatePreforma, meno));
+    auto book = Workbook::open(meno);
+    auto& s = book.sheet("Tab9");
+    EXPECT_EQ(text(s.value(1, 1)), "Stredné odborné školy k 15. 9. 2024");
+    EXPECT_EQ(labels(s, 5, 24), (std::vector<std::string>{"Štátne",
+                                                          "Nadstavbové štúdium",
+                                                          "2414L01 odbor 24",
+                                                          "spolu 24 strojárstvo",
+                                                          "z toho ženy",
+                                                          "6403L00 odbor 64",
+                                                          "spolu 64 podnikanie",
+                                                          "z toho ženy",
+                                                          "spolu za druh štúdia",
+                                                          "z toho ženy",
+                                                          "Odborné -  úplné stredné vzdelanie",
+                                                          "6317M00 odbor 63",
+                                                          "6317M00 odbor 63",
+                                                          "spolu 63 ekonomika",
+                                                          "z toho ženy",
+                                                          "spolu za druh štúdia",
+                                                          "z toho ženy",
+                                                          "",
+                                                          "Slovenská republika",
+                                                          "z toho ženy"}));
+    // The later language first; length and language as texts.
+    EXPECT_EQ(text(s.value(16, 3)), "sk");
+    EXPECT_EQ(text(s.value(17, 3)), "ma");
+    EXPECT_EQ(text(s.value(16, 2)), "2");
+    // The country: pupils, girls, year 1, new entrants; its girls row only the years' girls.
+    const std::vector<std::pair<int, double>> country = {{4, 44}, {5, 22}, {6, 44}, {14, 44}};
+    for (auto [column, value] : country) EXPECT_EQ(number(s.value(23, column)), value) << column;
+    const std::vector<std::pair<int, double>> girls = {{4, 0}, {5, 0}, {6, 22}, {14, 0}};
+    for (auto [column, value] : girls) EXPECT_EQ(number(s.value(24, column)), value) << column;
+    EXPECT_EQ(s.value(25, 1), Value{});
+}
+
+TEST_F(FieldTables, SpecialTableCountsARecordOncePerSchoolWhateverItsGroups) {
+    selected("1", "561", false, "M", "mentálne postihnutie");
+    selected("1", "561", false, "2", "sluchové postihnutie");
+    selected("2", "411", true, "3", "zrakové postihnutie");
+    field("1", "801", "6403L00", "1PX", "20", 10);
+    field("2", "801", "6403L00", "1PX", "20", 4, true);
+    field("2", "801", "2414L01", "4VX", "20", 30);  // the ordinary classes stay out
+    const fs::path meno = dir / "tab9sp.xlsm";
+    ASSERT_TRUE(yearbook::run_field_table(program, yearbook::FieldTable::tab9sp,
+                                          yearbook::kStatePreforma, meno));
+    auto book = Workbook::open(meno);
+    auto& s = book.sheet("Tab9");
+    EXPECT_EQ(text(s.value(1, 1)), "Praktické školy k 15. 9. 2024");
+    EXPECT_EQ(labels(s, 5, 7), (std::vector<std::string>{"Štátne",
+                                                         "Zvlášť upravené učebné plány, "
+                                                         "praktická škola",
+                                                         "6403L00 odbor 64"}));
+    EXPECT_EQ(number(s.value(7, 4)), 14);
+    EXPECT_EQ(labels(s, 13, 13).front(), "Slovenská republika");
+    EXPECT_EQ(number(s.value(13, 4)), 14);
 }

@@ -187,11 +187,6 @@ TEST_F(Pages, ButtonRefusesWithoutAnOptionOrAName) {
     press(page5, "Command2");
     EXPECT_EQ(ui.messages().back(), outputs::kEmptyNameMessage);
     EXPECT_TRUE(fs::is_empty(dir / "VYSTUPY" / "PUBLIKACIE"));
-
-    // A table the program does not have yet says so once a group is chosen.
-    choose(page6, "Optiongroup2", 5);
-    press(page6, "Command9");
-    EXPECT_EQ(ui.messages().back(), yearbook::kNotYetBuilt);
 }
 
 TEST_F(Pages, ExistingWorkbookIsReplacedOnlyAfterYes) {
