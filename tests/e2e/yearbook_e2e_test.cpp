@@ -270,4 +270,70 @@ TEST_F(SampleFolder, RegularAndSpecialTablesAgreeWithTheWorkingTables) {
     EXPECT_TRUE(ui.messages().empty()) << testing::PrintToString(ui.messages());
 }
 
+// Reads one figure back with the independent reader: the sum of column `value` over the rows of
+// `sheet` from `first` on whose column `key` holds `text` (any text when empty) and whose column B
+// is empty when `text` is empty.
+double read_sum(const fs::path& folder, const fs::path& book, const std::string& sheet, int first,
+                int key, const std::string& text, int value) {
+    const fs::path script = folder / "sum.py";
+    std::ofstream(script) << "import sys, openpyxl\n"
+                             "ws = openpyxl.load_workbook(sys.argv[1])[sys.argv[2]]\n"
+                             "first, key, value = map(int, sys.argv[3:6])\n"
+                             "text = sys.argv[6] if len(sys.argv) > 6 else ''\n"
+                             "total = 0\n"
+                             "for r in range(first, ws.max_row + 1):\n"
+                             "    k = ws.cell(r, key).value\n"
+                             "    if text and k == text or not text and k and ws.cell(r, 2).value "
+                             "is None:\n"
+                             "        total += ws.cell(r, value).value or 0\n"
+                             "print(total)\n";
+    const fs::path out = folder / "sum.txt";
+    const std::string command = std::string(SK_PYTHON) + " " + script.string() + " " +
+                                book.string() + " " + sheet + " " + std::to_string(first) + " " +
+                                std::to_string(key) + " " + std::to_string(value) + " '" + text +
+                                "' > " + out.string();
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    std::ifstream in(out);
+    double total = -1;
+    in >> total;
+    return total;
+}
+
+TEST_F(SampleFolder, PublicationsOfTheWholeCountryAgreeWithTheWorkingTables) {
+    data::Program program(folder, ui);
+    ASSERT_TRUE(app::start_up(program));
+    app::DATAREG(program);
+    data::WindowValues values;
+    app::build_lists(program, values);
+    outputs::Vystupy window(program, values, {}, outputs::output_procedures(program));
+    window.pages()->setCurrentIndex(2);  // leaving the criteria page: the whole country
+    ui.accept_prompt_defaults = true;
+    const fs::path out = folder / "VYSTUPY" / "PUBLIKACIE";
+    const fs::path kept_pub = fs::path(SK_BINARY_DIR) / "e2e";
+    for (auto [object, name] : {std::pair{"Zostava2", "SIET"}, {"Command1", "ODBOR"}}) {
+        window.page(3)->findChild<QPushButton*>(object)->click();
+        ASSERT_TRUE(fs::exists(out / (std::string(name) + ".xlsm")))
+            << testing::PrintToString(ui.messages());
+        fs::copy_file(out / (std::string(name) + ".xlsm"), kept_pub / (std::string(name) + ".xlsm"),
+                      fs::copy_options::overwrite_existing);
+    }
+    EXPECT_TRUE(ui.messages().empty()) << testing::PrintToString(ui.messages());
+    auto figure = [&](const std::string& sql) {
+        return platform::table::as_double(program.workspace.query(sql)[0][0]);
+    };
+    // "Rekapit": the day form's ordinary pupils; "Prehlad": the same over every listed school.
+    // A record counts once for each `bqn` record of its school (the register's doubled rows).
+    const std::string schools =
+        " t JOIN pom p ON p.kodsko = t.kodsko JOIN bqn b ON b.kodsko = t.kodsko ";
+    const double day = figure("SELECT sum(t.p1101_01) FROM bqnc" + schools +
+                              "WHERE t.p1100_a = 'xxxxxxx' AND t.formas = 'D' AND t.special = 0");
+    EXPECT_EQ(read_sum(folder, out / "SIET.xlsm", "Rekapit", 22, 2, "Denná forma spolu", 12), day);
+    EXPECT_EQ(read_sum(folder, out / "SIET.xlsm", "Prehlad", 21, 2, "Denná forma spolu", 15), day);
+    // "Odbor": the field headings add up to every field record the code lists know.
+    EXPECT_EQ(read_sum(folder, out / "ODBOR.xlsm", "Odbor", 28, 1, "", 14),
+              figure("SELECT sum(t.p1101_01) FROM bqnc" + schools +
+                     "JOIN ciselnik_postih po ON po.kod = t.postih JOIN ciselnik_jazykst j ON "
+                     "j.kod = t.p1100_e WHERE t.p1100_a <> 'xxxxxxx'"));
+}
+
 }  // namespace
