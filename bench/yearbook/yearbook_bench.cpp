@@ -8,6 +8,8 @@
 #include <string>
 
 #include "bench/sample_country.h"
+#include "outputs/kriteria.h"
+#include "yearbook/publikacie.h"
 #include "yearbook/rocenka.h"
 #include "yearbook/vyber.h"
 
@@ -38,9 +40,64 @@ void special_selection(benchmark::State& state) {
         static_cast<double>(c.program->workspace.count(yearbook::kSelectionTable));
 }
 
+// The special tables over every special school and the special classes of the others.
+void special_table(benchmark::State& state, const std::string& procedure) {
+    bench::Country& c = country(static_cast<int>(state.range(0)));
+    yearbook::choose_group(*c.program, yearbook::special_groups().back());
+    const fs::path meno = c.folder / "VYSTUPY" / "PUBLIKACIE" / (procedure + ".xlsm");
+    for (auto _ : state)
+        if (!yearbook::run_special(*c.program, procedure, meno))
+            state.SkipWithError(c.ui.messages().empty() ? "table failed"
+                                                        : c.ui.messages().back().c_str());
+}
+
+void field_table(benchmark::State& state, yearbook::FieldTable table) {
+    bench::Country& c = country(static_cast<int>(state.range(0)));
+    c.program->predruh = yearbook::kind_choices()[1].predruh;
+    yearbook::choose_group(*c.program, yearbook::special_groups().back());
+    const fs::path meno = c.folder / "VYSTUPY" / "PUBLIKACIE" / "field.xlsm";
+    for (auto _ : state)
+        if (!yearbook::run_field_table(*c.program, table, yearbook::kStatePreforma, meno))
+            state.SkipWithError("table failed");
+}
+
+// Both publications of the whole country.
+void publication(benchmark::State& state, bool siet3) {
+    bench::Country& c = country(static_cast<int>(state.range(0)));
+    outputs::leave_criteria_page(c.program->workspace, {}, c.ui);
+    const fs::path meno = c.folder / "VYSTUPY" / "PUBLIKACIE" / "pub.xlsm";
+    for (auto _ : state) {
+        const bool ok = siet3 ? yearbook::SIET3(*c.program, meno, 1, "Všetky")
+                              : yearbook::SIET(*c.program, meno, 1);
+        if (!ok) state.SkipWithError("publication failed");
+    }
+}
+
 const int registered = [] {
     for (const auto& table : yearbook::regular_tables())
         benchmark::RegisterBenchmark(table.procedure.c_str(), regular_table, table.procedure)
+            ->Arg(1)
+            ->Arg(10)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3);
+    for (const auto& table : yearbook::special_tables())
+        benchmark::RegisterBenchmark(table.procedure.c_str(), special_table, table.procedure)
+            ->Arg(1)
+            ->Arg(10)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3);
+    const std::pair<const char*, yearbook::FieldTable> fields[] = {
+        {"tab9", yearbook::FieldTable::tab9},
+        {"tab12", yearbook::FieldTable::tab12},
+        {"tab9sp", yearbook::FieldTable::tab9sp}};
+    for (auto [name, table] : fields)
+        benchmark::RegisterBenchmark(name, field_table, table)
+            ->Arg(1)
+            ->Arg(10)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3);
+    for (auto [name, siet3] : {std::pair{"SIET", false}, {"SIET3", true}})
+        benchmark::RegisterBenchmark(name, publication, siet3)
             ->Arg(1)
             ->Arg(10)
             ->Unit(benchmark::kMillisecond)

@@ -11,6 +11,7 @@
 #include "outputs/zostava.h"
 #include "platform/sheet/address.h"
 #include "platform/table/text.h"
+#include "yearbook/lookup.h"
 
 namespace yearbook {
 
@@ -76,10 +77,14 @@ std::string sums_sql(bool girls) {
 std::vector<Record> records(data::Program& program, const std::string& where,
                             const std::vector<Value>& params, bool totals) {
     auto& ws = program.workspace;
-    const std::string postih = sql_name(data::use_code_list(program, data::CodeList::postih));
-    const std::string jazykst = sql_name(data::use_code_list(program, data::CodeList::jazykst));
-    const std::string icrkoko = sql_name(data::use_code_list(program, data::CodeList::icrkoko));
-    const std::string zriadova = sql_name(data::use_code_list(program, data::CodeList::zriadova));
+    const CodeLookup disabilities(ws, data::use_code_list(program, data::CodeList::postih), "kod",
+                                  {"nazov"});
+    const CodeLookup languages(ws, data::use_code_list(program, data::CodeList::jazykst), "kod",
+                               {"skratka"});
+    const CodeLookup districts(ws, data::use_code_list(program, data::CodeList::icrkoko), "kod",
+                               {"nazov"});
+    const CodeLookup founders(ws, data::use_code_list(program, data::CodeList::zriadova), "ico",
+                              {"naz44"});
     const std::string school =
         "SELECT p.kodsko, t.icrkoko, t.icoz, t.druhsk, b.znazev, b.adrobe, b.adruli, b.psc, "
         "t.formas, t.special, ";
@@ -87,42 +92,45 @@ std::vector<Record> records(data::Program& program, const std::string& where,
         " FROM bqnc t JOIN pom p ON p.kodsko = t.kodsko JOIN bqn b ON b.kodsko = t.kodsko";
     const std::string narrowed = where.empty() ? "" : " AND (" + where + ")";
     std::string sql = school +
-                      "t.p1100_a, t.p1100_b, t.p1100_c, t.p1100_d, t.p1100_e, CASE WHEN "
-                      "sk_eq(t.postih, 'X') THEN '' "
-                      "ELSE po.nazov END, j.skratka" +
-                      sums_sql(false) + from + " JOIN " + postih +
-                      " po ON sk_eq(t.postih, po.kod) JOIN " + jazykst +
-                      " j ON sk_eq(t.p1100_e, j.kod) WHERE t.p1100_a <> 'xxxxxxx'" + narrowed;
+                      "t.p1100_a, t.p1100_b, t.p1100_c, t.p1100_d, t.p1100_e, t.postih, 0" +
+                      sums_sql(false) + from + " WHERE t.p1100_a <> 'xxxxxxx'" + narrowed;
     std::vector<Value> all = params;
     if (totals) {
         for (bool girls : {false, true}) {
             sql += " UNION ALL " + school + (girls ? "'yyyyyyy'" : "t.p1100_a") + ", t.p1100_b, " +
-                   (girls ? "'000'" : "'001'") + ", t.p1100_d, t.p1100_e, '', ''" +
-                   sums_sql(girls) + from + " WHERE t.p1100_a = 'xxxxxxx'" + narrowed;
+                   (girls ? "'000'" : "'001'") + ", t.p1100_d, t.p1100_e, '', 1" + sums_sql(girls) +
+                   from + " WHERE t.p1100_a = 'xxxxxxx'" + narrowed;
             all.insert(all.end(), params.begin(), params.end());
         }
     }
-    const std::string full =
-        "SELECT r.*, k.kod IS NOT NULL, r.icrkoko || ' ' || k.nazov, "
-        "z.ico IS NOT NULL, z.naz44 FROM (" +
-        sql + ") r LEFT JOIN " + icrkoko + " k ON sk_eq(r.icrkoko, k.kod) " + "LEFT JOIN " +
-        zriadova + " z ON sk_eq(r.icoz, z.ico)";
     std::vector<Record> out;
-    for (const auto& row : ws.query(full, all)) {
+    for (const auto& row : ws.query(sql, all)) {
         Record r;
-        std::string* texts[] = {&r.kodsko, &r.icrkoko, &r.icoz, &r.druhsk, &r.znazev,
-                                &r.adrobe, &r.adruli,  &r.psc,  &r.formas};
-        for (std::size_t i = 0; i < std::size(texts); ++i) *texts[i] = as_text(row[i]);
+        std::string* texts[] = {&r.kodsko,  &r.icrkoko, &r.icoz,    &r.druhsk, &r.znazev,
+                                &r.adrobe,  &r.adruli,  &r.psc,     &r.formas, &r.p1100_a,
+                                &r.p1100_b, &r.p1100_c, &r.p1100_d, &r.p1100_e};
+        const int at[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13, 14};
+        for (std::size_t i = 0; i < std::size(texts); ++i)
+            *texts[i] = is_null(row[at[i]]) ? "" : as_text(row[at[i]]);
         r.special = as_int(row[9]) != 0;
-        std::string* types[] = {&r.p1100_a, &r.p1100_b,   &r.p1100_c, &r.p1100_d,
-                                &r.p1100_e, &r.postihnaz, &r.skratka};
-        for (std::size_t i = 0; i < std::size(types); ++i)
-            *types[i] = is_null(row[10 + i]) ? "" : as_text(row[10 + i]);
+        if (as_int(row[16]) == 0) {
+            // A field row needs its disability and its language in the lists.
+            const std::string postih = as_text(row[15]);
+            const auto* disability = disabilities.find(postih);
+            const auto* language = languages.find(r.p1100_e);
+            if (!disability || !language) continue;
+            r.postihnaz = platform::table::outside_equal(postih, "X") ? "" : (*disability)[0];
+            r.skratka = (*language)[0];
+        }
         for (std::size_t i = 0; i < r.sums.size(); ++i) r.sums[i] = as_double(row[17 + i]);
-        r.okres_found = as_int(row[32]) != 0;
-        r.okres = r.okres_found ? as_text(row[33]) : "";
-        r.founder_found = as_int(row[34]) != 0;
-        r.naz44 = r.founder_found ? as_text(row[35]) : "";
+        if (const auto* district = districts.find(r.icrkoko)) {
+            r.okres_found = true;
+            r.okres = r.icrkoko + " " + (*district)[0];
+        }
+        if (const auto* founder = founders.find(r.icoz)) {
+            r.founder_found = true;
+            r.naz44 = (*founder)[0];
+        }
         out.push_back(std::move(r));
     }
     return out;

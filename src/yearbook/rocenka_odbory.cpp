@@ -10,6 +10,7 @@
 #include "outputs/kriteria.h"
 #include "outputs/zostava.h"
 #include "platform/table/text.h"
+#include "yearbook/lookup.h"
 #include "yearbook/rocenka.h"
 #include "yearbook/vyber.h"
 
@@ -83,14 +84,12 @@ std::vector<FieldRow> field_rows(data::Program& program, FieldTable table,
     std::vector<Value> params;
     std::string sql = "SELECT t.rok, " +
                       std::string(table == FieldTable::tab9sp ? "s.druhnaz" : "?") +
-                      ", t.formaz, t.p1100_a, t.p1100_b, t.p1100_c, t.p1100_d, o.kod_s, o.nazov_s, "
-                      "j.skratka, t.p1101_01, t.p1101_02";
+                      ", t.formaz, t.p1100_a, t.p1100_b, t.p1100_c, t.p1100_d, t.p1100_e, '', "
+                      "'', t.p1101_01, t.p1101_02";
     if (table != FieldTable::tab9sp) params.emplace_back(druhnaz);
     for (int column : {1, 2})
         for (int row = 2; row <= 9; ++row) sql += ", t." + data::cell_name(11, row, column);
-    sql += ", t.p1101_19, t.p1101_20, t.p1101_21, t.p1101_22 FROM bqnc t JOIN " +
-           sql_name(odborst) + " o ON sk_eq(t.p1100_a, o.kod) JOIN " + sql_name(jazykst) +
-           " j ON sk_eq(t.p1100_e, j.kod)";
+    sql += ", t.p1101_19, t.p1101_20, t.p1101_21, t.p1101_22 FROM bqnc t";
     if (table == FieldTable::tab9sp)
         // Each record once, whatever the number of its school's disability groups.
         sql += std::string(" JOIN (SELECT DISTINCT kodsko, special, druhnaz FROM ") +
@@ -110,14 +109,20 @@ std::vector<FieldRow> field_rows(data::Program& program, FieldTable table,
     }
     sql += " AND " + founder_test(preforma, params);
 
+    // Inner joins with the field and language lists: a record either lacks is left out.
+    const CodeLookup fields(ws, odborst, "kod", {"kod_s", "nazov_s"});
+    const CodeLookup languages(ws, jazykst, "kod", {"skratka"});
     std::map<Key, std::array<double, 14>> merged;
     for (const auto& r : ws.query(sql, params)) {
+        const auto* field = fields.find(as_text(r[3]));
+        const auto* language = languages.find(as_text(r[7]));
+        if (!field || !language) continue;
         const std::string rok = as_text(r[0]), name = as_text(r[1]);
         const std::string formanaz = data::founder_group_name(data::founder_group(as_text(r[2])));
         const std::string p1100_a = as_text(r[3]), p1100_b = as_text(r[4]);
         const std::string level = as_text(r[5]).substr(0, 2);
         const std::string druhst = level_name(table, level);
-        const std::string kod_s = as_text(r[7]), nazov_s = as_text(r[8]);
+        const std::string &kod_s = (*field)[0], &nazov_s = (*field)[1];
         std::array<double, 14> totals{}, girls{};
         totals[0] = as_double(r[10]);
         totals[1] = as_double(r[11]);
@@ -143,7 +148,7 @@ std::vector<FieldRow> field_rows(data::Program& program, FieldTable table,
         add(key(level, druhst, kod_s, nazov_s, "spolu " + kod_s + " " + nazov_s), totals);
         add(key(level, druhst, kod_s, nazov_s, kGirls), girls);
         add(key(level, druhst, kod_s, nazov_s, p1100_a + " " + p1100_b, as_text(r[6]),
-                as_text(r[9])),
+                (*language)[0]),
             totals);
     }
     std::vector<FieldRow> rows;
