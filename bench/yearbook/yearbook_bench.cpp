@@ -8,8 +8,6 @@
 #include <string>
 
 #include "bench/sample_country.h"
-#include "outputs/kriteria.h"
-#include "yearbook/publikacie.h"
 #include "yearbook/rocenka.h"
 #include "yearbook/vyber.h"
 
@@ -61,18 +59,6 @@ void field_table(benchmark::State& state, yearbook::FieldTable table) {
             state.SkipWithError("table failed");
 }
 
-// Both publications of the whole country.
-void publication(benchmark::State& state, bool siet3) {
-    bench::Country& c = country(static_cast<int>(state.range(0)));
-    outputs::leave_criteria_page(c.program->workspace, {}, c.ui);
-    const fs::path meno = c.folder / "VYSTUPY" / "PUBLIKACIE" / "pub.xlsm";
-    for (auto _ : state) {
-        const bool ok = siet3 ? yearbook::SIET3(*c.program, meno, 1, "Všetky")
-                              : yearbook::SIET(*c.program, meno, 1);
-        if (!ok) state.SkipWithError("publication failed");
-    }
-}
-
 const int registered = [] {
     for (const auto& table : yearbook::regular_tables())
         benchmark::RegisterBenchmark(table.procedure.c_str(), regular_table, table.procedure)
@@ -92,12 +78,6 @@ const int registered = [] {
         {"tab9sp", yearbook::FieldTable::tab9sp}};
     for (auto [name, table] : fields)
         benchmark::RegisterBenchmark(name, field_table, table)
-            ->Arg(1)
-            ->Arg(10)
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(3);
-    for (auto [name, siet3] : {std::pair{"SIET", false}, {"SIET3", true}})
-        benchmark::RegisterBenchmark(name, publication, siet3)
             ->Arg(1)
             ->Arg(10)
             ->Unit(benchmark::kMillisecond)

@@ -1,395 +1,440 @@
 #include "yearbook/publikacie.h"
 
-#include <algorithm>
-#include <array>
-#include <map>
-#include <tuple>
+#include <fmt/format.h>
 
-#include "data/cells.h"
+#include <array>
+#include <string_view>
+#include <vector>
+
 #include "data/tables.h"
-#include "data/vocab.h"
 #include "outputs/zostava.h"
-#include "platform/sheet/address.h"
-#include "platform/table/text.h"
-#include "yearbook/lookup.h"
 
 namespace yearbook {
 
 namespace {
 
-using platform::table::as_double;
-using platform::table::as_int;
+using data::CodeList;
+using outputs::CriteriaBlock;
+using outputs::Zostava;
+using platform::sheet::Sheet;
 using platform::table::as_text;
-using platform::table::is_null;
-using platform::table::sk_compare;
-using platform::table::sql_name;
+using platform::table::Row;
 using platform::table::Value;
-using Sums = std::array<double, 15>;
+using platform::table::Workspace;
 
 constexpr const char* kTemplate = "Publikacie.xlsm";
-constexpr const char* kDayTotal = "Denná forma spolu";
-constexpr const char* kSpecialClassTotal = "Špeciálna trieda";
-constexpr const char* kExternalTotal = "Externá forma spolu";
-constexpr const char* kGirls = "     z toho dievčatá";
-constexpr const char* kPostih = " *** Postih ";
-constexpr const char* kSpecialMark = " Šp.T";
+constexpr const char* kTotalField = "xxxxxxx";
+constexpr const char* kGirlsField = "yyyyyyy";
+constexpr const char* kTotalKind = "001";
+constexpr const char* kGirlsKind = "000";
+constexpr const char* kNoDisability = "X";
 constexpr const char* kAllGroups = "Všetky";
-constexpr int kCriteriaRow = 4;
 
-// One publication row: a field record, a school total record ("001") or its girls ("000").
-struct Record {
-    std::string kodsko, icrkoko, icoz, druhsk, znazev, adrobe, adruli, psc, formas;
-    bool special = false;
-    std::string p1100_a, p1100_b, p1100_c, p1100_d, p1100_e, postihnaz, skratka;
-    std::string okres;  // district code and name; empty when the district list lacks it
-    std::string naz44;  // founder name; empty when the founder list lacks it
-    bool okres_found = false, founder_found = false;
-    Sums sums{};  // years 1 to 8, pupils, girls, new entrants and girls, graduates and girls, 23-27
+// Rows of a list whose kind of study lies below this are total and girls rows.
+constexpr std::string_view kKindRowsFrom = "099";
+// Field texts of total and girls rows begin above this.
+constexpr std::string_view kFieldRowsUpTo = "9999999";
 
-    std::string odbor() const { return p1100_a + " " + p1100_b; }
-    bool total() const { return p1100_c < "099"; }
+// The fifteen sums of both lists of `SIET`, in their columns' order.
+constexpr std::array<const char*, 15> kSums = {"p1102_01", "p1103_01", "p1104_01",   "p1105_01",
+                                               "p1106_01", "p1107_01", "p1108_01",   "p1109_01",
+                                               "p1101_01", "p1101_02", "p1101_19",   "p1101_20",
+                                               "p1101_21", "p1101_22", "p1101_23_27"};
+// The twelve sums of "Odbor": years 1 to 8, pupils, girls, graduates, girls among them.
+constexpr std::array<const char*, 12> kFieldSums = {"p1102_01", "p1103_01", "p1104_01", "p1105_01",
+                                                    "p1106_01", "p1107_01", "p1108_01", "p1109_01",
+                                                    "p1101_01", "p1101_02", "p1101_21", "p1101_22"};
+
+struct Level {
+    std::string_view prefix;
+    const char* name;
+};
+constexpr Level kLevels[] = {
+    {"1P", "zvlášť upravené učebné plány, pracovný zácvik"},
+    {"2V", "stredné vzdelanie"},
+    {"3G", "všeobecné -  úplné stredné vzdelanie"},
+    {"3V", "odborné -  úplné stredné vzdelanie"},
+    {"4V", "odborné - nadstavbové štúdium"},
+    {"5V", "pomaturitné štúdium kvalifikačné"},
+    {"6V", "vyššie (pomaturitné špecializačné) štúdium"},
 };
 
-std::string trimmed(const std::string& text) {
+constexpr const char* kDayTotal = "Denná forma spolu";
+constexpr const char* kSpecialTotal = "Špeciálna trieda";
+constexpr const char* kExternalTotal = "Externá forma spolu";
+constexpr const char* kGirls = "     z toho dievčatá";
+constexpr const char* kDayHeading = "Denná forma";
+constexpr const char* kExternalHeading = "Externá forma";
+
+struct FormChoice {
+    int vyber1;
+    const char* b20;
+    std::vector<const char*> forms;
+};
+const FormChoice kFormChoices[] = {
+    {1, "Denná a externá forma štúdia spolu", {"D", "E"}},
+    {2, "Denná forma štúdia", {"D"}},
+    {3, "Externá forma štúdia", {"E"}},
+};
+
+// Where a list starts: its fixed current row, or lower where the criteria block would reach the
+// list's first written row (`offset` rows below the current row).
+struct ListStart {
+    CriteriaBlock block;
+    int row;
+    int offset;
+};
+constexpr ListStart kRekapit{CriteriaBlock::SietRekapit, 22, 2};
+constexpr ListStart kPrehlad{CriteriaBlock::SietPrehlad, 21, 2};
+constexpr ListStart kOdbor{CriteriaBlock::Siet3Odbor, 27, 1};
+constexpr int kCriteriaFirstRow = 4;
+
+int start_row(const ListStart& start, const outputs::Criteria& criteria) {
+    std::size_t items = 0;
+    for (const auto* list : {&criteria.kraj, &criteria.druhsk, &criteria.formaz, &criteria.vyujaz})
+        items = std::max(items, list->size());
+    const int last_criteria_row = kCriteriaFirstRow + static_cast<int>(items) - 1;
+    return std::max(start.row, last_criteria_row + 1 - start.offset);
+}
+
+std::string trimmed(std::string_view text) {
     const auto first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+    if (first == std::string_view::npos) return {};
+    const auto last = text.find_last_not_of(' ');
+    return std::string(text.substr(first, last - first + 1));
 }
 
-std::string first_two(const std::string& text) {
-    return text.substr(0, std::min<std::size_t>(2, text.size()));
+std::string text_at(const Row& row, std::size_t i) {
+    return as_text(row.at(i));
+}
+double number_at(const Row& row, std::size_t i) {
+    const Value& v = row.at(i);
+    if (const auto* n = std::get_if<std::int64_t>(&v)) return static_cast<double>(*n);
+    if (const auto* d = std::get_if<double>(&v)) return *d;
+    return 0;
+}
+bool flag_at(const Row& row, std::size_t i) {
+    const Value& v = row.at(i);
+    const auto* n = std::get_if<std::int64_t>(&v);
+    return n && *n == 1;
 }
 
-// The fifteen sums of a record, as SQL over `t`; `girls` puts the girls of the years first.
-std::string sums_sql(bool girls) {
+struct Query {
     std::string sql;
-    for (int row = 2; row <= 9; ++row) sql += ", t." + data::cell_name(11, row, girls ? 2 : 1);
-    if (girls) return sql + ", 0, 0, 0, 0, 0, 0, 0";
-    for (int column : {1, 2, 19, 20, 21, 22}) sql += ", t." + data::cell_name(11, 1, column);
-    sql += ", t.p1101_23";
-    for (int column = 24; column <= 27; ++column) sql += " + t." + data::cell_name(11, 1, column);
-    return sql;
+    std::vector<Value> params;
+};
+
+// The counts every publication row carries, taken from the table-11 record `c`.
+std::string counts_of(bool girls) {
+    std::string out;
+    for (int year = 1; year <= 8; ++year)
+        out += fmt::format(", coalesce(c.p11{:02}_{}, 0) AS p11{:02}_01", year + 1,
+                           girls ? "02" : "01", year + 1);
+    for (const char* cell :
+         {"p1101_01", "p1101_02", "p1101_19", "p1101_20", "p1101_21", "p1101_22"})
+        out += girls ? fmt::format(", 0 AS {}", cell)
+                     : fmt::format(", coalesce(c.{0}, 0) AS {0}", cell);
+    if (girls) return out + ", 0 AS p1101_23_27";
+    std::string columns_23_27;
+    for (int column = 23; column <= 27; ++column)
+        columns_23_27 += fmt::format("{}coalesce(c.p1101_{}, 0)", column > 23 ? " + " : "", column);
+    return out + ", " + columns_23_27 + " AS p1101_23_27";
 }
 
-// The publication rows of the selected schools: field rows (inner joins with the disability and
-// language lists), then each school total record and its girls row. `where` narrows the field
-// rows (and, with `totals`, the other two).
-std::vector<Record> records(data::Program& program, const std::string& where,
-                            const std::vector<Value>& params, bool totals) {
-    auto& ws = program.workspace;
-    const CodeLookup disabilities(ws, data::use_code_list(program, data::CodeList::postih), "kod",
-                                  {"nazov"});
-    const CodeLookup languages(ws, data::use_code_list(program, data::CodeList::jazykst), "kod",
-                               {"skratka"});
-    const CodeLookup districts(ws, data::use_code_list(program, data::CodeList::icrkoko), "kod",
-                               {"nazov"});
-    const CodeLookup founders(ws, data::use_code_list(program, data::CodeList::zriadova), "ico",
-                              {"naz44"});
-    const std::string school =
-        "SELECT p.kodsko, t.icrkoko, t.icoz, t.druhsk, b.znazev, b.adrobe, b.adruli, b.psc, "
-        "t.formas, t.special, ";
-    const std::string from =
-        " FROM bqnc t JOIN pom p ON p.kodsko = t.kodsko JOIN bqn b ON b.kodsko = t.kodsko";
-    const std::string narrowed = where.empty() ? "" : " AND (" + where + ")";
-    std::string sql = school +
-                      "t.p1100_a, t.p1100_b, t.p1100_c, t.p1100_d, t.p1100_e, t.postih, 0" +
-                      sums_sql(false) + from + " WHERE t.p1100_a <> 'xxxxxxx'" + narrowed;
-    std::vector<Value> all = params;
-    if (totals) {
-        for (bool girls : {false, true}) {
-            sql += " UNION ALL " + school + (girls ? "'yyyyyyy'" : "t.p1100_a") + ", t.p1100_b, " +
-                   (girls ? "'000'" : "'001'") + ", t.p1100_d, t.p1100_e, '', 1" + sums_sql(girls) +
-                   from + " WHERE t.p1100_a = 'xxxxxxx'" + narrowed;
-            all.insert(all.end(), params.begin(), params.end());
-        }
+// The table-11 records of the selected schools with the school's register contacts (`s`). Where
+// joined tables share a name, the record's own columns carry the suffixes of the join.
+constexpr const char* kSelected =
+    " FROM bqnc c JOIN sel p ON p.k = rtrim(c.kodsko) JOIN reg s ON s.k = rtrim(c.kodsko)";
+constexpr const char* kRecordColumns =
+    "p.kodsko AS kodsko_a, c.icrkoko AS icrkoko_a, c.icoz AS icoz_a, c.druhsk AS druhsk_a, "
+    "s.znazev, s.adrobe, s.adruli, s.psc, c.formas, c.special AS special_a, c.p1100_a, "
+    "c.p1100_b";
+
+// Field rows: every field-of-study record whose disability and language are in their lists; a
+// record without disability shows none.
+Query field_rows() {
+    return {fmt::format("SELECT {}, c.p1100_c, c.p1100_d, c.p1100_e, "
+                        "CASE WHEN rtrim(c.postih) = ? THEN '' ELSE po.nazov END AS nazov_a, "
+                        "j.skratka AS skratka_b{}{} "
+                        "JOIN lpo po ON po.k = rtrim(c.postih) "
+                        "JOIN ljs j ON j.k = rtrim(c.p1100_e) "
+                        "WHERE coalesce(sk_eq(c.p1100_a, ?), 0) = 0",
+                        kRecordColumns, counts_of(false), kSelected),
+            {std::string(kNoDisability), std::string(kTotalField)}};
+}
+
+// The schools' total records (kind "001"), then their girls by year (kind "000").
+Query total_rows() {
+    const std::string totals = fmt::format(
+        "SELECT {}, ? AS p1100_c, c.p1100_d, c.p1100_e, '' AS nazov_a, '' AS skratka_b{}{} "
+        "WHERE coalesce(sk_eq(c.p1100_a, ?), 0) = 1",
+        kRecordColumns, counts_of(false), kSelected);
+    std::string girls_columns = kRecordColumns;
+    girls_columns.replace(girls_columns.find("c.p1100_a"), 9, "? AS p1100_a");
+    const std::string girls = fmt::format(
+        "SELECT {}, ? AS p1100_c, c.p1100_d, c.p1100_e, '' AS nazov_a, '' AS skratka_b{}{} "
+        "WHERE coalesce(sk_eq(c.p1100_a, ?), 0) = 1",
+        girls_columns, counts_of(true), kSelected);
+    return {totals + " UNION ALL " + girls,
+            {std::string(kTotalKind), std::string(kTotalField), std::string(kGirlsField),
+             std::string(kGirlsKind), std::string(kTotalField)}};
+}
+
+// A code list's key and name for joins on codes without their trailing blanks.
+std::string code_list_cte(data::Program& program, CodeList list, const char* name,
+                          const char* columns) {
+    const data::CodeListSpec& spec = data::code_list(list);
+    return fmt::format("{} AS MATERIALIZED (SELECT rtrim({}) AS k, {} FROM {}), ", name,
+                       platform::table::sql_name(spec.key), columns,
+                       platform::table::sql_name(data::use_code_list(program, list)));
+}
+
+// `pom7` of the publications as a common table `r`, beside the selected schools `sel`, the
+// schools' register contacts `reg` and the code lists `lpo`, `ljs`, `lzr`, `lok`. Each is
+// materialized with its trimmed code so that the joins are looked up, not scanned.
+Query publication_rows(data::Program& program, bool with_totals) {
+    Query rows = field_rows();
+    if (with_totals) {
+        const Query totals = total_rows();
+        rows.sql += " UNION ALL " + totals.sql;
+        rows.params.insert(rows.params.end(), totals.params.begin(), totals.params.end());
     }
-    std::vector<Record> out;
-    for (const auto& row : ws.query(sql, all)) {
-        Record r;
-        std::string* texts[] = {&r.kodsko,  &r.icrkoko, &r.icoz,    &r.druhsk, &r.znazev,
-                                &r.adrobe,  &r.adruli,  &r.psc,     &r.formas, &r.p1100_a,
-                                &r.p1100_b, &r.p1100_c, &r.p1100_d, &r.p1100_e};
-        const int at[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13, 14};
-        for (std::size_t i = 0; i < std::size(texts); ++i)
-            *texts[i] = is_null(row[at[i]]) ? "" : as_text(row[at[i]]);
-        r.special = as_int(row[9]) != 0;
-        if (as_int(row[16]) == 0) {
-            // A field row needs its disability and its language in the lists.
-            const std::string postih = as_text(row[15]);
-            const auto* disability = disabilities.find(postih);
-            const auto* language = languages.find(r.p1100_e);
-            if (!disability || !language) continue;
-            r.postihnaz = platform::table::outside_equal(postih, "X") ? "" : (*disability)[0];
-            r.skratka = (*language)[0];
-        }
-        for (std::size_t i = 0; i < r.sums.size(); ++i) r.sums[i] = as_double(row[17 + i]);
-        if (const auto* district = districts.find(r.icrkoko)) {
-            r.okres_found = true;
-            r.okres = r.icrkoko + " " + (*district)[0];
-        }
-        if (const auto* founder = founders.find(r.icoz)) {
-            r.founder_found = true;
-            r.naz44 = (*founder)[0];
-        }
-        out.push_back(std::move(r));
-    }
+    const std::string tables =
+        "WITH sel AS MATERIALIZED (SELECT rtrim(kodsko) AS k, kodsko FROM pom), "
+        "reg AS MATERIALIZED (SELECT rtrim(kodsko) AS k, znazev, adrobe, adruli, psc FROM bqn), " +
+        code_list_cte(program, CodeList::postih, "lpo", "nazov") +
+        code_list_cte(program, CodeList::jazykst, "ljs", "skratka") +
+        code_list_cte(program, CodeList::zriadova, "lzr", "naz44") +
+        code_list_cte(program, CodeList::icrkoko, "lok", "nazov");
+    return {tables + "r AS (" + rows.sql + ") ", rows.params};
+}
+
+std::string sums_of(std::string_view alias) {
+    std::string out;
+    for (const char* column : kSums) out += fmt::format(", sum({}.{})", alias, column);
     return out;
 }
 
-std::vector<std::string> column_texts(const platform::table::Workspace& ws,
-                                      const std::string& table, const std::string& column) {
-    std::vector<std::string> out;
-    if (!ws.has_table(table)) return out;
-    for (const auto& row :
-         ws.query("SELECT " + sql_name(column) + " FROM " + sql_name(table) + " ORDER BY rowid"))
-        out.push_back(as_text(row[0]));
-    return out;
+const char* total_label(const std::string& formas, bool special) {
+    if (formas.starts_with("D")) return special ? kSpecialTotal : kDayTotal;
+    return kExternalTotal;
 }
 
-outputs::Criteria read_criteria(const platform::table::Workspace& ws) {
-    return {column_texts(ws, "pom11", "kraj"), column_texts(ws, "pom12", "druhsk"),
-            column_texts(ws, "pom13", "formaz"), column_texts(ws, "pom14", "vyujaz")};
+void write_numbers(Sheet& sheet, int row, int first_column, const Row& values, std::size_t from,
+                   std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i)
+        sheet.set_number(row, first_column + static_cast<int>(i), number_at(values, from + i));
 }
 
-// The row the list's current row starts at: its fixed row, or lower where the criteria block
-// would reach the list's first written row (`first`, `lead` rows below the start).
-int list_start(const outputs::Criteria& c, int start, int lead) {
-    const std::size_t items =
-        std::max({c.kraj.size(), c.druhsk.size(), c.formaz.size(), c.vyujaz.size()});
-    const int last = kCriteriaRow + static_cast<int>(items) - 1;
-    return last >= start + lead ? last + 1 - lead : start;
+std::string special_only(bool only) {
+    return only ? " WHERE r.special_a = 1" : "";
 }
 
-void add(Sums& to, const Sums& from) {
-    for (std::size_t i = 0; i < to.size(); ++i) to[i] += from[i];
-}
-
-void write_sums(outputs::Sheet& sheet, int row, int first_column, const Sums& sums, int count) {
-    for (int i = 0; i < count; ++i) sheet.set_number(row, first_column + i, sums[i]);
-}
-
-std::string total_label(const Record& r) {
-    if (r.p1100_c == "000") return kGirls;
-    if (r.formas != "D") return kExternalTotal;
-    return r.special ? kSpecialClassTotal : kDayTotal;
-}
-
-std::string range(int row, int first_column, int last_column) {
-    return platform::sheet::cell_address(row, first_column) + ":" +
-           platform::sheet::cell_address(row, last_column);
-}
-
-// "Rekapit": form, special flag, kind and length of study.
-void SIET1(outputs::Sheet& sheet, const std::vector<Record>& rows, int start) {
-    using Key = std::tuple<std::string, bool, std::string, std::string>;
-    std::map<Key, std::pair<Record, Sums>> groups;
-    for (const Record& r : rows) {
-        auto& g = groups[{r.formas, r.special, r.p1100_c, r.p1100_d}];
-        if (g.first.formas.empty()) g.first = r;
-        add(g.second, r.sums);
-    }
-    std::vector<const std::pair<Record, Sums>*> order;
-    for (const auto& [key, g] : groups) order.push_back(&g);
-    std::stable_sort(order.begin(), order.end(), [](auto* a, auto* b) {
-        const Record &x = a->first, &y = b->first;
-        if (int c = sk_compare(x.formas, y.formas)) return c < 0;
-        if (x.special != y.special) return !x.special;
-        if (int c = sk_compare(x.p1100_c, y.p1100_c)) return c > 0;
-        return sk_compare(x.p1100_d, y.p1100_d) > 0;
-    });
-    int row = start;
-    const std::string* form = nullptr;
-    for (const auto* g : order) {
-        const Record& r = g->first;
-        if (!form || r.formas != *form) {
+// `SIET1`: the recapitulation by form, special flag, kind and length of study.
+void SIET1(Sheet& sheet, const Workspace& ws, const Query& rows, int vyber3, int row) {
+    const std::string sql =
+        rows.sql + fmt::format(
+                       "SELECT r.formas, r.special_a, r.p1100_c, r.p1100_d{} FROM r{} "
+                       "GROUP BY r.formas COLLATE SK, r.special_a, r.p1100_c COLLATE SK, "
+                       "r.p1100_d COLLATE SK "
+                       "ORDER BY r.formas COLLATE SK, r.special_a, r.p1100_c COLLATE SK DESC, "
+                       "r.p1100_d COLLATE SK DESC",
+                       sums_of("r"), special_only(vyber3 != 1));
+    std::string previous_form;
+    bool first = true;
+    for (const Row& group : ws.query(sql, rows.params)) {
+        const std::string formas = text_at(group, 0);
+        const std::string kind = text_at(group, 2);
+        if (first || formas != previous_form) {
             row += 2;
-            const std::string heading = range(row, 1, 2);
+            const std::string heading = fmt::format("A{0}:B{0}", row);
             sheet.merge(heading);
             sheet.set_bold(heading);
             sheet.set_font_size(heading, 11);
-            sheet.set_text(row, 1, data::form_of_study(r.formas == "D" ? "D" : "E")->publication);
-            form = &r.formas;
+            sheet.set_text(row, 1, formas == "D" ? kDayHeading : kExternalHeading);
         }
+        first = false;
+        previous_form = formas;
         ++row;
-        if (r.total()) {
-            sheet.set_text(row, 2, total_label(r));
+        if (std::string_view(kind) < kKindRowsFrom) {
+            sheet.set_text(row, 2,
+                           kind == kTotalKind ? total_label(formas, flag_at(group, 1)) : kGirls);
             sheet.set_text(row, 3, "");
-            sheet.set_bold(range(row, 2, 19));
+            sheet.set_bold(fmt::format("B{0}:S{0}", row));
         } else {
-            const data::StudyLevel* level = data::level_of(first_two(r.p1100_c));
-            sheet.set_text(row, 1, level ? level->text : "");
-            sheet.set_text(row, 3, r.p1100_d);
+            for (const Level& level : kLevels)
+                if (kind.starts_with(level.prefix)) sheet.set_text(row, 1, level.name);
+            sheet.set_text(row, 3, text_at(group, 3));
         }
-        write_sums(sheet, row, 4, g->second, 15);
+        write_numbers(sheet, row, 4, group, 4, kSums.size());
     }
     sheet.select(8, 1);
 }
 
-// "Prehlad": the numbered schools, each with its field rows, totals and girls.
-void SIET2(outputs::Sheet& sheet, const std::vector<Record>& rows, int start) {
-    using Key = std::tuple<std::string, std::string, std::string, std::string, std::string,
-                           std::string, std::string, std::string, bool, std::string, std::string,
-                           std::string, std::string, std::string, std::string>;
-    std::map<Key, std::pair<Record, Sums>> groups;
-    for (const Record& r : rows) {
-        if (!r.okres_found || !r.founder_found) continue;
-        auto& g =
-            groups[{r.okres, r.kodsko, r.znazev, r.adruli, r.psc, r.adrobe, r.naz44, r.formas,
-                    r.special, r.p1100_c, r.odbor(), r.postihnaz, r.p1100_d, r.skratka, r.druhsk}];
-        if (g.first.kodsko.empty()) g.first = r;
-        add(g.second, r.sums);
-    }
-    std::vector<const std::pair<Record, Sums>*> order;
-    for (const auto& [key, g] : groups) order.push_back(&g);
-    std::stable_sort(order.begin(), order.end(), [](auto* a, auto* b) {
-        const Record &x = a->first, &y = b->first;
-        for (auto [p, q] : {std::pair{&x.okres, &y.okres},
-                            {&x.adrobe, &y.adrobe},
-                            {&x.adruli, &y.adruli},
-                            {&x.kodsko, &y.kodsko},
-                            {&x.formas, &y.formas}})
-            if (int c = sk_compare(*p, *q)) return c < 0;
-        if (x.special != y.special) return !x.special;
-        if (int c = sk_compare(x.p1100_c, y.p1100_c)) return c > 0;
-        for (auto [p, q] :
-             {std::pair{x.odbor(), y.odbor()}, {x.p1100_d, y.p1100_d}, {x.skratka, y.skratka}})
-            if (int c = sk_compare(p, q)) return c < 0;
-        return false;
-    });
-    int row = start;
+// `SIET2`: the numbered list of schools, each with its fields of study.
+void SIET2(Sheet& sheet, data::Program& program, const Query& rows, int vyber3, int row) {
+    // Columns: 0 district, 1 school, 2 name, 3 street, 4 postcode, 5 town, 6 founder, 7 form,
+    // 8 flag, 9 kind, 10 field, 11 disability, 12 length, 13 language, 14 school kind, sums.
+    const std::string keys =
+        "r.icrkoko_a || ' ' || k.nazov, r.kodsko_a, r.znazev, r.adruli, r.psc, r.adrobe, z.naz44, "
+        "r.formas, r.special_a, r.p1100_c, r.p1100_a || ' ' || r.p1100_b, r.nazov_a, r.p1100_d, "
+        "r.skratka_b, r.druhsk_a";
+    const std::string sql =
+        rows.sql + fmt::format(
+                       "SELECT {}{} FROM r JOIN lzr z ON z.k = rtrim(r.icoz_a) "
+                       "JOIN lok k ON k.k = rtrim(r.icrkoko_a){} "
+                       "GROUP BY 1 COLLATE SK, 2 COLLATE SK, 3 COLLATE SK, 4 COLLATE SK, "
+                       "5 COLLATE SK, 6 COLLATE SK, 7 COLLATE SK, 8 COLLATE SK, 9, 10 COLLATE SK, "
+                       "11 COLLATE SK, 12 COLLATE SK, 13 COLLATE SK, 14 COLLATE SK, 15 COLLATE SK "
+                       "ORDER BY 1 COLLATE SK, 6 COLLATE SK, 4 COLLATE SK, 2 COLLATE SK, "
+                       "8 COLLATE SK, 9, 10 COLLATE SK DESC, 11 COLLATE SK, 13 COLLATE SK, "
+                       "14 COLLATE SK, 3 COLLATE SK, 5 COLLATE SK, 7 COLLATE SK, 12 COLLATE SK, "
+                       "15 COLLATE SK",
+                       keys, sums_of("r"), special_only(vyber3 != 1));
     int porcis = 1;
-    const std::string* school = nullptr;
-    for (const auto* g : order) {
-        const Record& r = g->first;
-        if (!school || r.kodsko != *school) {
+    std::string previous_school;
+    bool first = true;
+    for (const Row& r : program.workspace.query(sql, rows.params)) {
+        const std::string school = text_at(r, 1);
+        if (first || school != previous_school) {
             row += 2;
-            sheet.set_text(row, 1, r.okres);
-            std::string line = std::to_string(porcis) + ".  " + trimmed(r.znazev) + ", " +
-                               trimmed(r.psc) + " " + trimmed(r.adrobe) + ", " + trimmed(r.adruli) +
-                               "  ***  " + trimmed(r.naz44);
-            if (data::is_special_kind(r.druhsk)) line += kPostih + trimmed(r.postihnaz);
+            sheet.set_text(row, 1, text_at(r, 0));
+            std::string line =
+                fmt::format("{}.  {}, {} {}, {}  ***  {}", porcis, trimmed(text_at(r, 2)),
+                            trimmed(text_at(r, 4)), trimmed(text_at(r, 5)), trimmed(text_at(r, 3)),
+                            trimmed(text_at(r, 6)));
+            if (text_at(r, 14) > "500") line += " *** Postih " + trimmed(text_at(r, 11));
             sheet.set_text(row, 2, line);
             ++porcis;
-            school = &r.kodsko;
         }
+        first = false;
+        previous_school = school;
         ++row;
-        if (r.odbor().substr(0, 7) > "9999999") {
-            sheet.set_text(row, 2, r.p1100_a.starts_with("xxxxxxx") ? total_label(r) : kGirls);
+        const std::string field = text_at(r, 10);
+        if (std::string_view(field).substr(0, 7) > kFieldRowsUpTo) {
+            sheet.set_text(row, 2,
+                           field.starts_with(kTotalField)
+                               ? total_label(text_at(r, 7), flag_at(r, 8))
+                               : kGirls);
             for (int column = 3; column <= 6; ++column) sheet.set_text(row, column, "");
         } else {
             sheet.set_text(
                 row, 1,
-                r.special ? trimmed(r.odbor()) + " (" + trimmed(r.postihnaz) + ")" : r.odbor());
-            sheet.set_text(row, 3, r.formas);
-            sheet.set_text(row, 4, first_two(r.p1100_c));
-            sheet.set_text(row, 5, r.p1100_d);
-            sheet.set_text(row, 6, r.skratka);
+                flag_at(r, 8) ? trimmed(field) + " (" + trimmed(text_at(r, 11)) + ")" : field);
+            sheet.set_text(row, 3, text_at(r, 7));
+            sheet.set_text(row, 4, text_at(r, 9).substr(0, 2));
+            sheet.set_text(row, 5, text_at(r, 12));
+            sheet.set_text(row, 6, text_at(r, 13));
         }
-        write_sums(sheet, row, 7, g->second, 15);
+        write_numbers(sheet, row, 7, r, 15, kSums.size());
     }
     sheet.select(8, 1);
 }
 
-// The twelve sums of "Odbor": years 1 to 8, pupils, girls, graduates and girls among them.
-Sums odbor_sums(const Sums& s) {
-    return {s[0], s[1], s[2], s[3], s[4], s[5], s[6], s[7], s[8], s[9], s[12], s[13]};
+const FormChoice& form_choice(int vyber1) {
+    for (const FormChoice& c : kFormChoices)
+        if (c.vyber1 == vyber1) return c;
+    return kFormChoices[0];
 }
 
 }  // namespace
 
 bool SIET(data::Program& program, const std::filesystem::path& meno, int vyber3) {
+    // "Prehlad", filled last, is the sheet the workbook opens with.
     const outputs::Job job{program.cesta3, kTemplate, meno, program.ui, ""};
-    return outputs::run(job, [&](outputs::Zostava& zostava) {
-        const auto rows = records(program, vyber3 == 1 ? "" : "t.special = 1", {}, true);
-        const outputs::Criteria criteria = read_criteria(program.workspace);
-        outputs::Sheet& rekapit = zostava.activate("Rekapit");
-        outputs::write_criteria(rekapit, outputs::CriteriaBlock::SietRekapit, criteria);
-        SIET1(rekapit, rows, list_start(criteria, 22, 2));
-        outputs::Sheet& prehlad = zostava.activate("Prehlad");
-        outputs::write_criteria(prehlad, outputs::CriteriaBlock::SietPrehlad, criteria);
-        SIET2(prehlad, rows, list_start(criteria, 21, 2));
+    return outputs::run(job, [&](Zostava& zostava) {
+        const Query rows = publication_rows(program, true);
+        const outputs::Criteria criteria = outputs::read_criteria(program.workspace);
+        Sheet& rekapit = zostava.activate("Rekapit");
+        outputs::write_criteria(rekapit, kRekapit.block, criteria);
+        SIET1(rekapit, program.workspace, rows, vyber3, start_row(kRekapit, criteria));
+        Sheet& prehlad = zostava.activate("Prehlad");
+        outputs::write_criteria(prehlad, kPrehlad.block, criteria);
+        SIET2(prehlad, program, rows, vyber3, start_row(kPrehlad, criteria));
     });
 }
 
 bool SIET3(data::Program& program, const std::filesystem::path& meno, int vyber1,
            const std::string& vyber2) {
     const outputs::Job job{program.cesta3, kTemplate, meno, program.ui, "Odbor"};
-    return outputs::run(job, [&](outputs::Zostava& zostava) {
-        outputs::Sheet& sheet = zostava.xlsheet();
-        const outputs::Criteria criteria = read_criteria(program.workspace);
-        outputs::write_criteria(sheet, outputs::CriteriaBlock::Siet3Odbor, criteria);
-        struct Forms {
-            int vyber1;
-            const char* text;
-            const char* where;
-        };
-        const Forms forms[] = {{2, "Denná forma štúdia", "t.formas = 'D'"},
-                               {3, "Externá forma štúdia", "t.formas = 'E'"},
-                               {0, "Denná a externá forma štúdia spolu", ""}};
-        const Forms* taken = &forms[2];
-        for (const auto& f : forms)
-            if (f.vyber1 == vyber1) taken = &f;
-        sheet.set_text(20, 2, taken->text);
-        std::string where = taken->where;
-        std::vector<Value> params;
+    return outputs::run(job, [&](Zostava& zostava) {
+        Workspace& ws = program.workspace;
+        const outputs::Criteria criteria = outputs::read_criteria(ws);
+        Sheet& odbor = zostava.xlsheet();
+        outputs::write_criteria(odbor, kOdbor.block, criteria);
+        const FormChoice& forms = form_choice(vyber1);
+        odbor.set_text(20, 2, forms.b20);
         const bool all_groups = vyber2.starts_with(kAllGroups);
-        sheet.set_text(21, 2, all_groups ? kAllGroups : vyber2);
-        if (!all_groups) {
-            where +=
-                std::string(where.empty() ? "" : " AND ") + "sk_eq(substr(t.p1100_a, 1, 2), ?)";
-            params.emplace_back(vyber2);
-        }
-        const auto rows = records(program, where, params, false);
+        odbor.set_text(21, 2, all_groups ? kAllGroups : vyber2);
 
-        std::map<std::string, Sums> fields;
-        using Key =
-            std::tuple<std::string, std::string, std::string, std::string, std::string, std::string,
-                       std::string, bool, std::string, std::string, std::string, std::string>;
-        std::map<Key, std::pair<Record, Sums>> schools;
-        for (const Record& r : rows) {
-            add(fields[r.odbor()], odbor_sums(r.sums));
-            if (!r.okres_found) continue;
-            auto& g = schools[{r.odbor(), r.okres, r.kodsko, r.znazev, r.adruli, r.psc, r.adrobe,
-                               r.special, r.p1100_c, r.p1100_d, r.p1100_e, r.skratka}];
-            if (g.first.kodsko.empty()) g.first = r;
-            add(g.second, odbor_sums(r.sums));
+        Query rows = publication_rows(program, false);
+        std::string filter = " WHERE r.formas IN (";
+        for (std::size_t i = 0; i < forms.forms.size(); ++i) {
+            filter += i ? ", ?" : "?";
+            rows.params.push_back(std::string(forms.forms[i]));
         }
-        std::vector<const std::pair<Record, Sums>*> order;
-        for (const auto& [key, g] : schools) order.push_back(&g);
-        std::stable_sort(order.begin(), order.end(), [](auto* a, auto* b) {
-            const Record &x = a->first, &y = b->first;
-            for (auto [p, q] : {std::pair{x.odbor(), y.odbor()},
-                                {x.okres, y.okres},
-                                {x.adrobe, y.adrobe},
-                                {x.adruli, y.adruli},
-                                {x.kodsko, y.kodsko},
-                                {x.p1100_c, y.p1100_c},
-                                {x.p1100_d, y.p1100_d},
-                                {x.p1100_e, y.p1100_e}})
-                if (int c = sk_compare(p, q)) return c < 0;
-            return false;
-        });
-        int row = list_start(criteria, 27, 1);
-        const std::string* field = nullptr;
-        for (const auto* g : order) {
-            const Record& r = g->first;
-            if (!field || r.odbor() != *field) {
+        filter += ")";
+        if (!all_groups) {
+            filter += " AND coalesce(sk_eq(substr(r.p1100_a, 1, 2), ?), 0) = 1";
+            rows.params.push_back(vyber2);
+        }
+        std::string school_sums;
+        std::string field_sums;
+        std::string select_sums;
+        for (std::size_t i = 0; i < kFieldSums.size(); ++i) {
+            school_sums += fmt::format(", sum(f.{}) AS s{}", kFieldSums[i], i + 1);
+            select_sums += fmt::format(", s.s{}", i + 1);
+        }
+        field_sums = school_sums;
+        for (std::size_t i = 0; i < kFieldSums.size(); ++i)
+            select_sums += fmt::format(", t.s{}", i + 1);
+        // Columns: 0 field, 1 district, 2 name, 3 street, 4 postcode, 5 town, 6 flag, 7 kind,
+        // 8 length, 9 language, 10 to 21 the school's sums, 22 to 33 the field's.
+        const std::string sql =
+            rows.sql + ", f AS (SELECT r.p1100_a || ' ' || r.p1100_b AS odb, r.* FROM r" + filter +
+            "), totals AS (SELECT f.odb" + field_sums +
+            " FROM f GROUP BY f.odb COLLATE SK), schools AS (SELECT f.odb, "
+            "f.icrkoko_a || ' ' || k.nazov AS okres, f.kodsko_a, f.znazev, f.adruli, f.psc, "
+            "f.adrobe, f.special_a, f.p1100_c, f.p1100_d, f.p1100_e, f.skratka_b" +
+            school_sums +
+            " FROM f JOIN lok k ON k.k = rtrim(f.icrkoko_a) GROUP BY 1 COLLATE SK, 2 COLLATE SK, "
+            "3 COLLATE SK, 4 COLLATE SK, 5 COLLATE SK, 6 COLLATE SK, 7 COLLATE SK, 8, "
+            "9 COLLATE SK, 10 COLLATE SK, 11 COLLATE SK, 12 COLLATE SK) "
+            "SELECT s.odb, s.okres, s.znazev, s.adruli, s.psc, s.adrobe, s.special_a, s.p1100_c, "
+            "s.p1100_d, s.skratka_b" +
+            select_sums +
+            " FROM schools s JOIN totals t ON t.odb = s.odb "
+            "ORDER BY s.odb COLLATE SK, s.okres COLLATE SK, s.adrobe COLLATE SK, "
+            "s.adruli COLLATE SK, s.kodsko_a COLLATE SK, s.p1100_c COLLATE SK, "
+            "s.p1100_d COLLATE SK, s.p1100_e COLLATE SK, s.special_a, s.skratka_b COLLATE SK, "
+            "s.znazev COLLATE SK, s.psc COLLATE SK";
+        int row = start_row(kOdbor, criteria);
+        std::string previous_field;
+        bool first = true;
+        for (const Row& r : ws.query(sql, rows.params)) {
+            constexpr std::size_t school_sums_at = 10;
+            constexpr std::size_t field_sums_at = school_sums_at + kFieldSums.size();
+            const std::string field = text_at(r, 0);
+            if (first || field != previous_field) {
                 ++row;
-                field = &fields.find(r.odbor())->first;
-                sheet.set_text(row, 1, *field);
-                write_sums(sheet, row, 6, fields[*field], 12);
+                odbor.set_text(row, 1, field);
+                write_numbers(odbor, row, 6, r, field_sums_at, kFieldSums.size());
             }
+            first = false;
+            previous_field = field;
             ++row;
-            sheet.set_text(row, 1, r.okres);
-            sheet.set_text(row, 2,
-                           trimmed(r.znazev) + ", " + trimmed(r.adruli) + ", " + trimmed(r.psc) +
-                               " " + trimmed(r.adrobe) + (r.special ? kSpecialMark : ""));
-            sheet.set_text(row, 3, first_two(r.p1100_c));
-            sheet.set_text(row, 4, r.p1100_d);
-            sheet.set_text(row, 5, r.skratka);
-            write_sums(sheet, row, 6, g->second, 12);
+            odbor.set_text(row, 1, text_at(r, 1));
+            std::string line =
+                fmt::format("{}, {}, {} {}", trimmed(text_at(r, 2)), trimmed(text_at(r, 3)),
+                            trimmed(text_at(r, 4)), trimmed(text_at(r, 5)));
+            if (flag_at(r, 6)) line += " Šp.T";
+            odbor.set_text(row, 2, line);
+            odbor.set_text(row, 3, text_at(r, 7).substr(0, 2));
+            odbor.set_text(row, 4, text_at(r, 8));
+            odbor.set_text(row, 5, text_at(r, 9));
+            write_numbers(odbor, row, 6, r, school_sums_at, kFieldSums.size());
         }
-        sheet.select(8, 1);
+        odbor.select(8, 1);
     });
 }
 

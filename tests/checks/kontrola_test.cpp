@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <filesystem>
+#include <set>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -83,6 +85,29 @@ TEST(RuleModules, NineInRunOrder) {
     for (const auto& m : checks::rule_modules()) names.push_back(m.name);
     EXPECT_THAT(names, ElementsAre("IDENTIF", "SUCTOVE", "LOGIC1", "LOGIC2", "LOGIC3", "MEDZI15",
                                    "MEDZI7A", "MEDZI7B", "MEDZI8"));
+}
+
+// Each module written holds its number of rules and of error codes.
+TEST(RuleModules, HoldTheirRulesAndCodes) {
+    struct Held {
+        const char* name;
+        std::size_t rules;
+        std::size_t codes;
+    };
+    constexpr Held held[] = {{"IDENTIF", 87, 36}, {"SUCTOVE", 265, 46}, {"LOGIC1", 124, 36}};
+    for (const Held& h : held) {
+        const auto& modules = checks::rule_modules();
+        const auto m = std::find_if(modules.begin(), modules.end(), [&](const auto& m) {
+            return std::string_view(m.name) == h.name;
+        });
+        ASSERT_NE(m, modules.end());
+        ASSERT_NE(m->rules, nullptr) << h.name;
+        const auto rules = m->rules({std::chrono::year{report_year} / 10 / 1, false});
+        std::set<std::string> codes;
+        for (const auto& rule : rules) codes.insert(rule.code);
+        EXPECT_EQ(rules.size(), h.rules) << h.name;
+        EXPECT_EQ(codes.size(), h.codes) << h.name;
+    }
 }
 
 TEST(RunRules, FailingRuleIsNamedAndItsModuleAppendsNothing) {

@@ -1,13 +1,13 @@
-// The publications on two selected schools: a vocational school with ordinary classes, special
-// classes and an external form, and a special school.
+// The two publications on a few schools: three in one district and a special school elsewhere.
 
 #include <gtest/gtest.h>
+
+#include <fmt/format.h>
 
 #include <filesystem>
 #include <map>
 
 #include "data/fields.h"
-#include "data/tables.h"
 #include "platform/sheet/workbook.h"
 #include "yearbook/publikacie.h"
 
@@ -20,140 +20,118 @@ using platform::sheet::Value;
 using platform::sheet::Workbook;
 using platform::table::FieldDef;
 using TValue = platform::table::Value;
-using Fields = std::map<std::string, TValue>;
 
-std::string padded(std::string text, int width) {
-    int chars = 0;
-    for (unsigned char c : text) chars += (c & 0xC0) != 0x80;
-    return text + std::string(std::max(0, width - chars), ' ');
-}
-std::string trimmed(const Value& v) {
-    auto* t = std::get_if<std::string>(&v);
-    if (!t) return {};
-    return t->substr(0, t->find_last_not_of(' ') + 1);
-}
-double number(const Value& v) {
-    auto* d = std::get_if<double>(&v);
-    return d ? *d : -1;
-}
-std::vector<std::string> column(platform::sheet::Sheet& s, int col, int first, int last) {
-    std::vector<std::string> out;
-    for (int r = first; r <= last; ++r) out.push_back(trimmed(s.value(r, col)));
-    return out;
+std::vector<FieldDef> list(data::CodeList l) {
+    return data::to_field_defs(data::code_list(l).fields);
 }
 
-struct Publications : testing::Test {
+struct Record {
+    std::string kodsko;
+    std::string formas = "D";
+    bool special = false;
+    std::string field = "7902J00";  // p1100_a .. p1100_e and postih
+    std::string name = "gymnázium";
+    std::string kind = "3GX";
+    std::string length = "4";
+    std::string language = "20";
+    std::string postih = "X";
+    std::map<std::string, std::int64_t> counts;
+};
+
+struct Publikacie : testing::Test {
     platform::ui::ScriptedServices ui;
     fs::path dir = fs::temp_directory_path() / ("publikacie_test_" + std::to_string(::getpid()));
-    data::Program program{dir, ui};
+    data::Program program{dir, ui, [] {
+                              return std::chrono::year_month_day{std::chrono::year{2026},
+                                                                 std::chrono::month{9},
+                                                                 std::chrono::day{15}};
+                          }};
     platform::table::Workspace& ws = program.workspace;
 
     void SetUp() override {
         fs::create_directories(dir);
         program.cesta3 = fs::path(SK_BINARY_DIR) / "ZOSTAVY";
         auto bqn = data::to_field_defs(data::input_table(data::InputTable::BQN_01).fields);
-        for (const char* f : {"pozn", "znazev", "adrobe", "adruli", "psc"})
-            bqn.push_back({f, 'C', f == std::string("pozn") ? 1 : 30, 0});
+        for (const char* f : {"znazev", "adrobe", "adruli", "psc"}) bqn.push_back({f, 'C', 30, 0});
         ws.create_table("bqn", bqn);
-        auto c = data::to_field_defs(data::input_table(data::InputTable::BQN_01C).fields);
-        for (const char* f : {"icoz", "icrkoko", "druhsk", "formaz", "vyujaz"})
-            c.push_back({f, 'C', f == std::string("icoz") ? 8 : 3, 0});
-        ws.create_table("bqnc", c);
+        auto bqnc = data::to_field_defs(data::input_table(data::InputTable::BQN_01C).fields);
+        for (const char* f : {"icoz", "icrkoko", "druhsk"}) bqnc.push_back({f, 'C', 8, 0});
+        ws.create_table("bqnc", bqnc);
         ws.create_table("pom", {{"kodsko", 'C', 9, 0}});
-        const std::pair<const char*, const char*> criteria[] = {
-            {"pom11", "kraj"}, {"pom12", "druhsk"}, {"pom13", "formaz"}, {"pom14", "vyujaz"}};
-        for (auto [t, f] : criteria) {
-            ws.create_table(t, {{f, 'C', 35, 0}});
-            add(t, {{f, "0xx Všetky"}});
+        for (auto [table, column] : {std::pair{"pom11", "kraj"},
+                                     {"pom12", "druhsk"},
+                                     {"pom13", "formaz"},
+                                     {"pom14", "vyujaz"}}) {
+            ws.create_table(table, {{column, 'C', 35, 0}});
+            ws.insert(table, {{std::string("0xx Všetky")}});
         }
-        for (auto list : {data::CodeList::postih, data::CodeList::jazykst, data::CodeList::icrkoko,
-                          data::CodeList::zriadova})
-            ws.create_table(data::code_list_table(list),
-                            data::to_field_defs(data::code_list(list).fields));
-        for (auto [kod, nazov] : {std::pair{"X", "bez postihu"},
-                                  {"1", "mentálne postihnutie"},
-                                  {"2", "sluchové postihnutie"}})
-            add(data::code_list_table(data::CodeList::postih), {{"kod", kod}, {"nazov", nazov}});
-        add(data::code_list_table(data::CodeList::jazykst), {{"kod", "20"}, {"skratka", "SK"}});
-        add(data::code_list_table(data::CodeList::icrkoko),
-            {{"kod", "101"}, {"nazov", "Bratislava I"}});
-        add(data::code_list_table(data::CodeList::icrkoko), {{"kod", "201"}, {"nazov", "Trnava"}});
-        add(data::code_list_table(data::CodeList::zriadova), {{"ico", "111"}, {"naz44", "Kraj A"}});
-        add(data::code_list_table(data::CodeList::zriadova), {{"ico", "222"}, {"naz44", "Kraj B"}});
+        ws.create_table("ciselnik_postih", list(data::CodeList::postih));
+        ws.insert("ciselnik_postih", {{std::string("X"), std::string("bez postihnutia"), ""},
+                                      {std::string("2"), std::string("sluchovo postihnutí"), ""}});
+        ws.create_table("ciselnik_jazykst", list(data::CodeList::jazykst));
+        ws.insert("ciselnik_jazykst", {{std::string("20"), std::string("slovenský"), "SJ"},
+                                       {std::string("30"), std::string("maďarský"), "MJ"}});
+        ws.create_table("ciselnik_zriadova", list(data::CodeList::zriadova));
+        ws.insert("ciselnik_zriadova", {{std::string("00000001"), std::string("Kraj Nitra")},
+                                        {std::string("00000002"), std::string("Cirkev")}});
+        ws.create_table("ciselnik_icrkoko", list(data::CodeList::icrkoko));
+        ws.insert("ciselnik_icrkoko", {{std::string("401"), std::string("Nitra")},
+                                       {std::string("802"), std::string("Košice I")}});
 
-        school("1", "411", "101", "111", "SOŠ A", "Hlavná 1");
-        school("2", "561", "201", "222", "OU B", "Dlhá 2");
-        // School 1: ordinary day classes, special classes and an external form.
-        record("1", "411", "101", "111", "D", false, "xxxxxxx", "xxx", "X", 30);
-        record("1", "411", "101", "111", "D", false, "6317M00", "3VX", "X", 20, "4");
-        record("1", "411", "101", "111", "D", false, "6445H00", "2VX", "X", 10, "3");
-        record("1", "411", "101", "111", "D", true, "xxxxxxx", "xxx", "X", 4);
-        record("1", "411", "101", "111", "D", true, "6445H00", "2VX", "1", 4, "3");
-        record("1", "411", "101", "111", "E", false, "xxxxxxx", "xxx", "X", 5);
-        record("1", "411", "101", "111", "E", false, "6317M00", "3VX", "X", 5, "4");
-        // School 2: a special school.
-        record("2", "561", "201", "222", "D", false, "xxxxxxx", "xxx", "X", 6);
-        record("2", "561", "201", "222", "D", false, "6492E00", "1PX", "2", 6, "3");
+        // 401000002 and 401000001 share a town and street; 401000003 has a founder missing from
+        // the list; 802000001 is a special school.
+        school("401000002", "Gymnázium Beta", "Nitra", "Hlavná 1", "00000001", "401", "320");
+        school("401000001", "Gymnázium Alfa", "Nitra", "Hlavná 1", "00000001", "401", "320");
+        school("401000003", "SOŠ Gama", "Nitra", "Dlhá 5", "00000009", "401", "451");
+        school("802000001", "SŠ Delta", "Košice", "Nová 2", "00000002", "802", "521");
     }
     void TearDown() override { fs::remove_all(dir); }
 
-    void add(const std::string& table, Fields values) {
-        platform::table::Row r;
-        for (const FieldDef& f : ws.fields(table)) {
-            auto it = values.find(f.name);
-            if (it != values.end() && f.type == 'C')
-                r.emplace_back(padded(std::get<std::string>(it->second), f.width));
-            else if (it != values.end())
-                r.push_back(it->second);
-            else if (f.type == 'C')
-                r.emplace_back(std::string(f.width, ' '));
-            else
-                r.emplace_back(std::int64_t{0});
+    std::map<std::string, std::tuple<std::string, std::string, std::string>> register_codes;
+
+    void school(const std::string& kodsko, const std::string& name, const std::string& town,
+                const std::string& street, const std::string& icoz, const std::string& district,
+                const std::string& kind) {
+        ws.exec("INSERT INTO bqn (kodsko, znazev, adrobe, adruli, psc) VALUES (?, ?, ?, ?, ?)",
+                {kodsko, name, town, street, std::string("94901")});
+        ws.exec("INSERT INTO pom (kodsko) VALUES (?)", {kodsko});
+        register_codes[kodsko] = {icoz, district, kind};
+    }
+
+    void add(const Record& r) {
+        const auto& [icoz, district, kind] = register_codes.at(r.kodsko);
+        std::string columns =
+            "kodsko, formas, special, p1100_a, p1100_b, p1100_c, p1100_d, "
+            "p1100_e, postih, icoz, icrkoko, druhsk";
+        std::vector<TValue> values = {r.kodsko, r.formas,   std::int64_t{r.special},
+                                      r.field,  r.name,     r.kind,
+                                      r.length, r.language, r.postih,
+                                      icoz,     district,   kind};
+        for (const auto& [cell, n] : r.counts) {
+            columns += ", " + cell;
+            values.push_back(n);
         }
-        ws.insert(table, {r});
+        std::string marks = "?";
+        for (std::size_t i = 1; i < values.size(); ++i) marks += ", ?";
+        ws.exec("INSERT INTO bqnc (" + columns + ") VALUES (" + marks + ")", values);
     }
-    void school(const std::string& kodsko, const std::string& druhsk, const std::string& okres,
-                const std::string& icoz, const std::string& name, const std::string& street) {
-        add("bqn", {{"kodsko", kodsko},
-                    {"druhsk", druhsk},
-                    {"icrkoko", okres},
-                    {"icoz", icoz},
-                    {"znazev", name},
-                    {"adrobe", okres == "101" ? "Bratislava" : "Trnava"},
-                    {"adruli", street},
-                    {"psc", okres == "101" ? "81101" : "91701"}});
-        add("pom", {{"kodsko", kodsko}});
+    // A field record and the school total record of its form and flag with the same counts.
+    void add_with_total(Record r) {
+        add(r);
+        r.field = "xxxxxxx";
+        r.name = "spolu";
+        r.kind = "xxx";
+        r.length = "x";
+        r.language = "xx";
+        add(r);
     }
-    void record(const std::string& kodsko, const std::string& druhsk, const std::string& okres,
-                const std::string& icoz, const std::string& formas, bool special,
-                const std::string& p1100_a, const std::string& kind, const std::string& postih,
-                std::int64_t pupils, const std::string& length = "x") {
-        const bool total = p1100_a == "xxxxxxx";
-        add("bqnc", {{"kodsko", kodsko},
-                     {"druhsk", druhsk},
-                     {"icrkoko", okres},
-                     {"icoz", icoz},
-                     {"formas", formas},
-                     {"special", std::int64_t{special}},
-                     {"p1100_a", p1100_a},
-                     {"p1100_b", total ? "spolu" : "odbor " + p1100_a.substr(0, 2)},
-                     {"p1100_c", kind},
-                     {"p1100_d", length},
-                     {"p1100_e", total ? "xx" : "20"},
-                     {"postih", postih},
-                     {"p1101_01", pupils},
-                     {"p1101_02", pupils / 2},
-                     {"p1102_01", pupils},
-                     {"p1102_02", pupils / 2},
-                     {"p1101_23", std::int64_t{1}},
-                     {"p1101_27", std::int64_t{1}}});
-    }
-    Workbook siet(int vyber3) {
+
+    Workbook siet(int vyber3 = 1) {
         const fs::path meno = dir / "SIET.xlsm";
         EXPECT_TRUE(yearbook::SIET(program, meno, vyber3)) << testing::PrintToString(ui.messages());
         return Workbook::open(meno);
     }
-    Workbook siet3(int vyber1, const std::string& vyber2) {
+    Workbook odbor(int vyber1, const std::string& vyber2) {
         const fs::path meno = dir / "ODBOR.xlsm";
         EXPECT_TRUE(yearbook::SIET3(program, meno, vyber1, vyber2))
             << testing::PrintToString(ui.messages());
@@ -161,124 +139,188 @@ struct Publications : testing::Test {
     }
 };
 
-TEST_F(Publications, RecapitulationByFormKindAndLength) {
-    auto book = siet(1);
-    EXPECT_EQ(book.active_sheet().name(), "Prehlad");
+std::string text(const platform::sheet::Sheet& sheet, const std::string& address) {
+    const Value v = sheet.value(address);
+    if (const auto* s = std::get_if<std::string>(&v)) return *s;
+    return "<no text>";
+}
+double number(const platform::sheet::Sheet& sheet, const std::string& address) {
+    const Value v = sheet.value(address);
+    if (const auto* d = std::get_if<double>(&v)) return *d;
+    return -1;
+}
+
+std::map<std::string, std::int64_t> pupils(std::int64_t all, std::int64_t girls,
+                                           std::int64_t year1 = 0, std::int64_t girls1 = 0) {
+    return {{"p1101_01", all}, {"p1101_02", girls}, {"p1102_01", year1}, {"p1102_02", girls1}};
+}
+
+TEST_F(Publikacie, RecapitulationGroupsByFormKindAndLengthWithTotalAndGirlsRows) {
+    add_with_total({.kodsko = "401000001", .counts = pupils(100, 60, 30, 20)});
+    add_with_total({.kodsko = "401000003",
+                    .field = "2697K00",
+                    .name = "mechanik",
+                    .kind = "3VX",
+                    .counts = {{"p1101_01", 50}, {"p1101_23", 5}, {"p1101_27", 7}}});
+    add_with_total({.kodsko = "401000002", .formas = "E", .counts = pupils(10, 4)});
+    auto book = siet();
     auto& s = book.sheet("Rekapit");
-    EXPECT_EQ(trimmed(s.value(4, 1)), "0xx Všetky");
-    EXPECT_EQ(s.value(23, 1), Value{});
-    EXPECT_EQ(trimmed(s.value(24, 1)), "Denná forma");
-    const auto merges = s.merges();
-    ASSERT_FALSE(merges.empty());
-    EXPECT_EQ(merges.front().first_row, 24);
-    EXPECT_EQ(merges.front().last_column, 2);
-    EXPECT_EQ(column(s, 1, 25, 27),
-              (std::vector<std::string>{"odborné -  úplné stredné vzdelanie", "stredné vzdelanie",
-                                        "zvlášť upravené učebné plány, pracovný zácvik"}));
-    EXPECT_EQ(column(s, 3, 25, 27), (std::vector<std::string>{"4", "3", "3"}));
-    EXPECT_EQ(column(s, 2, 28, 32),
-              (std::vector<std::string>{"Denná forma spolu", "     z toho dievčatá", "",
-                                        "Špeciálna trieda", "     z toho dievčatá"}));
-    EXPECT_EQ(trimmed(s.value(34, 1)), "Externá forma");
-    EXPECT_EQ(column(s, 2, 36, 37),
-              (std::vector<std::string>{"Externá forma spolu", "     z toho dievčatá"}));
-    // Day-form totals of both schools: year 1, pupils, girls, columns 23 to 27; the girls row
-    // only the girls of the years.
-    EXPECT_EQ(number(s.value(28, 4)), 36);
-    EXPECT_EQ(number(s.value(28, 12)), 36);
-    EXPECT_EQ(number(s.value(28, 13)), 18);
-    EXPECT_EQ(number(s.value(28, 18)), 4);
-    EXPECT_EQ(number(s.value(29, 4)), 18);
-    EXPECT_EQ(number(s.value(29, 12)), 0);
-    EXPECT_NE(s.format_index(28, 2), s.format_index(25, 2));
+    EXPECT_EQ(text(s, "A24"), "Denná forma");
+    EXPECT_EQ(book.sheet("Rekapit").merges().size(), 2u);
+    // Kinds descending: 3VX before 3GX, then the total and the girls row.
+    EXPECT_EQ(text(s, "A25"), "odborné -  úplné stredné vzdelanie");
+    EXPECT_EQ(number(s, "L25"), 50);
+    EXPECT_EQ(number(s, "R25"), 12);
+    EXPECT_EQ(text(s, "A26"), "všeobecné -  úplné stredné vzdelanie");
+    EXPECT_EQ(text(s, "C26"), "4");
+    EXPECT_EQ(text(s, "B27"), "Denná forma spolu");
+    EXPECT_EQ(number(s, "L27"), 150);
+    EXPECT_EQ(text(s, "B28"), "     z toho dievčatá");
+    EXPECT_EQ(number(s, "D28"), 20);  // the girls of year 1
+    EXPECT_EQ(number(s, "L28"), 0);
+    EXPECT_EQ(text(s, "A30"), "Externá forma");
+    EXPECT_EQ(text(s, "B32"), "Externá forma spolu");
+    EXPECT_EQ(s.selected(), (platform::sheet::CellRef{8, 1}));
+    EXPECT_EQ(book.active_sheet().name(), "Prehlad");
 }
 
-TEST_F(Publications, SchoolsNumberedWithTheirFieldsAndTheDisabilityOfSpecialRecords) {
-    auto book = siet(1);
+TEST_F(Publikacie, SchoolListNumbersSchoolsAndShowsDisabilities) {
+    add_with_total({.kodsko = "401000002", .counts = pupils(20, 10)});
+    add_with_total({.kodsko = "401000001", .counts = pupils(30, 10)});
+    add_with_total({.kodsko = "401000003", .counts = pupils(40, 10)});  // founder not listed
+    add_with_total({.kodsko = "802000001",
+                    .special = true,
+                    .field = "2697G00",
+                    .name = "mechanik",
+                    .kind = "2VX",
+                    .length = "3",
+                    .postih = "2",
+                    .counts = pupils(8, 2)});
+    auto book = siet();
     auto& s = book.sheet("Prehlad");
-    EXPECT_EQ(trimmed(s.value(23, 1)), "101 Bratislava I");
-    EXPECT_EQ(trimmed(s.value(23, 2)), "1.  SOŠ A, 81101 Bratislava, Hlavná 1  ***  Kraj A");
-    EXPECT_EQ(column(s, 1, 24, 31),
-              (std::vector<std::string>{"6317M00 odbor 63", "6445H00 odbor 64", "", "",
-                                        "6445H00 odbor 64 (mentálne "
-                                        "postihnutie)",
-                                        "", "", "6317M00 odbor 63"}));
-    EXPECT_EQ(column(s, 2, 26, 33),
-              (std::vector<std::string>{"Denná forma spolu", "     z toho dievčatá", "",
-                                        "Špeciálna trieda", "     z toho dievčatá", "",
-                                        "Externá forma spolu", "     z toho dievčatá"}));
-    EXPECT_EQ(column(s, 3, 24, 24), std::vector<std::string>{"D"});
-    EXPECT_EQ(column(s, 4, 24, 24), std::vector<std::string>{"3V"});
-    EXPECT_EQ(number(s.value(24, 15)), 20);
-    // The numbering goes on in the next district; a special kind names its disability.
-    EXPECT_EQ(trimmed(s.value(35, 2)),
-              "2.  OU B, 91701 Trnava, Dlhá 2  ***  Kraj B *** Postih sluchové postihnutie");
-
-    // Special classes only: the special school's records are ordinary ones.
-    auto only = siet(2);
-    auto& p = only.sheet("Prehlad");
-    EXPECT_EQ(column(p, 1, 24, 24),
-              std::vector<std::string>{"6445H00 odbor 64 (mentálne postihnutie)"});
-    EXPECT_EQ(p.value(28, 2), Value{});
+    // Same district, town and street: by school code.
+    EXPECT_EQ(text(s, "A23"), "401 Nitra");
+    EXPECT_EQ(text(s, "B23"), "1.  Gymnázium Alfa, 94901 Nitra, Hlavná 1  ***  Kraj Nitra");
+    EXPECT_EQ(text(s, "A24"), "7902J00 gymnázium");
+    EXPECT_EQ(text(s, "C24"), "D");
+    EXPECT_EQ(text(s, "D24"), "3G");
+    EXPECT_EQ(text(s, "F24"), "SJ");
+    EXPECT_EQ(number(s, "O24"), 30);
+    EXPECT_EQ(text(s, "B25"), "Denná forma spolu");
+    EXPECT_EQ(text(s, "B26"), "     z toho dievčatá");
+    EXPECT_EQ(text(s, "B28"), "2.  Gymnázium Beta, 94901 Nitra, Hlavná 1  ***  Kraj Nitra");
+    // The school whose founder is not listed takes no number; numbering runs across districts.
+    EXPECT_EQ(text(s, "A33"), "802 Košice I");
+    EXPECT_EQ(text(s, "B33"),
+              "3.  SŠ Delta, 94901 Košice, Nová 2  ***  Cirkev *** Postih sluchovo postihnutí");
+    EXPECT_EQ(text(s, "A34"), "2697G00 mechanik (sluchovo postihnutí)");
+    EXPECT_EQ(text(s, "B35"), "Špeciálna trieda");
+    EXPECT_EQ(s.used_rows().back(), 36);
 }
 
-TEST_F(Publications, FieldsWithTheirSchoolsByFormAndStudyGroup) {
+TEST_F(Publikacie, SpecialClassesOnlyAndRecordsOutsideTheCodeLists) {
+    add_with_total({.kodsko = "401000001", .counts = pupils(30, 10)});
+    // Its disability is missing from the list: left out of the kind rows, counted in the total.
+    add({.kodsko = "401000002", .postih = "9", .counts = pupils(7, 1)});
+    add({.kodsko = "401000002",
+         .field = "xxxxxxx",
+         .name = "spolu",
+         .kind = "xxx",
+         .length = "x",
+         .language = "xx",
+         .counts = pupils(7, 1)});
+    add_with_total({.kodsko = "802000001", .special = true, .postih = "X", .counts = pupils(5, 2)});
+    {
+        auto book = siet();
+        auto& s = book.sheet("Rekapit");
+        EXPECT_EQ(number(s, "L25"), 30);  // 3GX ordinary: only 401000001
+        EXPECT_EQ(number(s, "L26"), 37);  // Denná forma spolu
+        auto& p = book.sheet("Prehlad");
+        EXPECT_EQ(text(p, "B29"), "Denná forma spolu");     // its field row left out
+        EXPECT_EQ(text(p, "A33"), "7902J00 gymnázium ()");  // "X" gives an empty pair
+    }
+    auto book = siet(2);
+    auto& p = book.sheet("Prehlad");
+    EXPECT_EQ(text(p, "B23"), "1.  SŠ Delta, 94901 Košice, Nová 2  ***  Cirkev *** Postih ");
+    EXPECT_EQ(p.used_rows().back(), 26);
+    auto& r = book.sheet("Rekapit");
+    EXPECT_EQ(text(r, "B26"), "Špeciálna trieda");
+}
+
+TEST_F(Publikacie, FieldListAddsFormsOfOneFieldAndFiltersByGroup) {
+    add_with_total({.kodsko = "401000001", .counts = pupils(30, 10, 9, 3)});
+    add_with_total({.kodsko = "401000001", .formas = "E", .counts = pupils(5, 1, 5, 1)});
+    add_with_total({.kodsko = "802000001",
+                    .special = true,
+                    .field = "2697G00",
+                    .name = "mechanik",
+                    .kind = "2VX",
+                    .postih = "2",
+                    .counts = pupils(8, 2)});
     struct Case {
         int vyber1;
         std::string vyber2;
         std::string b20, b21;
-        std::vector<std::string> rows;  // column A from row 28
-        double pupils;                  // the first field heading's pupils
+        std::vector<std::pair<std::string, std::string>> texts;  // cell, text
+        std::vector<std::pair<std::string, double>> numbers;
+        int last_row;
     };
     const Case cases[] = {
         {1,
          "Všetky",
          "Denná a externá forma štúdia spolu",
          "Všetky",
-         {"6317M00 odbor 63", "101 Bratislava I", "6445H00 odbor 64", "101 Bratislava I",
-          "101 Bratislava I", "6492E00 odbor 64", "201 Trnava"},
-         25},
+         {{"A28", "2697G00 mechanik"},
+          {"A29", "802 Košice I"},
+          {"B29", "SŠ Delta, Nová 2, 94901 Košice Šp.T"},
+          {"C29", "2V"},
+          {"A30", "7902J00 gymnázium"},
+          {"B31", "Gymnázium Alfa, Hlavná 1, 94901 Nitra"},
+          {"E31", "SJ"}},
+         {{"N30", 35}, {"N31", 35}, {"F31", 14}},
+         31},
         {3,
          "Všetky",
          "Externá forma štúdia",
          "Všetky",
-         {"6317M00 odbor 63", "101 Bratislava I", ""},
-         5},
-        {2,
-         "64 Ekonomika",
-         "Denná forma štúdia",
-         "64 Ekonomika",
-         {"6445H00 odbor 64", "101 Bratislava I", "101 Bratislava I", "6492E00 odbor 64"},
-         14},
+         {{"A28", "7902J00 gymnázium"}},
+         {{"N29", 5}},
+         29},
+        {7,
+         "79 Gymnázium",
+         "Denná a externá forma štúdia spolu",
+         "79 Gymnázium",
+         {{"A28", "7902J00 gymnázium"}},
+         {{"N28", 35}},
+         29},
+        {2, "11 Nič", "Denná forma štúdia", "11 Nič", {}, {}, 25},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.b20);
-        auto book = siet3(c.vyber1, c.vyber2);
+        SCOPED_TRACE(c.vyber2 + " " + std::to_string(c.vyber1));
+        auto book = odbor(c.vyber1, c.vyber2);
         auto& s = book.sheet("Odbor");
+        EXPECT_EQ(text(s, "B20"), c.b20);
+        EXPECT_EQ(text(s, "B21"), c.b21);
+        for (const auto& [cell, t] : c.texts) EXPECT_EQ(text(s, cell), t) << cell;
+        for (const auto& [cell, n] : c.numbers) EXPECT_EQ(number(s, cell), n) << cell;
+        EXPECT_EQ(s.used_rows().back(), c.last_row);
         EXPECT_EQ(book.active_sheet().name(), "Odbor");
-        EXPECT_EQ(trimmed(s.value(20, 2)), c.b20);
-        EXPECT_EQ(trimmed(s.value(21, 2)), c.b21);
-        EXPECT_EQ(s.value(27, 1), Value{});
-        EXPECT_EQ(column(s, 1, 28, 27 + int(c.rows.size())), c.rows);
-        EXPECT_EQ(number(s.value(28, 14)), c.pupils);
     }
-    // Day and external records of one field are one school row; the special classes their own.
-    auto book = siet3(1, "Všetky");
-    auto& s = book.sheet("Odbor");
-    EXPECT_EQ(number(s.value(29, 14)), 25);
-    EXPECT_EQ(trimmed(s.value(29, 2)), "SOŠ A, Hlavná 1, 81101 Bratislava");
-    EXPECT_EQ(trimmed(s.value(32, 2)), "SOŠ A, Hlavná 1, 81101 Bratislava Šp.T");
 }
 
-TEST_F(Publications, ListsStartBelowALongCriteriaBlock) {
-    for (int i = 0; i < 24; ++i) add("pom11", {{"kraj", "1" + std::to_string(i) + " okres"}});
-    // The criteria reach row 28: every list starts in the row after it.
-    auto book = siet(1);
-    EXPECT_EQ(trimmed(book.sheet("Rekapit").value(28, 1)), "123 okres");
-    EXPECT_EQ(trimmed(book.sheet("Rekapit").value(29, 1)), "Denná forma");
-    EXPECT_EQ(trimmed(book.sheet("Prehlad").value(29, 1)), "101 Bratislava I");
-    auto odbor = siet3(1, "Všetky");
-    EXPECT_EQ(trimmed(odbor.sheet("Odbor").value(29, 1)), "6317M00 odbor 63");
+TEST_F(Publikacie, ListStartsBelowALongCriteriaBlock) {
+    add_with_total({.kodsko = "401000001", .counts = pupils(30, 10)});
+    ws.exec("DELETE FROM pom12");
+    for (int i = 0; i < 24; ++i)
+        ws.exec("INSERT INTO pom12 (druhsk) VALUES (?)", {fmt::format("{:03} druh", 320 + i)});
+    auto book = siet();
+    auto& r = book.sheet("Rekapit");
+    EXPECT_EQ(text(r, "C27"), "343 druh");     // the last criteria row
+    EXPECT_EQ(text(r, "A28"), "Denná forma");  // the list's first row just below it
+    auto& p = book.sheet("Prehlad");
+    EXPECT_EQ(text(p, "B28").substr(0, 3), "1. ");
+    auto o = odbor(1, "Všetky");
+    EXPECT_EQ(text(o.sheet("Odbor"), "A28"), "7902J00 gymnázium");
 }
 
 }  // namespace
