@@ -214,6 +214,7 @@ TEST_F(Pages, SelectionGroupsDisabilitiesAndHoldsDistinctRows) {
     add("bqn", {{"kodsko", "5"}, {"druhsk", "322"}, {"special", std::int64_t{1}}});
     add("bqnc", {{"kodsko", "5"}, {"druhsk", "322"}, {"postih", "2"}});
     school("6", "662", true, {"3"});  // a special kind with the flag: taken twice, kept once
+    school("7", "341", true, {"3"});  // a sports school's special classes
 
     choose(page6, "Optiongroup2", 5);
     EXPECT_EQ(selection(),
@@ -222,12 +223,17 @@ TEST_F(Pages, SelectionGroupsDisabilitiesAndHoldsDistinctRows) {
                                                      {"2", "S", "mentálny a sluchový"},
                                                      {"3", "3", "zrakové postihnutie"},
                                                      {"5", "2", "sluchové postihnutie"},
-                                                     {"6", "S", "mentálny a sluchový"}}));
+                                                     {"6", "S", "mentálny a sluchový"},
+                                                     {"7", "3", "zrakové postihnutie"}}));
     const auto druhnaz =
         ws.query(std::string("SELECT DISTINCT druhnaz FROM ") + yearbook::kSelectionTable);
     ASSERT_EQ(druhnaz.size(), 1u);
     EXPECT_EQ(platform::table::as_text(druhnaz[0][0]), "Špeciálne stredné školy spolu");
 
+    // "Gymnáziá" takes the gymnasium's special classes, not the sports school's.
+    choose(page6, "Optiongroup2", 1);
+    EXPECT_EQ(selection(),
+              (std::vector<std::vector<std::string>>{{"5", "2", "sluchové postihnutie"}}));
     // "Stredné odborné školy" takes the vocational school's special classes only.
     choose(page6, "Optiongroup2", 2);
     EXPECT_EQ(selection(),
