@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -155,8 +156,10 @@ TEST_F(SampleFolder, RegularAndSpecialTablesAgreeWithTheWorkingTables) {
     app::build_lists(program, values);
     outputs::Vystupy window(program, values, {}, outputs::output_procedures(program));
     yearbook::build_pages(window.page(5), window.page(6), program);
+    window.show();
     window.pages()->setCurrentIndex(4);
     window.page(5)->findChild<QButtonGroup*>("Optiongroup1")->button(2)->click();
+    window.grab().save(QString::fromStdString((kept.parent_path() / "vystupy_5.png").string()));
     ASSERT_EQ(program.predruh, R"(("4"))");
 
     ui.accept_prompt_defaults = true;
@@ -217,7 +220,9 @@ TEST_F(SampleFolder, RegularAndSpecialTablesAgreeWithTheWorkingTables) {
     }
 
     // The special-school selection of the whole country has every disability group.
+    window.pages()->setCurrentIndex(5);
     window.page(6)->findChild<QButtonGroup*>("Optiongroup2")->button(5)->click();
+    window.grab().save(QString::fromStdString((kept.parent_path() / "vystupy_6.png").string()));
     std::vector<std::string> groups;
     for (const auto& r : program.workspace.query(std::string("SELECT DISTINCT postih FROM ") +
                                                  yearbook::kSelectionTable + " ORDER BY 1"))
