@@ -73,23 +73,30 @@ inline std::optional<std::map<std::string, int>> print(const std::vector<fs::pat
     return pages;
 }
 
-// The sheets of a workbook that are not set to print one page wide, by the independent reader.
-inline std::string unfitted_sheets(const fs::path& book, const fs::path& work) {
+// The sheets of the workbooks that are not set to print one page wide on A4, one line each
+// ("book: sheet"), by the independent reader.
+inline std::string unfitted_sheets(const std::vector<fs::path>& books, const fs::path& work) {
     const fs::path script = work / "fit.py";
-    std::ofstream(script) << "import sys, openpyxl\n"
-                             "for ws in openpyxl.load_workbook(sys.argv[1]).worksheets:\n"
+    std::ofstream(script) << "import os, sys, openpyxl\n"
+                             "for book in sys.argv[1:]:\n"
+                             "  for ws in openpyxl.load_workbook(book).worksheets:\n"
                              "    p = ws.page_setup\n"
                              "    if not (ws.sheet_properties.pageSetUpPr and\n"
                              "            ws.sheet_properties.pageSetUpPr.fitToPage and\n"
                              "            p.fitToWidth == 1 and p.fitToHeight == 0 and\n"
                              "            p.paperSize == 9):\n"
-                             "        print(ws.title)\n";
+                             "        print(os.path.basename(book) + ': ' + ws.title)\n";
     const fs::path out = work / "fit.txt";
-    const std::string command =
-        std::string(SK_PYTHON) + " " + quoted(script) + " " + quoted(book) + " > " + quoted(out);
+    std::string command = std::string(SK_PYTHON) + " " + quoted(script);
+    for (const auto& book : books) command += " " + quoted(book);
+    command += " > " + quoted(out);
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     std::ifstream in(out);
     return {std::istreambuf_iterator<char>(in), {}};
+}
+
+inline std::string unfitted_sheets(const fs::path& book, const fs::path& work) {
+    return unfitted_sheets(std::vector<fs::path>{book}, work);
 }
 
 }  // namespace e2e

@@ -1,6 +1,7 @@
 // The regular yearbook tables of the sample country through the yearbook page, as a user drives
 // it: "Stredné odborné školy", then every regular table under its default name. The workbooks
-// are kept under the build folder (e2e/rocenka/) for a person to open.
+// are kept under the build folder (e2e/rocenka/) for a person to open, each with a picture of
+// its first printed page.
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,7 @@
 #include "app/start.h"
 #include "generator.h"
 #include "outputs/procedures.h"
+#include "printed.h"
 #include "yearbook/rocenka.h"
 #include "yearbook/stranky.h"
 #include "yearbook/vyber.h"
@@ -273,6 +275,14 @@ TEST_F(SampleFolder, RegularAndSpecialTablesAgreeWithTheWorkingTables) {
                   platform::table::as_double(program.workspace.query(figure)[0][0]));
     }
     EXPECT_TRUE(ui.messages().empty()) << testing::PrintToString(ui.messages());
+
+    // Every sheet of every table prints one page wide; a picture of each table's first page.
+    std::vector<fs::path> books;
+    for (const fs::path& dir : {kept, kept_sp})
+        for (const auto& entry : fs::directory_iterator(dir))
+            if (entry.path().extension() == ".xlsm") books.push_back(entry.path());
+    EXPECT_EQ(e2e::unfitted_sheets(books, folder), "");
+    e2e::print(books, folder, e2e::Pages::FirstOnly);
 }
 
 }  // namespace

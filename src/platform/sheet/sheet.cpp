@@ -727,6 +727,23 @@ std::vector<Range> Sheet::merges() const {
 
 namespace {
 
+// Whether a formula or a name's text refers to the sheet: its name, quoted or bare, before "!"
+// ("Tab1" is not named by 'Tab10'!A1).
+bool refers_to(std::string_view text, std::string_view sheet_name) {
+    const std::string folded = fold_case(text), name = fold_case(sheet_name);
+    std::string quoted = "'";
+    for (char c : name) quoted += c == '\'' ? std::string("''") : std::string(1, c);
+    quoted += "'!";
+    if (folded.find(quoted) != std::string::npos) return true;
+    const std::string bare = name + "!";
+    for (size_t at = folded.find(bare); at != std::string::npos; at = folded.find(bare, at + 1)) {
+        unsigned char before = at ? static_cast<unsigned char>(folded[at - 1]) : ' ';
+        if (!(std::isalnum(before) || before == '_' || before == '.' || before >= 0x80))
+            return true;
+    }
+    return false;
+}
+
 void check_movable(Sheet& sheet, SheetData& d, WorkbookImpl& impl, const std::string& action) {
     auto refuse = [&](const std::string& why) {
         throw Error(action + " v hárku „" + sheet.name() + "“ nie je možné: " + why + ".");
@@ -737,13 +754,12 @@ void check_movable(Sheet& sheet, SheetData& d, WorkbookImpl& impl, const std::st
     pugi::xml_node root = d.doc.document_element();
     for (std::string_view element : kUnmovable)
         if (child(root, element)) refuse("hárok obsahuje " + std::string(element));
-    std::string folded = fold_case(sheet.name());
     pugi::xml_node names = child(impl.workbook_doc.document_element(), "definedNames");
     const int tab = tab_of(impl, sheet);
     for (pugi::xml_node n = names.first_child(); n; n = n.next_sibling()) {
         if (is_movable_print_name(n, impl, sheet)) continue;
         bool local = n.attribute("localSheetId") && n.attribute("localSheetId").as_int() == tab;
-        if (local || fold_case(n.text().get()).find(folded) != std::string::npos)
+        if (local || refers_to(n.text().get(), sheet.name()))
             refuse(std::string("na hárok odkazuje pomenovaná oblasť ") +
                    n.attribute("name").value());
     }
@@ -756,7 +772,7 @@ void check_movable(Sheet& sheet, SheetData& d, WorkbookImpl& impl, const std::st
         const SheetData& od = SheetAccess::data(*other);
         for (const auto& [r, row] : od.rows)
             for (const Cell& c : row.cells)
-                if (c.formula && fold_case(od.raw[c.index].inner).find(folded) != std::string::npos)
+                if (c.formula && refers_to(od.raw[c.index].inner, sheet.name()))
                     refuse("odkazuje naň vzorec hárka „" + other->name() + "“");
     }
 }

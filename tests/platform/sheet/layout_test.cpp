@@ -144,8 +144,9 @@ TEST_F(Layout, InsertedRowsMoveBordersPrintAreaAndTitles) {
     Sheet& s = book.active_sheet();
     s.set_print_titles("3:3");
     book.rename_sheet(book.sheet_names().front(), "Zoznam");  // the names follow the sheet
-    Sheet& other = book.add_sheet("Iný");
-    other.set_print_area("A1:B5");  // another sheet's print name does not stand in the way
+    // Another sheet's print name does not stand in the way, even where its name begins alike.
+    Sheet& other = book.add_sheet("Zoznam2");
+    other.set_print_area("A1:B5");
     s.set_text(3, 1, "kód");
     s.set_number(4, 2, 7);
     s.set_borders("A3:B5", BorderLine::Medium, BorderLine::Thin);
@@ -162,7 +163,7 @@ TEST_F(Layout, InsertedRowsMoveBordersPrintAreaAndTitles) {
                  "print(ws['A8'].value, ws['A8'].border.top.style, ws['A3'].border.top.style)\n"
                  "print(ws['B9'].value, ws['B9'].border.right.style)\n"
                  "print(ws['B12'].border.bottom.style, ws['B12'].border.right.style)\n"
-                 "print(ws.print_area, ws.print_title_rows, wb['Iný'].print_area)\n"),
+                 "print(ws.print_area, ws.print_title_rows, wb['Zoznam2'].print_area)\n"),
         "kód medium None\n7 medium\nmedium medium\n['$A$8:$B$12'] $8:$8 ['$A$1:$B$5']\n");
 }
 
