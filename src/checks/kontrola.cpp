@@ -5,6 +5,9 @@
 
 #include <fmt/format.h>
 
+#include "checks/intertable/kontr_m2.h"
+#include "checks/intertable/kontr_m3.h"
+#include "checks/intertable/kontr_m4.h"
 #include "checks/kontr_i.h"
 #include "platform/table/dbf.h"
 
@@ -81,9 +84,9 @@ constexpr RuleModule modules[] = {
     {"LOGIC2", "kontr_l2", nullptr, nullptr},          // 299 rules
     {"LOGIC3", "kontr_l3", nullptr, nullptr},          // 322 rules
     {"MEDZI15", "kontr_m1", nullptr, nullptr},         // 49 rules
-    {"MEDZI7A", "kontr_m2", nullptr, nullptr},         // 301 rules
-    {"MEDZI7B", "kontr_m3", nullptr, nullptr},         // 231 rules
-    {"MEDZI8", "kontr_m4", nullptr, nullptr},          // 111 rules
+    {"MEDZI7A", "kontr_m2", nullptr, MEDZI7A},         // 301 rules
+    {"MEDZI7B", "kontr_m3", nullptr, MEDZI7B},         // 231 rules
+    {"MEDZI8", "kontr_m4", nullptr, MEDZI8},           // 111 rules
 };
 
 }  // namespace

@@ -1,0 +1,187 @@
+#include "checks/intertable/class_rules.h"
+
+#include <fmt/format.h>
+
+#include "data/cells.h"
+#include "platform/table/dbf.h"
+
+namespace checks::classes {
+
+using platform::table::sql_name;
+
+namespace {
+
+constexpr const char* no_language_prefix = "2";  // fields taught in Slovak
+
+constexpr const char* special_first_two[] = {"56", "66"};
+constexpr const char* banded_first_two[] = {"50", "60", "55", "65", "57",
+                                            "67", "58", "68", "59", "69"};
+constexpr const char* exactly_band_1[] = {"561", "661"};
+constexpr const char* last_band_3[] = {"5"};
+constexpr const char* last_band_4[] = {"1", "2", "3", "4", "6", "7", "8", "9"};
+constexpr const char* not_band_2[] = {"1", "N"};
+constexpr const char* special_boundary = "500";
+constexpr const char* any_kind = "N";
+
+// Kind tests compare whole characters, so each operand is as wide as what it tests.
+Sql whole(const Sql& code, const char* literal) {
+    return code + Sql(" = ") + text(literal);
+}
+Sql whole_in(const Sql& code, std::span<const char* const> literals) {
+    return code + Sql(" IN (") + bound_list(literals) + Sql(")");
+}
+
+Sql band_1(const Sql& k) {
+    return whole_in(k, exactly_band_1);
+}
+Sql band_2(const Sql& k) {
+    return all({whole_in(first_chars(k, 2), special_first_two),
+                Sql("NOT ") + parens(whole_in(last_char(k), not_band_2))});
+}
+Sql band_3(const Sql& k) {
+    return all(
+        {whole_in(first_chars(k, 2), banded_first_two), whole_in(last_char(k), last_band_3)});
+}
+Sql band_4(const Sql& k) {
+    return all(
+        {whole_in(first_chars(k, 2), banded_first_two), whole_in(last_char(k), last_band_4)});
+}
+Sql band_5(const Sql& k) {
+    return any({below(k, special_boundary), whole(last_char(k), any_kind)});
+}
+
+constexpr RatioBand bands[] = {
+    {band_1, 5, 5, 16}, {band_2, 5, 5, 10},   {band_3, 3, 5, 14},
+    {band_4, 3, 5, 12}, {band_5, 10, 10, 38},
+};
+constexpr RatioBand one_band = {nullptr, 5, 5, 38};
+
+Sql zero_or_missing(const Sql& value) {
+    return Sql("coalesce(") + value + Sql(", 0) = 0");
+}
+Sql more_than(const Sql& value, int limit) {
+    return value + Sql(" > ") + checks::bound(std::int64_t{limit});
+}
+Sql quotient(const Tested& cell) {
+    return Sql("1.0 * ") + t(cell.pupils) + Sql(" / ") + t(cell.classes);
+}
+
+}  // namespace
+
+std::span<const RatioBand> ratio_bands() {
+    return bands;
+}
+const RatioBand& open_band() {
+    return one_band;
+}
+
+std::string pupils_of(int column) {
+    return data::cell_name(11, column <= 8 ? column + 1 : 1, 1);
+}
+
+Build aggregate(const Aggregate& a) {
+    std::vector<std::string> keys = {"kodsko"};
+    if (a.group != GroupBy::school) keys.insert(keys.end(), {"formas", "special"});
+    std::vector<Sql> columns, groups;
+    for (const std::string& k : keys) {
+        columns.push_back(t(k));
+        groups.push_back(t(k));
+    }
+    if (a.group == GroupBy::kind || a.group == GroupBy::kind_and_school) {
+        columns.push_back(t("p1100_c") + Sql(" AS ") + Sql(sql_name("druhst")));
+        groups.push_back(t("p1100_c"));
+    }
+    if (a.group == GroupBy::kind_and_school) {
+        columns.push_back(t("druhsk"));
+        groups.push_back(t("druhsk"));
+    }
+    if (a.group != GroupBy::school)
+        for (int row = 1; row <= (a.years ? 9 : 1); ++row) {
+            const std::string cell = data::cell_name(11, row, 1);
+            columns.push_back(Sql("sum(") + t(cell) + Sql(") AS ") + Sql(sql_name(cell)));
+        }
+    return {aggregate_table, Sql("SELECT ") + joined(columns, ", ") + Sql(" FROM ") + source('C') +
+                                 Sql(" WHERE ") + a.records + Sql(" GROUP BY ") +
+                                 joined(groups, ", ")};
+}
+
+Sql same_code(const Sql& code, const char* literal) {
+    return whole(code, literal);
+}
+Sql form_is(const char* formas) {
+    return whole(t("formas"), formas);
+}
+Sql cell_above_0(const std::string& cell) {
+    return more_than(t(cell), 0);
+}
+Sql cell_is_0(const std::string& cell) {
+    return t(cell) + Sql(" = ") + bound(std::int64_t{0});
+}
+
+Sql day_fields(const char* kind, std::span<const char* const> lengths, bool other_language) {
+    std::vector<Sql> conditions = {form_is(day), is_field_record("t"),
+                                   cell_above_0(data::cell_name(11, 1, 1))};
+    if (kind) conditions.push_back(whole(t("p1100_c"), kind));
+    if (!lengths.empty()) conditions.push_back(whole_in(t("p1100_d"), lengths));
+    if (other_language)
+        conditions.push_back(Sql("NOT ") +
+                             parens(whole(first_chars(t("p1100_e"), 1), no_language_prefix)));
+    return all(conditions);
+}
+
+Build classes_row(const ClassesRow& row) {
+    std::vector<Sql> columns = {t("kodsko") + Sql(" AS \"kod\""), t("formas") + Sql(" AS \"fo\""),
+                                t("special") + Sql(" AS \"spec\"")};
+    if (row.kind) columns.push_back(text(row.kind) + Sql(" AS \"druh\""));
+    for (const std::string& cell : row.cells) columns.push_back(t(cell));
+    return {classes_table, Sql("SELECT ") + joined(columns, ", ") + Sql(" FROM ") + source('B') +
+                               Sql(" WHERE ") + row.records};
+}
+
+Build join_sides(JoinOn on, const char* kind) {
+    std::vector<Sql> keys = {Sql("a.\"kodsko\" = c.\"kod\"")};
+    if (on != JoinOn::school) keys.push_back(Sql("a.\"special\" = c.\"spec\""));
+    if (on == JoinOn::school_special_kind) keys.push_back(Sql("a.\"druhst\" = c.\"druh\""));
+    const Sql aggregate_side =
+        kind
+            ? Sql(fmt::format("(SELECT * FROM {} WHERE \"druhst\" = ", sql_name(aggregate_table))) +
+                  text(kind) + Sql(")")
+            : Sql(sql_name(aggregate_table));
+    return {joined_table, Sql(fmt::format("SELECT c.*, a.* FROM {} c FULL OUTER JOIN ",
+                                          sql_name(classes_table))) +
+                              aggregate_side + Sql(" a ON ") + joined(keys, " AND ")};
+}
+
+Sql joined_source() {
+    return Sql(sql_name(joined_table)) + Sql(" t");
+}
+
+void add_rules(Rules& r, const Template& tp, const Tested& cell) {
+    const Sql c = t(cell.classes);
+    const Sql p = t(cell.pupils);
+    Columns classes_side = {{"kodsko", t("kod")}, {"formas", t("fo")}, {"special", t("spec")}};
+    if (tp.kind != Kind::none) classes_side.push_back({"druhst", t("druh")});
+    classes_side.push_back(riadok(cell.riadok));
+    Columns pupils_side = keys();
+    if (tp.kind == Kind::all) pupils_side.push_back({"druhst", t("druhst")});
+    pupils_side.push_back(riadok(cell.riadok));
+
+    r.add(tp.codes.missing_pupils, joined_source(), all({zero_or_missing(p), more_than(c, 0)}),
+          classes_side, tp.builds);
+    r.add(tp.codes.missing_classes, joined_source(),
+          all({more_than(p, tp.threshold), zero_or_missing(c)}), pupils_side, tp.builds);
+    // A classes record without a pupils partner has no quotient.
+    const Sql present = t("kodsko") + Sql(" IS NOT NULL");
+    for (const RatioBand& band : tp.bands) {
+        const int lower = tp.year_bounds ? band.lower_years : band.lower;
+        std::vector<Sql> conditions = {present, more_than(c, 0)};
+        if (band.kind_test) conditions.push_back(band.kind_test(t("druhsk")));
+        conditions.push_back(any({quotient(cell) + Sql(" < ") + bound(std::int64_t{lower}),
+                                  quotient(cell) + Sql(" > ") + bound(std::int64_t{band.upper})}));
+        r.add(tp.codes.per_class, joined_source(), all(conditions),
+              with(pupils_side, {{"odbor", Sql("round(") + quotient(cell) + Sql(", 1)")}}),
+              tp.builds);
+    }
+}
+
+}  // namespace checks::classes
