@@ -1,5 +1,7 @@
 #include "checks/intertable/class_rules.h"
 
+#include "checks/intertable/kit.h"
+
 #include <fmt/format.h>
 
 #include "data/cells.h"
@@ -56,14 +58,8 @@ constexpr RatioBand bands[] = {
 };
 constexpr RatioBand one_band = {nullptr, 5, 5, 38};
 
-Sql zero_or_missing(const Sql& value) {
-    return Sql("coalesce(") + value + Sql(", 0) = 0");
-}
 Sql more_than(const Sql& value, int limit) {
     return value + Sql(" > ") + checks::bound(std::int64_t{limit});
-}
-Sql quotient(const Tested& cell) {
-    return Sql("1.0 * ") + t(cell.pupils) + Sql(" / ") + t(cell.classes);
 }
 
 }  // namespace
@@ -79,30 +75,19 @@ std::string pupils_of(int column) {
     return data::cell_name(11, column <= 8 ? column + 1 : 1, 1);
 }
 
-Build aggregate(const Aggregate& a) {
-    std::vector<std::string> keys = {"kodsko"};
-    if (a.group != GroupBy::school) keys.insert(keys.end(), {"formas", "special"});
-    std::vector<Sql> columns, groups;
-    for (const std::string& k : keys) {
-        columns.push_back(t(k));
-        groups.push_back(t(k));
-    }
-    if (a.group == GroupBy::kind || a.group == GroupBy::kind_and_school) {
-        columns.push_back(t("p1100_c") + Sql(" AS ") + Sql(sql_name("druhst")));
-        groups.push_back(t("p1100_c"));
-    }
-    if (a.group == GroupBy::kind_and_school) {
-        columns.push_back(t("druhsk"));
-        groups.push_back(t("druhsk"));
-    }
+Build pupil_aggregate(const Aggregate& a) {
+    NamedList keys = {{"kodsko", t("kodsko")}};
+    if (a.group != GroupBy::school) keys = pupil_keys();
+    if (a.group == GroupBy::kind || a.group == GroupBy::kind_and_school)
+        keys.push_back({"druhst", t("p1100_c")});
+    if (a.group == GroupBy::kind_and_school) keys.push_back({"druhsk", t("druhsk")});
+    NamedList sums;
     if (a.group != GroupBy::school)
         for (int row = 1; row <= (a.years ? 9 : 1); ++row) {
             const std::string cell = data::cell_name(11, row, 1);
-            columns.push_back(Sql("sum(") + t(cell) + Sql(") AS ") + Sql(sql_name(cell)));
+            sums.push_back({cell, t(cell)});
         }
-    return {aggregate_table, Sql("SELECT ") + joined(columns, ", ") + Sql(" FROM ") + source('C') +
-                                 Sql(" WHERE ") + a.records + Sql(" GROUP BY ") +
-                                 joined(groups, ", ")};
+    return aggregate(aggregate_table, source('C'), a.records, keys, sums);
 }
 
 Sql same_code(const Sql& code, const char* literal) {
@@ -130,58 +115,57 @@ Sql day_fields(const char* kind, std::span<const char* const> lengths, bool othe
 }
 
 Build classes_row(const ClassesRow& row) {
-    std::vector<Sql> columns = {t("kodsko") + Sql(" AS \"kod\""), t("formas") + Sql(" AS \"fo\""),
-                                t("special") + Sql(" AS \"spec\"")};
-    if (row.kind) columns.push_back(text(row.kind) + Sql(" AS \"druh\""));
-    for (const std::string& cell : row.cells) columns.push_back(t(cell));
-    return {classes_table, Sql("SELECT ") + joined(columns, ", ") + Sql(" FROM ") + source('B') +
-                               Sql(" WHERE ") + row.records};
+    NamedList columns = other_side_keys();
+    if (row.kind) columns.push_back({other_kind, text(row.kind)});
+    for (const std::string& cell : row.cells) columns.push_back({cell, t(cell)});
+    return selection(classes_table, source('B'), row.records, columns);
 }
 
-Build join_sides(JoinOn on, const char* kind) {
-    std::vector<Sql> keys = {Sql("a.\"kodsko\" = c.\"kod\"")};
-    if (on != JoinOn::school) keys.push_back(Sql("a.\"special\" = c.\"spec\""));
-    if (on == JoinOn::school_special_kind) keys.push_back(Sql("a.\"druhst\" = c.\"druh\""));
-    const Sql aggregate_side =
-        kind
-            ? Sql(fmt::format("(SELECT * FROM {} WHERE \"druhst\" = ", sql_name(aggregate_table))) +
-                  text(kind) + Sql(")")
-            : Sql(sql_name(aggregate_table));
-    return {joined_table, Sql(fmt::format("SELECT c.*, a.* FROM {} c FULL OUTER JOIN ",
-                                          sql_name(classes_table))) +
-                              aggregate_side + Sql(" a ON ") + joined(keys, " AND ")};
-}
-
-Sql joined_source() {
-    return Sql(sql_name(joined_table)) + Sql(" t");
+Build join_sides(JoinOn on) {
+    std::vector<KeyPair> keys = {{other_school, "kodsko"}};
+    if (on != JoinOn::school) keys.push_back({other_special, "special"});
+    if (on == JoinOn::school_special_kind) keys.push_back({other_kind, "druhst"});
+    return full_join(joined_table, classes_table, aggregate_table, keys);
 }
 
 void add_rules(Rules& r, const Template& tp, const Tested& cell) {
     const Sql c = t(cell.classes);
     const Sql p = t(cell.pupils);
-    Columns classes_side = {{"kodsko", t("kod")}, {"formas", t("fo")}, {"special", t("spec")}};
-    if (tp.kind != Kind::none) classes_side.push_back({"druhst", t("druh")});
+    Columns classes_side = {
+        {"kodsko", t(other_school)}, {"formas", t(other_form)}, {"special", t(other_special)}};
+    if (tp.kind != Kind::none) classes_side.push_back({"druhst", t(other_kind)});
     classes_side.push_back(riadok(cell.riadok));
     Columns pupils_side = keys();
     if (tp.kind == Kind::all) pupils_side.push_back({"druhst", t("druhst")});
     pupils_side.push_back(riadok(cell.riadok));
+    // A row of a kind keeps the pairs of that kind: aggregate records of other kinds find no
+    // partner in it.
+    auto kept = [&](std::vector<Sql> conditions) {
+        if (tp.row_kind)
+            conditions.insert(conditions.begin(), any({whole(t("druhst"), tp.row_kind),
+                                                       whole(t(other_kind), tp.row_kind)}));
+        return all(conditions);
+    };
 
-    r.add(tp.codes.missing_pupils, joined_source(), all({zero_or_missing(p), more_than(c, 0)}),
+    r.add(tp.codes.missing_pupils, joined_source(), kept({absent_number(p), more_than(c, 0)}),
           classes_side, tp.builds);
     r.add(tp.codes.missing_classes, joined_source(),
-          all({more_than(p, tp.threshold), zero_or_missing(c)}), pupils_side, tp.builds);
+          kept({more_than(p, tp.threshold), absent_number(c)}), pupils_side, tp.builds);
     // A classes record without a pupils partner has no quotient.
-    const Sql present = t("kodsko") + Sql(" IS NOT NULL");
+    const Sql per_class = quotient(p, c);
     for (const RatioBand& band : tp.bands) {
         const int lower = tp.year_bounds ? band.lower_years : band.lower;
-        std::vector<Sql> conditions = {present, more_than(c, 0)};
+        std::vector<Sql> conditions = {t("kodsko") + Sql(" IS NOT NULL"), more_than(c, 0)};
         if (band.kind_test) conditions.push_back(band.kind_test(t("druhsk")));
-        conditions.push_back(any({quotient(cell) + Sql(" < ") + bound(std::int64_t{lower}),
-                                  quotient(cell) + Sql(" > ") + bound(std::int64_t{band.upper})}));
-        r.add(tp.codes.per_class, joined_source(), all(conditions),
-              with(pupils_side, {{"odbor", Sql("round(") + quotient(cell) + Sql(", 1)")}}),
-              tp.builds);
+        conditions.push_back(any({per_class + Sql(" < ") + bound(std::int64_t{lower}),
+                                  per_class + Sql(" > ") + bound(std::int64_t{band.upper})}));
+        r.add(tp.codes.per_class, joined_source(), kept(conditions),
+              with(pupils_side, {rounded_odbor(per_class)}), tp.builds);
     }
+}
+
+Sql joined_source() {
+    return scratch(joined_table);
 }
 
 }  // namespace checks::classes

@@ -57,7 +57,7 @@ struct Aggregate {
     GroupBy group;
     bool years;  // p1101_01 to p1109_01; otherwise p1101_01 alone
 };
-Build aggregate(const Aggregate& a);  // into aggregate_table
+Build pupil_aggregate(const Aggregate& a);  // into aggregate_table
 
 // The day-form field-of-study records with pupils, optionally of one kind and lengths of study
 // and only of fields whose language does not begin with "2".
@@ -73,10 +73,9 @@ Build classes_row(const ClassesRow& row);  // into classes_table
 
 // The keys the two sides are joined on.
 enum class JoinOn { school, school_special, school_special_kind };
-// The full outer join of the classes row and the aggregate. With kind, only the aggregate
-// records of that kind take part: a classes row of a kind carries it in every record.
-Build join_sides(JoinOn on, const char* kind = nullptr);  // into joined_table
-Sql joined_source();                                      // joined_table aliased t
+// The full outer join of the classes row and the aggregate.
+Build join_sides(JoinOn on);  // into joined_table
+Sql joined_source();          // joined_table aliased t
 
 // ---- Rule templates -------------------------------------------------------------------------
 
@@ -102,9 +101,10 @@ struct Template {
     Codes codes;
     int threshold;  // of missing classes
     std::span<const RatioBand> bands;
-    bool year_bounds;  // the bands take their year-column lower bound
+    bool year_bounds = false;  // the bands take their year-column lower bound
     Kind kind;
     std::vector<Build> builds;
+    const char* row_kind = nullptr;  // the pairs kept: those of this kind of study
 };
 void add_rules(Rules& r, const Template& t, const Tested& cell);
 

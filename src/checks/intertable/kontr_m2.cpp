@@ -1,6 +1,7 @@
 #include "checks/intertable/kontr_m2.h"
 
 #include "checks/intertable/class_rules.h"
+#include "checks/intertable/kit.h"
 #include "data/cells.h"
 
 namespace checks {
@@ -26,7 +27,7 @@ constexpr int missing_classes_threshold = 10;
 }  // namespace
 
 Build day_pupil_aggregate_build() {
-    Build b = aggregate({day_fields(), GroupBy::kind_and_school, true});
+    Build b = pupil_aggregate({day_fields(), GroupBy::kind_and_school, true});
     b.table = day_pupil_aggregate;
     return b;
 }
@@ -46,17 +47,18 @@ std::vector<Rule> MEDZI7A(const RuleContext&) {
         builds.push_back(
             classes_row({all({form_is(day), cell_above_0(data::cell_name(7, d.row, total_column))}),
                          d.kind, cells}));
-        builds.push_back(join_sides(JoinOn::school_special_kind, d.kind));
+        builds.push_back(join_sides(JoinOn::school_special_kind));
+        const Template tp{.codes = {"M07001", "M07002", "M07003"},
+                          .threshold = missing_classes_threshold,
+                          .bands = ratio_bands(),
+                          .kind = Kind::all,
+                          .builds = builds,
+                          .row_kind = d.kind};
         for (int column : columns) {
-            const Template tp{{"M07001", "M07002", "M07003"},
-                              missing_classes_threshold,
-                              ratio_bands(),
-                              d.year_bounds && column != total_column,
-                              Kind::all,
-                              builds};
-            add_rules(r, tp,
-                      {data::cell_name(7, d.row, column), pupils_of(column),
-                       data::column_designation(column)});
+            Template in_column = tp;
+            in_column.year_bounds = d.year_bounds && column != total_column;
+            add_rules(r, in_column,
+                      {data::cell_name(7, d.row, column), pupils_of(column), column_label(column)});
         }
     }
     return std::move(r.list);

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "checks/intertable/class_rules.h"
+#include "checks/intertable/kit.h"
 #include "checks/intertable/kontr_m2.h"
 #include "data/cells.h"
 
@@ -83,8 +84,7 @@ std::vector<std::string> cells_of(int row, const std::vector<int>& columns) {
 
 void add_columns(Rules& r, const Template& tp, int row, const std::vector<int>& columns) {
     for (int column : columns)
-        add_rules(r, tp,
-                  {cell07(row, column), pupils_of(column), data::column_designation(column)});
+        add_rules(r, tp, {cell07(row, column), pupils_of(column), column_label(column)});
 }
 
 // Blocks 1 to 5: the day-form rows of a kind.
@@ -94,14 +94,19 @@ void kind_rows_rules(Rules& r) {
         std::vector<Build> builds;
         if (k.pupils != Pupils::handed_over)
             builds.push_back(
-                aggregate({fields_of(k.pupils, false), GroupBy::kind_and_school, true}));
+                pupil_aggregate({fields_of(k.pupils, false), GroupBy::kind_and_school, true}));
         builds.push_back(
             classes_row({all({form_is(day), cell_above_0(cell07(k.row, total_column))}), k.kind,
                          cells_of(k.row, columns)}));
-        builds.push_back(join_sides(JoinOn::school_special_kind, k.kind));
-        add_columns(
-            r, {rows_codes, missing_classes_threshold, ratio_bands(), false, Kind::all, builds},
-            k.row, columns);
+        builds.push_back(join_sides(JoinOn::school_special_kind));
+        add_columns(r,
+                    {.codes = rows_codes,
+                     .threshold = missing_classes_threshold,
+                     .bands = ratio_bands(),
+                     .kind = Kind::all,
+                     .builds = builds,
+                     .row_kind = k.kind},
+                    k.row, columns);
     }
 }
 
@@ -115,31 +120,29 @@ void total_rows_rules(Rules& r) {
 
     const Sql external_totals =
         all({form_is(external), is_total("t"), cell_above_0(data::cell_name(11, 1, 1))});
-    add_columns(
-        r,
-        {rows_codes,
-         external_missing_classes_threshold,
-         one,
-         false,
-         Kind::none,
-         {aggregate({external_totals, GroupBy::form, true}),
-          classes_row({all({form_is(external), cell_above_0(cell07(total_row, total_column))}),
-                       nullptr, cells_of(total_row, columns)}),
-          join_sides(JoinOn::school)}},
-        total_row, columns);
+    add_columns(r,
+                {.codes = rows_codes,
+                 .threshold = external_missing_classes_threshold,
+                 .bands = one,
+                 .kind = Kind::none,
+                 .builds = {pupil_aggregate({external_totals, GroupBy::form, true}),
+                            classes_row({all({form_is(external),
+                                              cell_above_0(cell07(total_row, total_column))}),
+                                         nullptr, cells_of(total_row, columns)}),
+                            join_sides(JoinOn::school)}},
+                total_row, columns);
 
-    add_columns(
-        r,
-        {language_codes,
-         missing_classes_threshold,
-         one,
-         false,
-         Kind::none,
-         {aggregate({day_fields(nullptr, {}, true), GroupBy::form, true}),
-          classes_row({all({form_is(day), cell_above_0(cell07(language_row, total_column))}),
-                       nullptr, cells_of(language_row, columns)}),
-          join_sides(JoinOn::school_special)}},
-        language_row, columns);
+    add_columns(r,
+                {.codes = language_codes,
+                 .threshold = missing_classes_threshold,
+                 .bands = one,
+                 .kind = Kind::none,
+                 .builds = {pupil_aggregate({day_fields(nullptr, {}, true), GroupBy::form, true}),
+                            classes_row({all({form_is(day),
+                                              cell_above_0(cell07(language_row, total_column))}),
+                                         nullptr, cells_of(language_row, columns)}),
+                            join_sides(JoinOn::school_special)}},
+                language_row, columns);
 }
 
 // Blocks 8 to 19: column 10 of every day-form row and of the external form's row 0712.
@@ -150,46 +153,52 @@ void language_column_rules(Rules& r) {
     for (const KindRow& k : language_rows) {
         std::vector<Build> builds;
         if (&k == &language_rows[0] || k.pupils != Pupils::handed_over)
-            builds.push_back(aggregate({fields_of(k.pupils, true), GroupBy::kind, false}));
+            builds.push_back(pupil_aggregate({fields_of(k.pupils, true), GroupBy::kind, false}));
         builds.push_back(
             classes_row({all({form_is(day), cell_above_0(cell07(total_row, language_column))}),
                          k.kind,
                          {cell07(k.row, language_column)}}));
-        builds.push_back(join_sides(JoinOn::school_special_kind, k.kind));
-        add_rules(
-            r,
-            {language_codes, missing_classes_threshold, one, false, Kind::missing_pupils, builds},
-            {cell07(k.row, language_column), pupils, data::row_designation(7, k.row)});
+        builds.push_back(join_sides(JoinOn::school_special_kind));
+        add_rules(r,
+                  {.codes = language_codes,
+                   .threshold = missing_classes_threshold,
+                   .bands = one,
+                   .kind = Kind::missing_pupils,
+                   .builds = builds,
+                   .row_kind = k.kind},
+                  {cell07(k.row, language_column), pupils, class_row_label(k.row)});
     }
 
     const Sql external_fields =
         all({form_is(external), is_field_record("t"), cell_above_0(data::cell_name(11, 1, 1)),
              Sql("NOT ") + parens(same_code(first_chars(t("p1100_e"), 1), "2"))});
-    add_rules(r,
-              {language_codes,
-               missing_classes_threshold,
-               one,
-               false,
-               Kind::none,
-               {aggregate({external_fields, GroupBy::form, false}),
-                classes_row({form_is(external), nullptr, {cell07(total_row, language_column)}}),
-                join_sides(JoinOn::school)}},
-              {cell07(total_row, language_column), pupils, data::row_designation(7, total_row)});
+    add_rules(
+        r,
+        {.codes = language_codes,
+         .threshold = missing_classes_threshold,
+         .bands = one,
+         .kind = Kind::none,
+         .builds = {pupil_aggregate({external_fields, GroupBy::form, false}),
+                    classes_row({form_is(external), nullptr, {cell07(total_row, language_column)}}),
+                    join_sides(JoinOn::school)}},
+        {cell07(total_row, language_column), pupils, class_row_label(total_row)});
 }
 
 // Block 20: a school teaching the field 6492000 reports classes in every day-form record.
 void no_classes_rule(Rules& r) {
     constexpr int total_row = 12;
-    const Build schools = aggregate(
+    const Build schools = pupil_aggregate(
         {all({day_fields(), same_code(t("p1100_a"), no_classes_field)}), GroupBy::school, false});
     const Build without_classes =
         classes_row({all({form_is(day), cell_is_0(cell07(total_row, total_column))}),
                      nullptr,
                      {cell07(total_row, total_column)}});
+    // Each pair of the school list and a record without classes.
     r.add("M07007",
-          Sql(platform::table::sql_name(aggregate_table)) + Sql(" a JOIN ") +
-              Sql(platform::table::sql_name(classes_table)) + Sql(" t ON a.\"kodsko\" = t.\"kod\""),
-          Sql("1"), {{"kodsko", t("kod")}, {"formas", t("fo")}, {"special", t("spec")}},
+          scratch(classes_table) + Sql(" JOIN ") + Sql(platform::table::sql_name(aggregate_table)) +
+              Sql(" a ON a.\"kodsko\" = t.") + Sql(platform::table::sql_name(other_school)),
+          Sql("1"),
+          {{"kodsko", t(other_school)}, {"formas", t(other_form)}, {"special", t(other_special)}},
           {schools, without_classes});
 }
 

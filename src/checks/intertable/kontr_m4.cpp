@@ -3,17 +3,13 @@
 #include <span>
 #include <string>
 
-#include <fmt/format.h>
-
+#include "checks/intertable/kit.h"
 #include "checks/rule_pieces.h"
 #include "data/cells.h"
-#include "platform/table/dbf.h"
 
 namespace checks {
 
 namespace {
-
-using platform::table::sql_name;
 
 // The pupils of one kind of study that a row of table 08 covers: the rows of table 11 (1 all
 // years, 2 to 9 the years 1 to 8) summed for each record, and the lengths of study it is
@@ -59,7 +55,8 @@ Sql whole(const Sql& code, const char* literal) {
 }
 
 // The pupil sum z of a row: per record the sum of its kind's years, where that sum is above 0,
-// summed by school, form of study and special flag.
+// summed by school, form of study and special flag. Summing the kinds of a row apart first and
+// then together gives the same sums.
 Build pupils_of(const LearnersRow& row) {
     std::vector<Sql> cases, enters;
     for (const KindPupils& k : row.kinds) {
@@ -72,11 +69,8 @@ Build pupils_of(const LearnersRow& row) {
         cases.push_back(Sql("WHEN ") + of_kind + Sql(" THEN ") + sum("t", years));
         enters.push_back(all({of_kind, sum("t", years) + Sql(" > 0")}));
     }
-    const Sql partial = Sql("CASE ") + joined(cases, " ") + Sql(" END");
-    return {aggregate_table, Sql("SELECT t.\"kodsko\", t.\"formas\", t.\"special\", sum(") +
-                                 partial + Sql(") AS \"z\" FROM ") + source('C') + Sql(" WHERE ") +
-                                 all({whole(t("formas"), day), any(enters)}) +
-                                 Sql(" GROUP BY t.\"kodsko\", t.\"formas\", t.\"special\"")};
+    return aggregate(aggregate_table, source('C'), all({whole(t("formas"), day), any(enters)}),
+                     pupil_keys(), {{"z", Sql("CASE ") + joined(cases, " ") + Sql(" END")}});
 }
 
 std::string cell08(int row, int column) {
@@ -84,35 +78,29 @@ std::string cell08(int row, int column) {
 }
 
 Build learners_of(const LearnersRow& row) {
-    std::vector<Sql> columns = {Sql("t.\"kodsko\" AS \"kod\""), Sql("t.\"formas\" AS \"fo\""),
-                                Sql("t.\"special\" AS \"spec\"")};
+    NamedList columns = other_side_keys();
     for (int column = 1; column <= total_column; ++column)
-        columns.push_back(t(cell08(row.row, column)));
-    return {learners_table,
-            Sql("SELECT ") + joined(columns, ", ") + Sql(" FROM ") + source('B') + Sql(" WHERE ") +
-                all({whole(t("formas"), day), t(cell08(row.row, total_column)) + Sql(" > 0")})};
-}
-
-// Both sides in one table: the pupil side's and the learners side's records are the same in
-// either order of the join.
-Build comparison() {
-    return {joined_table,
-            Sql(fmt::format("SELECT p.*, l.* FROM {} p FULL OUTER JOIN {} l ON p.\"kodsko\" = "
-                            "l.\"kod\" AND p.\"special\" = l.\"spec\"",
-                            sql_name(aggregate_table), sql_name(learners_table)))};
+        columns.push_back({cell08(row.row, column), t(cell08(row.row, column))});
+    return selection(learners_table, source('B'),
+                     all({whole(t("formas"), day), t(cell08(row.row, total_column)) + Sql(" > 0")}),
+                     columns);
 }
 
 }  // namespace
 
 std::vector<Rule> MEDZI8(const RuleContext&) {
     Rules r;
-    const Sql from = Sql(sql_name(joined_table)) + Sql(" t");
+    const Sql from = scratch(joined_table);
     const Sql z = t("z");
     for (const LearnersRow& row : learners_rows()) {
-        const std::vector<Build> builds = {pupils_of(row), learners_of(row), comparison()};
-        const Designation label = odbor(data::row_designation(8, row.row));
+        // Both orders of the join hold the same records: one table serves every rule.
+        const std::vector<Build> builds = {
+            pupils_of(row), learners_of(row),
+            full_join(joined_table, aggregate_table, learners_table,
+                      {{"kodsko", other_school}, {"special", other_special}})};
+        const Designation label = odbor(language_row_label(row.row));
         auto pupil_side = [&](int column) {
-            return with(keys(), {label, riadok(data::column_designation(column))});
+            return with(keys(), {label, riadok(column_label(column))});
         };
         const Sql none_learn = t(cell08(row.row, no_language_column));
         for (int column = 1; column < no_language_column; ++column)
@@ -121,13 +109,17 @@ std::vector<Rule> MEDZI8(const RuleContext&) {
                   pupil_side(column), builds);
         r.add("M08001", from, none_learn + Sql(" > ") + z, pupil_side(no_language_column), builds);
         const Sql total = t(cell08(row.row, total_column));
-        r.add("M08002", from, any({z + Sql(" > ") + total, t("kod") + Sql(" IS NULL")}),
+        r.add("M08002", from, any({z + Sql(" > ") + total, t(other_school) + Sql(" IS NULL")}),
               pupil_side(total_column), builds);
         if (row.twice)
             r.add("M08004", from, Sql("2 * ") + z + Sql(" > ") + total, pupil_side(total_column),
                   builds);
         r.add("M08003", from, t("kodsko") + Sql(" IS NULL"),
-              {{"kodsko", t("kod")}, {"formas", t("fo")}, {"special", t("spec")}, label}, builds);
+              {{"kodsko", t(other_school)},
+               {"formas", t(other_form)},
+               {"special", t(other_special)},
+               label},
+              builds);
     }
     return std::move(r.list);
 }
