@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <filesystem>
+#include <set>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -83,6 +85,34 @@ TEST(RuleModules, NineInRunOrder) {
     for (const auto& m : checks::rule_modules()) names.push_back(m.name);
     EXPECT_THAT(names, ElementsAre("IDENTIF", "SUCTOVE", "LOGIC1", "LOGIC2", "LOGIC3", "MEDZI15",
                                    "MEDZI7A", "MEDZI7B", "MEDZI8"));
+}
+
+// The rule count and the codes of each module that is written.
+TEST(RuleModules, HoldTheirRulesAndCodes) {
+    struct Expected {
+        const char* name;
+        std::size_t rules;
+        std::set<std::string> codes;
+    };
+    const Expected expected[] = {
+        {"MEDZI7A", 301, {"M07001", "M07002", "M07003"}},
+        {"MEDZI7B", 231, {"M07001", "M07002", "M07003", "M07004", "M07005", "M07006", "M07007"}},
+        {"MEDZI8", 111, {"M08001", "M08002", "M08003", "M08004"}},
+    };
+    std::set<std::string> together;
+    for (const Expected& e : expected) {
+        const auto it = std::find_if(checks::rule_modules().begin(), checks::rule_modules().end(),
+                                     [&](const auto& m) { return m.name == std::string(e.name); });
+        ASSERT_NE(it, checks::rule_modules().end());
+        ASSERT_NE(it->rules, nullptr) << e.name;
+        const auto rules = it->rules({std::chrono::year{2026} / 10 / 1, true});
+        std::set<std::string> codes;
+        for (const auto& rule : rules) codes.insert(rule.code);
+        EXPECT_EQ(rules.size(), e.rules) << e.name;
+        EXPECT_EQ(codes, e.codes) << e.name;
+        together.insert(codes.begin(), codes.end());
+    }
+    EXPECT_EQ(together.size(), 11u);
 }
 
 TEST(RunRules, FailingRuleIsNamedAndItsModuleAppendsNothing) {
