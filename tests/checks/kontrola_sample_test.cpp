@@ -95,6 +95,26 @@ data::Program* SampleCountry::program_ = nullptr;
 Findings SampleCountry::codes_;
 std::multiset<std::string> SampleCountry::rows_;
 
+// The codes of the rule modules that are written.
+std::set<std::string> built_codes() {
+    std::set<std::string> codes;
+    for (const checks::RuleModule& m : checks::rule_modules())
+        if (m.rules)
+            for (const checks::Rule& rule : m.rules({std::chrono::year_month_day{}, true}))
+                codes.insert(rule.code);
+    return codes;
+}
+
+// The distinct codes of each school that the written modules report.
+std::map<std::string, std::set<std::string>> of_built(const Findings& findings) {
+    const std::set<std::string> built = built_codes();
+    std::map<std::string, std::set<std::string>> out;
+    for (const auto& [school, codes] : findings)
+        for (const std::string& code : codes)
+            if (built.count(code)) out[school].insert(code);
+    return out;
+}
+
 TEST_F(SampleCountry, BatchCheckFindsThePlantedFaultsAndNothingElse) {
     Findings identification;
     for (const auto& [school, codes] : codes_)
@@ -103,19 +123,25 @@ TEST_F(SampleCountry, BatchCheckFindsThePlantedFaultsAndNothingElse) {
     // One record per offending record: the two tests of a code that both fire count twice.
     Findings expected = planted_findings();
     for (const char* school : {"301000003", "406000001"}) expected[school].insert("I00036");
-    EXPECT_EQ(identification, expected);
+    Findings planted_identification;
+    for (const auto& [school, codes] : expected)
+        for (const std::string& code : codes)
+            if (code[0] == 'I') planted_identification[school].insert(code);
+    EXPECT_EQ(identification, planted_identification);
+    // Every code of the written modules on its planted school, and no other.
+    EXPECT_EQ(of_built(codes_), of_built(expected));
     // The other rule families may find more on a planted school, never on a clean one.
     for (const auto& entry : codes_) EXPECT_TRUE(expected.count(entry.first)) << entry.first;
 }
 
-TEST(PlantedFaults, CoverEveryIdentificationCode) {
+TEST(PlantedFaults, CoverEveryCodeOfTheWrittenModules) {
     std::set<std::string> rule_codes, planted;
     for (const checks::Rule& rule : checks::IDENTIF({std::chrono::year_month_day{}, true}))
         rule_codes.insert(rule.code);
     for (const auto& [school, codes] : planted_findings())
         planted.insert(codes.begin(), codes.end());
     EXPECT_EQ(rule_codes.size(), 36u);
-    EXPECT_THAT(planted, ::testing::IsSupersetOf(rule_codes));
+    EXPECT_THAT(planted, ::testing::IsSupersetOf(built_codes()));
 }
 
 // Where each fault lies, as the error lists show it.

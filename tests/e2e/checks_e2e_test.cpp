@@ -25,6 +25,7 @@
 #include "app/start.h"
 #include "checks/kontrol1.h"
 #include "checks/kontrol2.h"
+#include "checks/kontrola.h"
 #include "faults.h"
 #include "generator.h"
 #include "outputs/jednotka.h"
@@ -153,13 +154,19 @@ struct CheckRoads : ::testing::Test {
     }
 };
 
-// The identification codes of each school; the other rule families may add findings of their
-// own on a planted school, never on a clean one.
-Codes identification(const Codes& codes) {
+// The codes of each school that the written rule modules report, and the completeness codes;
+// a module not yet written may add findings of its own on a planted school, never on a clean
+// one.
+Codes of_written_modules(const Codes& codes) {
+    std::set<std::string> written;
+    for (const checks::RuleModule& m : checks::rule_modules())
+        if (m.rules)
+            for (const checks::Rule& rule : m.rules({std::chrono::year_month_day{}, true}))
+                written.insert(rule.code);
     Codes out;
     for (const auto& [school, set] : codes)
         for (const std::string& code : set)
-            if (code.rfind('I', 0) == 0) out[school].insert(code);
+            if (written.count(code) || completeness(code)) out[school].insert(code);
     return out;
 }
 
@@ -185,9 +192,9 @@ TEST_F(CheckRoads, CompleteBatchCheckOfTheCountryFindsEveryPlantedFaultAndNoOthe
     EXPECT_TRUE(ui->messages().empty()) << testing::PrintToString(ui->messages());
     EXPECT_EQ(ui->shown(), std::vector<fs::path>{book});
 
-    // The error table: exactly the planted identification codes, school by school.
+    // The error table: exactly the planted codes, school by school.
     const Codes table = error_table(*program);
-    EXPECT_EQ(identification(table), only(expected, false));
+    EXPECT_EQ(of_written_modules(table), of_written_modules(only(expected, false)));
     EXPECT_THAT(schools(table), IsSubsetOf(schools(expected)));
 
     // The list: each school line ("***" with its code) followed by that school's errors; the
@@ -206,7 +213,7 @@ TEST_F(CheckRoads, CompleteBatchCheckOfTheCountryFindsEveryPlantedFaultAndNoOthe
         ASSERT_FALSE(pom == "***" ? row[1].empty() : school.empty()) << "a line without school";
         listed[pom == "***" ? row[1] : school].insert(kod);
     }
-    EXPECT_EQ(identification(listed), expected);
+    EXPECT_EQ(of_written_modules(listed), of_written_modules(expected));
     EXPECT_THAT(schools(listed), IsSubsetOf(schools(expected)));
     // Every checked school has its line, even without errors.
     EXPECT_GE(school_lines, program->workspace.count("bqnP"));
