@@ -108,10 +108,12 @@ Sql day_fields(const char* kind, std::span<const char* const> lengths, bool othe
                                    cell_above_0(data::cell_name(11, 1, 1))};
     if (kind) conditions.push_back(whole(t("p1100_c"), kind));
     if (!lengths.empty()) conditions.push_back(whole_in(t("p1100_d"), lengths));
-    if (other_language)
-        conditions.push_back(Sql("NOT ") +
-                             parens(whole(first_chars(t("p1100_e"), 1), no_language_prefix)));
+    if (other_language) conditions.push_back(not_in_slovak());
     return all(conditions);
+}
+
+Sql not_in_slovak() {
+    return Sql("NOT ") + parens(whole(first_chars(t("p1100_e"), 1), no_language_prefix));
 }
 
 Build classes_row(const ClassesRow& row) {

@@ -63,6 +63,7 @@ Build pupil_aggregate(const Aggregate& a);  // into aggregate_table
 // and only of fields whose language does not begin with "2".
 Sql day_fields(const char* kind = nullptr, std::span<const char* const> lengths = {},
                bool other_language = false);
+Sql not_in_slovak();  // the field's language does not begin with "2"
 
 struct ClassesRow {
     Sql records;                     // the records of `bqnbP` (alias t) that enter

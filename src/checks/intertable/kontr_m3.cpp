@@ -169,9 +169,8 @@ void language_column_rules(Rules& r) {
                   {cell07(k.row, language_column), pupils, class_row_label(k.row)});
     }
 
-    const Sql external_fields =
-        all({form_is(external), is_field_record("t"), cell_above_0(data::cell_name(11, 1, 1)),
-             Sql("NOT ") + parens(same_code(first_chars(t("p1100_e"), 1), "2"))});
+    const Sql external_fields = all({form_is(external), is_field_record("t"),
+                                     cell_above_0(data::cell_name(11, 1, 1)), not_in_slovak()});
     add_rules(
         r,
         {.codes = language_codes,
