@@ -123,11 +123,20 @@ Build classes_row(const ClassesRow& row) {
     return selection(classes_table, source('B'), row.records, columns);
 }
 
-Build join_sides(JoinOn on) {
+std::vector<Build> with_join(std::vector<Build> builds, JoinOn on, const char* kind) {
     std::vector<KeyPair> keys = {{other_school, "kodsko"}};
     if (on != JoinOn::school) keys.push_back({other_special, "special"});
-    if (on == JoinOn::school_special_kind) keys.push_back({other_kind, "druhst"});
-    return full_join(joined_table, classes_table, aggregate_table, keys);
+    if (on != JoinOn::school_special_kind) {
+        builds.push_back(full_join(joined_table, classes_table, aggregate_table, keys));
+        return builds;
+    }
+    // Every record of the classes row carries the row's kind, so the aggregate records of other
+    // kinds find no partner and the row keeps none of them: they stay out of the join.
+    keys.push_back({other_kind, "druhst"});
+    builds.push_back({of_kind_table, Sql("SELECT * FROM ") + scratch(aggregate_table) +
+                                         Sql(" WHERE ") + whole(t("druhst"), kind)});
+    builds.push_back(full_join(joined_table, classes_table, of_kind_table, keys));
+    return builds;
 }
 
 void add_rules(Rules& r, const Template& tp, const Tested& cell) {
@@ -140,19 +149,10 @@ void add_rules(Rules& r, const Template& tp, const Tested& cell) {
     Columns pupils_side = keys();
     if (tp.kind == Kind::all) pupils_side.push_back({"druhst", t("druhst")});
     pupils_side.push_back(riadok(cell.riadok));
-    // A row of a kind keeps the pairs of that kind: aggregate records of other kinds find no
-    // partner in it.
-    auto kept = [&](std::vector<Sql> conditions) {
-        if (tp.row_kind)
-            conditions.insert(conditions.begin(), any({whole(t("druhst"), tp.row_kind),
-                                                       whole(t(other_kind), tp.row_kind)}));
-        return all(conditions);
-    };
-
-    r.add(tp.codes.missing_pupils, joined_source(), kept({absent_number(p), more_than(c, 0)}),
+    r.add(tp.codes.missing_pupils, joined_source(), all({absent_number(p), more_than(c, 0)}),
           classes_side, tp.builds);
     r.add(tp.codes.missing_classes, joined_source(),
-          kept({more_than(p, tp.threshold), absent_number(c)}), pupils_side, tp.builds);
+          all({more_than(p, tp.threshold), absent_number(c)}), pupils_side, tp.builds);
     // A classes record without a pupils partner has no quotient.
     const Sql per_class = quotient(p, c);
     for (const RatioBand& band : tp.bands) {
@@ -161,7 +161,7 @@ void add_rules(Rules& r, const Template& tp, const Tested& cell) {
         if (band.kind_test) conditions.push_back(band.kind_test(t("druhsk")));
         conditions.push_back(any({per_class + Sql(" < ") + bound(std::int64_t{lower}),
                                   per_class + Sql(" > ") + bound(std::int64_t{band.upper})}));
-        r.add(tp.codes.per_class, joined_source(), kept(conditions),
+        r.add(tp.codes.per_class, joined_source(), all(conditions),
               with(pupils_side, {rounded_odbor(per_class)}), tp.builds);
     }
 }

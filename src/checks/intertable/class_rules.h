@@ -19,6 +19,7 @@ namespace checks::classes {
 inline constexpr const char* aggregate_table = "pom1";
 inline constexpr const char* classes_table = "pom2";
 inline constexpr const char* joined_table = "pom3";
+inline constexpr const char* of_kind_table = "pom4";  // the aggregate records of a row's kind
 
 // ---- Ratio bands ----------------------------------------------------------------------------
 
@@ -74,9 +75,10 @@ Build classes_row(const ClassesRow& row);  // into classes_table
 
 // The keys the two sides are joined on.
 enum class JoinOn { school, school_special, school_special_kind };
-// The full outer join of the classes row and the aggregate.
-Build join_sides(JoinOn on);  // into joined_table
-Sql joined_source();          // joined_table aliased t
+// The builds followed by the full outer join of the classes row and the aggregate (for a row of
+// a kind, of the aggregate records of that kind) into joined_table.
+std::vector<Build> with_join(std::vector<Build> builds, JoinOn on, const char* kind = nullptr);
+Sql joined_source();  // joined_table aliased t
 
 // ---- Rule templates -------------------------------------------------------------------------
 
@@ -105,7 +107,6 @@ struct Template {
     bool year_bounds = false;  // the bands take their year-column lower bound
     Kind kind;
     std::vector<Build> builds;
-    const char* row_kind = nullptr;  // the pairs kept: those of this kind of study
 };
 void add_rules(Rules& r, const Template& t, const Tested& cell);
 

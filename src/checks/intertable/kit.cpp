@@ -54,8 +54,16 @@ Build full_join(const std::string& table, const std::string& left, const std::st
     std::vector<Sql> on;
     for (const KeyPair& k : keys)
         on.push_back(field("l", k.left) + Sql(" = ") + field("r", k.right));
-    return {table, Sql("SELECT l.*, r.* FROM ") + Sql(sql_name(left)) + Sql(" l FULL OUTER JOIN ") +
-                       Sql(sql_name(right)) + Sql(" r ON ") + joined(on, " AND ")};
+    // The engine looks up the partners of a full outer join by scanning the whole other table
+    // for every row, so the cost grows with the square of the schools; two left joins, which it
+    // answers through an index of the join keys, give the same rows.
+    const Sql l(sql_name(left));
+    const Sql r(sql_name(right));
+    const Sql condition = joined(on, " AND ");
+    return {table, Sql("SELECT l.*, r.* FROM ") + l + Sql(" l LEFT JOIN ") + r + Sql(" r ON ") +
+                       condition + Sql(" UNION ALL SELECT l.*, r.* FROM ") + r +
+                       Sql(" r LEFT JOIN ") + l + Sql(" l ON ") + condition +
+                       Sql(" WHERE l.rowid IS NULL")};
 }
 
 Sql scratch(const std::string& table) {

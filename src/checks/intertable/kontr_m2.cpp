@@ -47,13 +47,12 @@ std::vector<Rule> MEDZI7A(const RuleContext&) {
         builds.push_back(
             classes_row({all({form_is(day), cell_above_0(data::cell_name(7, d.row, total_column))}),
                          d.kind, cells}));
-        builds.push_back(join_sides(JoinOn::school_special_kind));
+        builds = with_join(std::move(builds), JoinOn::school_special_kind, d.kind);
         const Template tp{.codes = {"M07001", "M07002", "M07003"},
                           .threshold = missing_classes_threshold,
                           .bands = ratio_bands(),
                           .kind = Kind::all,
-                          .builds = builds,
-                          .row_kind = d.kind};
+                          .builds = builds};
         for (int column : columns) {
             Template in_column = tp;
             in_column.year_bounds = d.year_bounds && column != total_column;

@@ -98,14 +98,13 @@ void kind_rows_rules(Rules& r) {
         builds.push_back(
             classes_row({all({form_is(day), cell_above_0(cell07(k.row, total_column))}), k.kind,
                          cells_of(k.row, columns)}));
-        builds.push_back(join_sides(JoinOn::school_special_kind));
+        builds = with_join(std::move(builds), JoinOn::school_special_kind, k.kind);
         add_columns(r,
                     {.codes = rows_codes,
                      .threshold = missing_classes_threshold,
                      .bands = ratio_bands(),
                      .kind = Kind::all,
-                     .builds = builds,
-                     .row_kind = k.kind},
+                     .builds = builds},
                     k.row, columns);
     }
 }
@@ -120,29 +119,31 @@ void total_rows_rules(Rules& r) {
 
     const Sql external_totals =
         all({form_is(external), is_total("t"), cell_above_0(data::cell_name(11, 1, 1))});
-    add_columns(r,
-                {.codes = rows_codes,
-                 .threshold = external_missing_classes_threshold,
-                 .bands = one,
-                 .kind = Kind::none,
-                 .builds = {pupil_aggregate({external_totals, GroupBy::form, true}),
-                            classes_row({all({form_is(external),
-                                              cell_above_0(cell07(total_row, total_column))}),
-                                         nullptr, cells_of(total_row, columns)}),
-                            join_sides(JoinOn::school)}},
-                total_row, columns);
+    add_columns(
+        r,
+        {.codes = rows_codes,
+         .threshold = external_missing_classes_threshold,
+         .bands = one,
+         .kind = Kind::none,
+         .builds = with_join(
+             {pupil_aggregate({external_totals, GroupBy::form, true}),
+              classes_row({all({form_is(external), cell_above_0(cell07(total_row, total_column))}),
+                           nullptr, cells_of(total_row, columns)})},
+             JoinOn::school)},
+        total_row, columns);
 
-    add_columns(r,
-                {.codes = language_codes,
-                 .threshold = missing_classes_threshold,
-                 .bands = one,
-                 .kind = Kind::none,
-                 .builds = {pupil_aggregate({day_fields(nullptr, {}, true), GroupBy::form, true}),
-                            classes_row({all({form_is(day),
-                                              cell_above_0(cell07(language_row, total_column))}),
-                                         nullptr, cells_of(language_row, columns)}),
-                            join_sides(JoinOn::school_special)}},
-                language_row, columns);
+    add_columns(
+        r,
+        {.codes = language_codes,
+         .threshold = missing_classes_threshold,
+         .bands = one,
+         .kind = Kind::none,
+         .builds = with_join(
+             {pupil_aggregate({day_fields(nullptr, {}, true), GroupBy::form, true}),
+              classes_row({all({form_is(day), cell_above_0(cell07(language_row, total_column))}),
+                           nullptr, cells_of(language_row, columns)})},
+             JoinOn::school_special)},
+        language_row, columns);
 }
 
 // Blocks 8 to 19: column 10 of every day-form row and of the external form's row 0712.
@@ -158,14 +159,13 @@ void language_column_rules(Rules& r) {
             classes_row({all({form_is(day), cell_above_0(cell07(total_row, language_column))}),
                          k.kind,
                          {cell07(k.row, language_column)}}));
-        builds.push_back(join_sides(JoinOn::school_special_kind));
+        builds = with_join(std::move(builds), JoinOn::school_special_kind, k.kind);
         add_rules(r,
                   {.codes = language_codes,
                    .threshold = missing_classes_threshold,
                    .bands = one,
                    .kind = Kind::missing_pupils,
-                   .builds = builds,
-                   .row_kind = k.kind},
+                   .builds = builds},
                   {cell07(k.row, language_column), pupils, class_row_label(k.row)});
     }
 
@@ -177,9 +177,10 @@ void language_column_rules(Rules& r) {
          .threshold = missing_classes_threshold,
          .bands = one,
          .kind = Kind::none,
-         .builds = {pupil_aggregate({external_fields, GroupBy::form, false}),
-                    classes_row({form_is(external), nullptr, {cell07(total_row, language_column)}}),
-                    join_sides(JoinOn::school)}},
+         .builds = with_join(
+             {pupil_aggregate({external_fields, GroupBy::form, false}),
+              classes_row({form_is(external), nullptr, {cell07(total_row, language_column)}})},
+             JoinOn::school)},
         {cell07(total_row, language_column), pupils, class_row_label(total_row)});
 }
 
