@@ -13,7 +13,8 @@ using platform::table::sql_name;
 
 namespace {
 
-constexpr const char* no_language_prefix = "2";  // fields taught in Slovak
+constexpr const char* no_language_prefix = "2";
+constexpr int total_column = 9;  // fields taught in Slovak
 
 constexpr const char* special_first_two[] = {"56", "66"};
 constexpr const char* banded_first_two[] = {"50", "60", "55", "65", "57",
@@ -69,6 +70,13 @@ std::span<const RatioBand> ratio_bands() {
 }
 const RatioBand& open_band() {
     return one_band;
+}
+
+std::vector<int> tested_columns(int row) {
+    std::vector<int> columns = {total_column};
+    for (int column : data::columns_of(7, row))
+        if (column < total_column) columns.push_back(column);
+    return columns;
 }
 
 std::string pupils_of(int column) {

@@ -110,6 +110,9 @@ struct Template {
 };
 void add_rules(Rules& r, const Template& t, const Tested& cell);
 
+// The tested columns of a row of table 07: its total (09), then the year columns it has.
+std::vector<int> tested_columns(int row);
+
 // The table-11 sum of pupils tested against the classes of a column of table 07: `p1101_01`
 // for column 09 (and column 10), `p11(k + 1)_01` for the year column k.
 std::string pupils_of(int column);

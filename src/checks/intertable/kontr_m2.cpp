@@ -35,10 +35,7 @@ Build day_pupil_aggregate_build() {
 std::vector<Rule> MEDZI7A(const RuleContext&) {
     Rules r;
     for (const DayRow& d : day_rows) {
-        // The year columns the row has, after its total.
-        std::vector<int> columns = {total_column};
-        for (int column : data::columns_of(7, d.row))
-            if (column < total_column) columns.push_back(column);
+        const std::vector<int> columns = tested_columns(d.row);
         std::vector<std::string> cells;
         for (int column : columns) cells.push_back(data::cell_name(7, d.row, column));
         cells.push_back(data::cell_name(7, d.row, language_column));

@@ -28,8 +28,8 @@ constexpr const char* no_classes_field = "6492000";
 constexpr Codes rows_codes = {"M07001", "M07002", "M07003"};
 constexpr Codes language_codes = {"M07004", "M07005", "M07006"};
 
-// Whose pupils a row of a kind is compared with.
-enum class Pupils { handed_over, long_2vx, short_2vx };
+// Whose pupils a row of a kind is compared with: those of every kind, or of 2VX by length.
+enum class Pupils { every_kind, long_2vx, short_2vx };
 
 Sql fields_of(Pupils pupils, bool other_language) {
     switch (pupils) {
@@ -37,7 +37,7 @@ Sql fields_of(Pupils pupils, bool other_language) {
             return day_fields(two_year_kind, long_2vx, other_language);
         case Pupils::short_2vx:
             return day_fields(two_year_kind, short_2vx, other_language);
-        case Pupils::handed_over:
+        case Pupils::every_kind:
             break;
     }
     return day_fields(nullptr, {}, other_language);
@@ -49,31 +49,20 @@ struct KindRow {
     Pupils pupils;
 };
 constexpr KindRow kind_rows[] = {
-    {7, "5VX", Pupils::handed_over},  {8, "4VX", Pupils::handed_over},
-    {11, "1PX", Pupils::handed_over}, {9, "2VX", Pupils::long_2vx},
-    {10, "2VX", Pupils::short_2vx},
+    {7, "5VX", Pupils::every_kind}, {8, "4VX", Pupils::every_kind}, {11, "1PX", Pupils::every_kind},
+    {9, "2VX", Pupils::long_2vx},   {10, "2VX", Pupils::short_2vx},
 };
 
 // Column 10 of the day-form rows, in rule order; the 2VX rows build pupils of their lengths.
 constexpr KindRow language_rows[] = {
-    {1, "3G8", Pupils::handed_over},  {2, "3G6", Pupils::handed_over},
-    {3, "3GX", Pupils::handed_over},  {4, "3VX", Pupils::handed_over},
-    {5, "6V8", Pupils::handed_over},  {6, "6VX", Pupils::handed_over},
-    {7, "5VX", Pupils::handed_over},  {8, "4VX", Pupils::handed_over},
-    {11, "1PX", Pupils::handed_over}, {9, "2VX", Pupils::long_2vx},
-    {10, "2VX", Pupils::short_2vx},
+    {1, "3G8", Pupils::every_kind}, {2, "3G6", Pupils::every_kind}, {3, "3GX", Pupils::every_kind},
+    {4, "3VX", Pupils::every_kind}, {5, "6V8", Pupils::every_kind}, {6, "6VX", Pupils::every_kind},
+    {7, "5VX", Pupils::every_kind}, {8, "4VX", Pupils::every_kind}, {11, "1PX", Pupils::every_kind},
+    {9, "2VX", Pupils::long_2vx},   {10, "2VX", Pupils::short_2vx},
 };
 
 std::string cell07(int row, int column) {
     return data::cell_name(7, row, column);
-}
-
-// The tested columns of a row: its total, then its year columns.
-std::vector<int> tested_columns(int row) {
-    std::vector<int> columns = {total_column};
-    for (int column : data::columns_of(7, row))
-        if (column < total_column) columns.push_back(column);
-    return columns;
 }
 
 std::vector<std::string> cells_of(int row, const std::vector<int>& columns) {
@@ -91,8 +80,9 @@ void add_columns(Rules& r, const Template& tp, int row, const std::vector<int>& 
 void kind_rows_rules(Rules& r) {
     for (const KindRow& k : kind_rows) {
         const std::vector<int> columns = tested_columns(k.row);
+        // The pupils of every kind are those MEDZI7A left behind.
         std::vector<Build> builds;
-        if (k.pupils != Pupils::handed_over)
+        if (k.pupils != Pupils::every_kind)
             builds.push_back(
                 pupil_aggregate({fields_of(k.pupils, false), GroupBy::kind_and_school, true}));
         builds.push_back(
@@ -153,7 +143,7 @@ void language_column_rules(Rules& r) {
     const std::string pupils = pupils_of(language_column);
     for (const KindRow& k : language_rows) {
         std::vector<Build> builds;
-        if (&k == &language_rows[0] || k.pupils != Pupils::handed_over)
+        if (&k == &language_rows[0] || k.pupils != Pupils::every_kind)
             builds.push_back(pupil_aggregate({fields_of(k.pupils, true), GroupBy::kind, false}));
         builds.push_back(
             classes_row({all({form_is(day), cell_above_0(cell07(total_row, language_column))}),
