@@ -3,6 +3,7 @@
 #include <unistd.h>
 #include <algorithm>
 #include <atomic>
+#include <set>
 
 #include <fmt/format.h>
 
@@ -89,7 +90,7 @@ const Values header_values = {
 
 // The clean school's record of each part (part C: its field-of-study record).
 const std::map<std::string, Values> part_values = {
-    {"bqna", {{"p0104_01", 3}}},
+    {"bqna", {{"p0102_01", 3}, {"p0104_01", 3}, {"p0501_01", 1}}},
     // One class of year 1 of kind 3VX, and its pupils learning one foreign language.
     {"bqnb",
      {{"formas", "D"},
@@ -101,7 +102,8 @@ const std::map<std::string, Values> part_values = {
       {"p0803_01", 20},
       {"p0803_09", 20},
       {"p0812_01", 20},
-      {"p0812_09", 20}}},
+      {"p0812_09", 20},
+      {"p1000_01", 1}}},
     {"bqnc",
      {{"formas", "D"},
       {"special", 0},
@@ -112,7 +114,8 @@ const std::map<std::string, Values> part_values = {
       {"p1100_e", "20"},
       {"postih", "X"},
       {"p1101_01", 20},
-      {"p1102_01", 20}}},
+      {"p1102_01", 20},
+      {"p1101_23", 20}}},
     {"bqnd", {{"formas", "D"}, {"special", 0}, {"p1200_a", "3VX"}, {"kto", "STUD"}}},
     {"bqne",
      {{"formas", "D"},
@@ -352,6 +355,20 @@ std::vector<std::string> only(const std::vector<std::string>& findings, const st
     std::vector<std::string> out;
     for (const std::string& f : findings)
         if (f.rfind(code, 0) == 0) out.push_back(f);
+    return out;
+}
+
+std::vector<std::string> of_modules(const std::vector<std::string>& findings,
+                                    std::initializer_list<const char*> modules) {
+    std::set<std::string> codes;
+    for (const checks::RuleModule& m : checks::rule_modules())
+        for (const char* name : modules)
+            if (std::string_view(m.name) == name && m.rules)
+                for (const checks::Rule& rule : m.rules({std::chrono::year{report_year} / 10 / 1}))
+                    codes.insert(rule.code);
+    std::vector<std::string> out;
+    for (const std::string& f : findings)
+        if (codes.count(f.substr(0, f.find(' ')))) out.push_back(f);
     return out;
 }
 

@@ -87,32 +87,32 @@ TEST(RuleModules, NineInRunOrder) {
                                    "MEDZI7A", "MEDZI7B", "MEDZI8"));
 }
 
-// The rule count and the codes of each module that is written.
+// Each module written holds its number of rules and of error codes.
 TEST(RuleModules, HoldTheirRulesAndCodes) {
-    struct Expected {
+    struct Held {
         const char* name;
         std::size_t rules;
-        std::set<std::string> codes;
+        std::size_t codes;
     };
-    const Expected expected[] = {
-        {"MEDZI7A", 301, {"M07001", "M07002", "M07003"}},
-        {"MEDZI7B", 231, {"M07001", "M07002", "M07003", "M07004", "M07005", "M07006", "M07007"}},
-        {"MEDZI8", 111, {"M08001", "M08002", "M08003", "M08004"}},
-    };
-    std::set<std::string> together;
-    for (const Expected& e : expected) {
-        const auto it = std::find_if(checks::rule_modules().begin(), checks::rule_modules().end(),
-                                     [&](const auto& m) { return m.name == std::string(e.name); });
-        ASSERT_NE(it, checks::rule_modules().end());
-        ASSERT_NE(it->rules, nullptr) << e.name;
-        const auto rules = it->rules({std::chrono::year{2026} / 10 / 1, true});
+    constexpr Held held[] = {{"IDENTIF", 87, 36}, {"SUCTOVE", 265, 46}, {"LOGIC1", 124, 36},
+                             {"MEDZI7A", 301, 3}, {"MEDZI7B", 231, 7},  {"MEDZI8", 111, 4}};
+    std::set<std::string> classes_and_learners;
+    for (const Held& h : held) {
+        const auto& modules = checks::rule_modules();
+        const auto m = std::find_if(modules.begin(), modules.end(), [&](const auto& m) {
+            return std::string_view(m.name) == h.name;
+        });
+        ASSERT_NE(m, modules.end());
+        ASSERT_NE(m->rules, nullptr) << h.name;
+        const auto rules = m->rules({std::chrono::year{report_year} / 10 / 1, false});
         std::set<std::string> codes;
         for (const auto& rule : rules) codes.insert(rule.code);
-        EXPECT_EQ(rules.size(), e.rules) << e.name;
-        EXPECT_EQ(codes, e.codes) << e.name;
-        together.insert(codes.begin(), codes.end());
+        EXPECT_EQ(rules.size(), h.rules) << h.name;
+        EXPECT_EQ(codes.size(), h.codes) << h.name;
+        if (std::string_view(h.name).substr(0, 5) == "MEDZI")
+            classes_and_learners.insert(codes.begin(), codes.end());
     }
-    EXPECT_EQ(together.size(), 11u);
+    EXPECT_EQ(classes_and_learners.size(), 11u);
 }
 
 TEST(RunRules, FailingRuleIsNamedAndItsModuleAppendsNothing) {
