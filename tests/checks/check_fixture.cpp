@@ -91,19 +91,7 @@ const Values header_values = {
 // The clean school's record of each part (part C: its field-of-study record).
 const std::map<std::string, Values> part_values = {
     {"bqna", {{"p0102_01", 3}, {"p0104_01", 3}, {"p0501_01", 1}}},
-    // One class of year 1 of kind 3VX, and its pupils learning one foreign language.
-    {"bqnb",
-     {{"formas", "D"},
-      {"special", 0},
-      {"p0704_01", 1},
-      {"p0704_09", 1},
-      {"p0712_01", 1},
-      {"p0712_09", 1},
-      {"p0803_01", 20},
-      {"p0803_09", 20},
-      {"p0812_01", 20},
-      {"p0812_09", 20},
-      {"p1000_01", 1}}},
+    {"bqnb", {{"formas", "D"}, {"special", 0}, {"p1000_01", 1}}},
     {"bqnc",
      {{"formas", "D"},
       {"special", 0},
@@ -127,6 +115,12 @@ const std::map<std::string, Values> part_values = {
       {"p1000_01", 1}}},
     {"bqnf", {}},
 };
+
+// The clean school's own part-B record also holds one class of year 1 of kind 3VX for its pupils,
+// and those pupils learning one foreign language; records added later start without them.
+const Values clean_classes = {{"p0704_01", 1},  {"p0704_09", 1},  {"p0712_01", 1},
+                              {"p0712_09", 1},  {"p0803_01", 20}, {"p0803_09", 20},
+                              {"p0812_01", 20}, {"p0812_09", 20}};
 
 using ListRows = std::vector<std::vector<const char*>>;
 const std::vector<std::pair<CodeList, ListRows>> code_list_rows = {
@@ -245,7 +239,7 @@ CheckFixture::CheckFixture(std::chrono::year_month_day today_date)
                         {"p1100_c", "xxx"},
                         {"p1100_d", "x"},
                         {"p1100_e", "xx"}});
-        add(table);
+        add(table, table == "bqnb" ? clean_classes : Values{});
     }
 }
 

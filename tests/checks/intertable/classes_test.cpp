@@ -134,15 +134,6 @@ void external_totals(CheckFixture& fx, std::int64_t pupils) {
                     {"p1102_01", pupils}});
 }
 
-// A second day record of part B, for the special classes, without classes or learners.
-void special_record(CheckFixture& fx) {
-    Values none = {{"special", 1}};
-    for (const char* cell : {"p0704_01", "p0704_09", "p0712_01", "p0712_09", "p0803_01", "p0803_09",
-                             "p0812_01", "p0812_09"})
-        none[cell] = 0;
-    fx.add("bqnb", none);
-}
-
 // The clean school's pupils in a field taught in another language, with their classes in
 // column 10 and row 0713 as far as set.
 void other_language(CheckFixture& fx, const char* language, bool column_10, bool row_0713) {
@@ -234,16 +225,7 @@ const Case cases[] = {
      {"M07002 formas=E special=F riadok=Stĺ. 9", "M07002 formas=E special=F riadok=Stĺ. 1"}},
     {"ExternalClassesWithoutPupils",
      [](CheckFixture& fx) {
-         fx.add("bqnb", {{"formas", "E"},
-                         {"p0704_01", 0},
-                         {"p0704_09", 0},
-                         {"p0712_01", 1},
-                         {"p0712_09", 1},
-                         {"p0712_10", 1},
-                         {"p0803_01", 0},
-                         {"p0803_09", 0},
-                         {"p0812_01", 0},
-                         {"p0812_09", 0}});
+         fx.add("bqnb", {{"formas", "E"}, {"p0712_01", 1}, {"p0712_09", 1}, {"p0712_10", 1}});
      },
      {"M07001 formas=E special=F riadok=Stĺ. 9", "M07001 formas=E special=F riadok=Stĺ. 1",
       "M07004 formas=E special=F riadok=R 0712"}},
@@ -295,7 +277,7 @@ TEST(NoClassesField, EveryDayRecordWithoutClassesOfASchoolTeachingIt) {
     CheckFixture fx;
     fx.set("bqnc", "p1100_a", "6492000", field_record);
     fx.set("bqnb", "p0712_09", 0);
-    special_record(fx);
+    fx.add("bqnb", {{"special", 1}});  // the special classes' record, without classes
     EXPECT_THAT(only(fx.check_school(), "M07007"),
                 ElementsAreArray({"M07007 formas=D special=F", "M07007 formas=D special=T"}));
 

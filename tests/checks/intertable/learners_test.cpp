@@ -91,7 +91,7 @@ const Case cases[] = {
      [](CheckFixture& fx) {
          fx.set("bqnb", "p0803_01", 0);
          fx.set("bqnb", "p0803_09", 0);
-         fx.add("bqnb", {{"special", 1}, {"p0704_01", 0}, {"p0704_09", 0}});
+         fx.add("bqnb", {{"special", 1}, {"p0803_01", 20}, {"p0803_09", 20}});
      },
      {"M08002 " + row_0803_findings + "9", "M08003 formas=D special=T odbor=R 0803"}},
     // Years 7 and 8 of a six-year gymnasium and a 2VX of length 5 belong to no row.
