@@ -21,7 +21,7 @@ using ::testing::IsEmpty;
 constexpr const char* field_record = "\"p1100_a\" <> 'xxxxxxx'";
 constexpr const char* total_record = "\"p1100_a\" = 'xxxxxxx'";
 constexpr const char* field_keys =
-    "formas=D special=F druhst=3VX odbor=2381E00 dlzkast=4 jazykst=20";
+    "formas=D special=F druhst=3VX odbor=2381K00 dlzkast=4 jazykst=20";
 constexpr const char* total_keys =
     "formas=D special=F druhst=xxx odbor=xxxxxxx dlzkast=x jazykst=xx";
 

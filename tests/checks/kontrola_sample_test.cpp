@@ -120,17 +120,17 @@ TEST_F(SampleCountry, BatchCheckFindsThePlantedFaultsAndNothingElse) {
         for (const std::string& code : codes)
             if (code[0] == 'I') identification[school].insert(code);
     // One record per offending record: the two tests of a code that both fire count twice.
+    const Findings planted = planted_findings();
     Findings expected;
-    for (const auto& [school, codes] : planted_findings())
+    for (const auto& [school, codes] : planted)
         for (const std::string& code : codes)
             if (code[0] == 'I') expected[school].insert(code);
     for (const char* school : {"301000003", "406000001"}) expected[school].insert("I00036");
     EXPECT_EQ(identification, expected);
-    expected = planted_findings();
     // Every code of the written modules on its planted school, and no other.
-    EXPECT_EQ(of_built(codes_), of_built(expected));
+    EXPECT_EQ(of_built(codes_), of_built(planted));
     // The other rule families may find more on a planted school, never on a clean one.
-    for (const auto& entry : codes_) EXPECT_TRUE(expected.count(entry.first)) << entry.first;
+    for (const auto& entry : codes_) EXPECT_TRUE(planted.count(entry.first)) << entry.first;
 }
 
 // Every code of every rule module written has a planted fault.

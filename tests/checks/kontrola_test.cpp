@@ -2,6 +2,8 @@
 #include <filesystem>
 #include <set>
 
+#include <fmt/format.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -87,29 +89,51 @@ TEST(RuleModules, NineInRunOrder) {
                                    "MEDZI7A", "MEDZI7B", "MEDZI8"));
 }
 
-// Each module written holds its number of rules and of error codes.
+// The codes first .. last of a family ("L11", 1, 38: "L11001" .. "L11038").
+std::set<std::string> code_range(const char* family, int first, int last) {
+    std::set<std::string> codes;
+    for (int n = first; n <= last; ++n) codes.insert(fmt::format("{}{:03}", family, n));
+    return codes;
+}
+
+// Each module written holds its number of rules and its error codes.
 TEST(RuleModules, HoldTheirRulesAndCodes) {
-    struct Held {
-        const char* name;
+    struct Expected {
+        const char* module;
         std::size_t rules;
-        std::size_t codes;
+        std::size_t code_count;
+        std::set<std::string> codes;  // empty: only counted
     };
-    constexpr Held held[] = {{"IDENTIF", 87, 36}, {"SUCTOVE", 265, 46}, {"LOGIC1", 124, 36},
-                             {"MEDZI7A", 301, 3}, {"MEDZI7B", 231, 7},  {"MEDZI8", 111, 4}};
+    std::set<std::string> logic2 = code_range("L11", 1, 38);
+    logic2.merge(code_range("L11", 101, 127));
+    const Expected expected[] = {
+        {"IDENTIF", 87, 36, {}},
+        {"SUCTOVE", 265, 46, {}},
+        {"LOGIC1", 124, 36, {}},
+        {"LOGIC2", 299, 65, logic2},
+        {"LOGIC3", 322, 11, code_range("L12", 1, 11)},
+        {"MEDZI7A", 301, 3, code_range("M07", 1, 3)},
+        {"MEDZI7B", 231, 7, code_range("M07", 1, 7)},
+        {"MEDZI8", 111, 4, code_range("M08", 1, 4)},
+    };
     std::set<std::string> classes_and_learners;
-    for (const Held& h : held) {
-        const auto& modules = checks::rule_modules();
-        const auto m = std::find_if(modules.begin(), modules.end(), [&](const auto& m) {
-            return std::string_view(m.name) == h.name;
+    for (const Expected& e : expected) {
+        const auto modules = checks::rule_modules();
+        const auto m = std::find_if(modules.begin(), modules.end(), [&](const auto& module) {
+            return module.name == std::string(e.module);
         });
-        ASSERT_NE(m, modules.end());
-        ASSERT_NE(m->rules, nullptr) << h.name;
+        ASSERT_NE(m, modules.end()) << e.module;
+        ASSERT_NE(m->rules, nullptr) << e.module;
         const auto rules = m->rules({std::chrono::year{report_year} / 10 / 1, false});
         std::set<std::string> codes;
         for (const auto& rule : rules) codes.insert(rule.code);
-        EXPECT_EQ(rules.size(), h.rules) << h.name;
-        EXPECT_EQ(codes.size(), h.codes) << h.name;
-        if (std::string_view(h.name).substr(0, 5) == "MEDZI")
+        EXPECT_EQ(rules.size(), e.rules) << e.module;
+        EXPECT_EQ(codes.size(), e.code_count) << e.module;
+        if (!e.codes.empty()) {
+            EXPECT_EQ(codes, e.codes) << e.module;
+        }
+        const std::string name = e.module;
+        if (name == "MEDZI7A" || name == "MEDZI7B" || name == "MEDZI8")
             classes_and_learners.insert(codes.begin(), codes.end());
     }
     EXPECT_EQ(classes_and_learners.size(), 11u);
