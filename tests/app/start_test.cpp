@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -119,6 +120,82 @@ TEST(StartUp, CompactsTheInputTablesAndSetsTheProgramValues) {
     EXPECT_EQ(data::format_date(program.dat), "15.09.2026");
     EXPECT_TRUE(program.menozam.empty() && program.tel.empty() && program.mail.empty() &&
                 program.predruh.empty() && program.dotaz.empty());
+}
+
+struct Damage {
+    const char* name;
+    std::function<void(std::string&)> apply;
+    const char* fault;
+};
+
+// A header that does not describe its file stops the start before any input changes, the
+// inputs with deleted records before it included.
+TEST(StartUp, DamagedHeaderStopsTheStartWithEveryInputUnchanged) {
+    const Damage damages[] = {
+        {"count_too_small", [](std::string& b) { b[4] = static_cast<char>(b[4] - 1); },
+         "počet záznamov v hlavičke je 3, v súbore 4"},
+        {"count_too_large", [](std::string& b) { b[4] = static_cast<char>(b[4] + 1); },
+         "súbor je skrátený"},
+        {"record_length_off", [](std::string& b) { b[10] = static_cast<char>(b[10] + 1); },
+         "dĺžka záznamu"},
+        {"header_length_off", [](std::string& b) { b[8] = static_cast<char>(b[8] + 1); },
+         "záznam 1: neplatný príznak zmazania"},
+        {"truncated", [](std::string& b) { b.resize(b.size() - 5); }, "súbor je skrátený"},
+    };
+    for (const auto& damage : damages) {
+        SCOPED_TRACE(damage.name);
+        fs::path folder = temp_folder("damaged");
+        write_program_folder(folder);
+        std::string damaged = bytes(folder / "BQN_01C.dbf");
+        damage.apply(damaged);
+        std::ofstream(folder / "BQN_01C.dbf", std::ios::binary | std::ios::trunc) << damaged;
+        std::map<std::string, std::string> before;
+        for (const auto& table : app::input_tables())
+            before[table] = bytes(folder / (table + ".dbf"));
+
+        platform::ui::ScriptedServices ui;
+        EXPECT_NE(app::run(folder, ui, fixed_clock(), [](data::Program&) { FAIL(); }), 0);
+        ASSERT_EQ(ui.messages().size(), 1u);
+        const std::string message = ui.messages()[0];
+        EXPECT_EQ(message.rfind("Chyba súboru BQN_01C.dbf: ", 0), 0u) << message;
+        EXPECT_NE(message.find(damage.fault), std::string::npos) << message;
+        for (const auto& table : app::input_tables())
+            EXPECT_EQ(bytes(folder / (table + ".dbf")), before[table]) << table;
+    }
+}
+
+TEST(StartUp, ReadOnlyInputWithDeletedRecordsEndsTheProgramUnchanged) {
+    fs::path folder = temp_folder("read_only");
+    write_program_folder(folder);
+    const fs::path input = folder / "BQN_01C.dbf";
+    const std::string before = bytes(input);
+    fs::permissions(input, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    platform::ui::ScriptedServices ui;
+    EXPECT_NE(app::run(folder, ui, fixed_clock(), [](data::Program&) { FAIL(); }), 0);
+    ASSERT_EQ(ui.messages().size(), 1u);
+    EXPECT_EQ(ui.messages()[0],
+              "Chyba súboru BQN_01C.dbf: súbor je len na čítanie, a preto sa z neho nedajú "
+              "odstrániť zmazané záznamy. Program končí.");
+    EXPECT_EQ(bytes(input), before);
+}
+
+TEST(StartUp, RemovesOnlyTheProgramsOwnLeftoverTemporaryFiles) {
+    fs::path folder = temp_folder("leftovers");
+    write_program_folder(folder);
+    fs::create_directories(folder / "VYSTUPY" / "SUMARE");
+    const std::vector<fs::path> leftovers = {folder / "BQN_01.dbf.0123abcd.tmp",
+                                             folder / "VYSTUPY" / "SUMARE" / "~SUM.xlsm.123456.tmp",
+                                             folder / "VYSTUPY" / "~Vety.xlsm.9.tmp"};
+    const std::vector<fs::path> others = {folder / "poznamky.tmp",
+                                          folder / "VYSTUPY" / "SUMARE" / "SUM.xlsm.tmp",
+                                          folder / "VYSTUPY" / "~SUM.xlsm"};
+    for (const auto& file : leftovers) std::ofstream(file) << "x";
+    for (const auto& file : others) std::ofstream(file) << "x";
+    platform::ui::ScriptedServices ui;
+    data::Program program(folder, ui, fixed_clock());
+    ASSERT_TRUE(app::start_up(program));
+    for (const auto& file : leftovers) EXPECT_FALSE(fs::exists(file)) << file;
+    for (const auto& file : others) EXPECT_TRUE(fs::exists(file)) << file;
 }
 
 TEST(StartUp, FindsFilesWhateverTheCaseOfTheirNames) {

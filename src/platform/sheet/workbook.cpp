@@ -1,5 +1,7 @@
 #include "platform/sheet/workbook.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <random>
 
@@ -14,6 +16,11 @@ namespace {
 
 constexpr std::string_view kRelNs =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+// A save writes "~NAME.xlsm.<random>.tmp" beside its target first.
+constexpr std::string_view kTempPrefix = "~";
+constexpr std::string_view kTempSuffix = ".tmp";
+constexpr std::string_view kWorkbookSuffix = "xlsm";
+
 constexpr std::string_view kMacroMainType = "application/vnd.ms-excel.sheet.macroEnabled.main+xml";
 constexpr std::string_view kWorksheetType =
     "application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml";
@@ -378,7 +385,8 @@ void Workbook::save(const std::filesystem::path& file) {
 
     std::random_device random;
     std::filesystem::path temp =
-        folder / ("~" + file.filename().string() + "." + std::to_string(random()) + ".tmp");
+        folder / (std::string(kTempPrefix) + file.filename().string() + "." +
+                  std::to_string(random()) + std::string(kTempSuffix));
     try {
         write_package(impl.package, temp);
         std::filesystem::rename(temp, file);
@@ -389,6 +397,28 @@ void Workbook::save(const std::filesystem::path& file) {
         std::filesystem::remove(temp, ec);
         throw Error(e.what(), file);
     }
+}
+
+bool is_save_temporary(std::string_view name) {
+    auto ends_with = [&](std::string_view tail) {
+        return name.size() >= tail.size() &&
+               std::equal(tail.begin(), tail.end(), name.end() - static_cast<long>(tail.size()),
+                          [](char a, char b) {
+                              return std::tolower(static_cast<unsigned char>(a)) ==
+                                     std::tolower(static_cast<unsigned char>(b));
+                          });
+    };
+    if (!name.starts_with(kTempPrefix) || !ends_with(kTempSuffix)) return false;
+    name.remove_prefix(kTempPrefix.size());
+    name.remove_suffix(kTempSuffix.size());
+    std::size_t digits = 0;
+    while (digits < name.size() && name[name.size() - 1 - digits] >= '0' &&
+           name[name.size() - 1 - digits] <= '9')
+        ++digits;
+    if (digits == 0 || digits > 10) return false;
+    name.remove_suffix(digits);
+    return ends_with("." + std::string(kWorkbookSuffix) + ".") &&
+           name.size() > kWorkbookSuffix.size() + 2;
 }
 
 }  // namespace platform::sheet

@@ -155,4 +155,8 @@ class Workbook {
     std::unique_ptr<WorkbookImpl> impl_;
 };
 
+// Whether name is one save() gives its temporary file ("~X.xlsm.123.tmp"), so that one left by a
+// killed run can be told from other files.
+bool is_save_temporary(std::string_view name);
+
 }  // namespace platform::sheet

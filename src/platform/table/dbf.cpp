@@ -1,10 +1,12 @@
 #include "platform/table/dbf.h"
 
 #include <fmt/format.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -180,7 +182,10 @@ bool width_fits(const FieldDef& f) {
     }
 }
 
-Header parse_header(const std::filesystem::path& file, std::string_view bytes) {
+// The header from the file's first bytes (all of them, or at least as many as the header
+// holds), checked against the file's size and its last byte.
+Header parse_header(const std::filesystem::path& file, std::string_view bytes,
+                    std::uint64_t file_size, char last_byte) {
     if (bytes.size() < header_size) throw TableError(file, fault::shorter_than_header);
     Header h;
     const char* p = bytes.data();
@@ -253,12 +258,32 @@ Header parse_header(const std::filesystem::path& file, std::string_view bytes) {
         throw TableError(file, fmt::format(fault::record_length_mismatch, h.record_length, offset));
     if (null_bits > 0 && (!h.null_flags || h.null_flags->def.width * 8 < null_bits))
         throw TableError(file, fault::no_room_for_null_flags);
-    const std::size_t body = bytes.size() - std::min(bytes.size(), h.header_length);
-    if (bytes.size() < h.header_length ||
-        body / h.record_length < static_cast<std::size_t>(h.count))
-        throw TableError(file,
-                         fmt::format(fault::records_missing, h.count, body / h.record_length));
+    // The file is the header, the counted records and at most the end mark; anything else means
+    // the header does not describe the file, and reading or compacting it would lose records.
+    const std::uint64_t body = file_size - std::min<std::uint64_t>(file_size, h.header_length);
+    const std::uint64_t whole = body / h.record_length;
+    const std::uint64_t rest = body % h.record_length;
+    const auto count = static_cast<std::uint64_t>(h.count);
+    if (file_size < h.header_length || whole < count)
+        throw TableError(file, fmt::format(fault::records_missing, h.count, whole));
+    const bool marked = last_byte == end_of_file;
+    if (body != count * h.record_length && !(body == count * h.record_length + 1 && marked)) {
+        if (rest == 0 || (rest == 1 && marked))
+            throw TableError(file, fmt::format(fault::records_beyond_count, h.count, whole));
+        throw TableError(file, fmt::format(fault::size_mismatch, file_size,
+                                           h.header_length + count * h.record_length + 1));
+    }
+    // A header length off by the end mark's byte still fits the size; the first record shows it.
+    if (count > 0 && bytes.size() > h.header_length) {
+        const char flag = bytes[h.header_length];
+        if (flag != record_live && flag != record_deleted)
+            throw TableError(file, fmt::format(fault::bad_deletion_flag, 1));
+    }
     return h;
+}
+
+Header parse_header(const std::filesystem::path& file, std::string_view bytes) {
+    return parse_header(file, bytes, bytes.size(), bytes.empty() ? '\0' : bytes.back());
 }
 
 std::string format_time(std::int64_t day, std::int64_t ms) {
@@ -786,7 +811,7 @@ void DbfEncoder::finish() {
 AtomicFile::AtomicFile(std::filesystem::path target) : target_(std::move(target)) {
     std::random_device rd;
     temp_ = target_;
-    temp_ += fmt::format(".{:08x}.tmp", rd());
+    temp_ += fmt::format(".{:08x}{}", rd(), temp_suffix);
     file_ = std::fopen(temp_.c_str(), "wb");
     if (!file_) throw TableError(target_, fmt::format(fault::cannot_create, errno_reason()));
 }
@@ -803,6 +828,15 @@ void AtomicFile::patch(long offset, std::string_view bytes) {
     if (std::fseek(file_, offset, SEEK_SET) != 0) fail_write();
     write(bytes);
     std::fseek(file_, 0, SEEK_END);
+}
+
+void AtomicFile::keep_attributes(unsigned mode, unsigned owner, unsigned group) {
+    const int fd = fileno(file_);
+    // Only the owner (or the superuser) may give the file away; anyone else keeps their own.
+    if (::fchown(fd, owner, group) != 0 && ::geteuid() == 0)
+        throw TableError(target_, fmt::format(fault::cannot_keep_owner, errno_reason()));
+    if (::fchmod(fd, mode & 07777) != 0)
+        throw TableError(target_, fmt::format(fault::cannot_keep_owner, errno_reason()));
 }
 
 void AtomicFile::flush() {
@@ -898,9 +932,59 @@ void write_dbf(const std::filesystem::path& file, const DbfData& data) {
     detail::write_file_atomically(file, encoder.bytes());
 }
 
-bool compact_dbf(const std::filesystem::path& file, const CompactHook& hook) {
+bool is_temporary_file(std::string_view name) {
+    auto ends_with = [&](std::string_view tail) {
+        return name.size() >= tail.size() &&
+               std::equal(tail.begin(), tail.end(), name.end() - static_cast<long>(tail.size()),
+                          [](char a, char b) {
+                              return std::tolower(static_cast<unsigned char>(a)) ==
+                                     std::tolower(static_cast<unsigned char>(b));
+                          });
+    };
+    constexpr std::size_t digits = 8;
+    if (!ends_with(temp_suffix)) return false;
+    name.remove_suffix(temp_suffix.size());
+    if (name.size() < digits + 1) return false;
+    const std::string_view random = name.substr(name.size() - digits);
+    if (!std::all_of(random.begin(), random.end(),
+                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }))
+        return false;
+    name.remove_suffix(digits);
+    if (name.back() != '.') return false;
+    name.remove_suffix(1);
+    return name.size() > dbf_suffix.size() && ends_with(dbf_suffix);
+}
+
+void check_dbf(const std::filesystem::path& file) {
+    std::FILE* f = std::fopen(file.c_str(), "rb");
+    if (!f) throw TableError(file, fmt::format(fault::cannot_open, errno_reason()));
+    struct Closer {
+        std::FILE* f;
+        ~Closer() { std::fclose(f); }
+    } closer{f};
+    // The longest header a 16-bit length can give.
+    std::string head(0x10000, '\0');
+    head.resize(std::fread(head.data(), 1, head.size(), f));
+    if (std::ferror(f)) throw TableError(file, fmt::format(fault::cannot_read, errno_reason()));
+    std::uint64_t size = head.size();
+    char last = head.empty() ? '\0' : head.back();
+    if (head.size() == 0x10000) {
+        if (std::fseek(f, -1, SEEK_END) != 0 || std::fread(&last, 1, 1, f) != 1)
+            throw TableError(file, fmt::format(fault::cannot_read, errno_reason()));
+        const long end = std::ftell(f);
+        if (end < 0) throw TableError(file, fmt::format(fault::cannot_read, errno_reason()));
+        size = static_cast<std::uint64_t>(end);
+    }
+    parse_header(file, head, size, last);
+}
+
+bool compact_dbf(const std::filesystem::path& given, const CompactHook& hook) {
+    // A link is compacted at its target, so the link stays a link.
+    std::error_code ec;
+    const std::filesystem::path file = std::filesystem::canonical(given, ec);
+    if (ec) throw TableError(given, fmt::format(fault::cannot_open, fault::system_reason(ec)));
     const std::string bytes = read_whole(file);
-    const Header h = parse_header(file, bytes);
+    const Header h = parse_header(given, bytes);
     const char* body = bytes.data() + h.header_length;
     std::vector<std::int64_t> live;
     live.reserve(static_cast<std::size_t>(h.count));
@@ -909,9 +993,16 @@ bool compact_dbf(const std::filesystem::path& file, const CompactHook& hook) {
         if (flag == record_live)
             live.push_back(i);
         else if (flag != record_deleted)
-            throw TableError(file, fmt::format(fault::bad_deletion_flag, i + 1));
+            throw TableError(given, fmt::format(fault::bad_deletion_flag, i + 1));
     }
     if (static_cast<std::int64_t>(live.size()) == h.count) return false;
+
+    // A file nobody may write is the owner's decision, whoever runs the program.
+    struct stat original {};
+    if (::stat(file.c_str(), &original) != 0)
+        throw TableError(given, fmt::format(fault::cannot_read, errno_reason()));
+    if ((original.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        throw TableError(given, fault::read_only_input);
 
     std::string out(bytes.data(), h.header_length);
     put_u32(out.data() + off_record_count, static_cast<std::uint32_t>(live.size()));
@@ -921,6 +1012,7 @@ bool compact_dbf(const std::filesystem::path& file, const CompactHook& hook) {
     out.push_back(end_of_file);
 
     detail::AtomicFile target(file);
+    target.keep_attributes(original.st_mode, original.st_uid, original.st_gid);
     auto step = [&](CompactStep s) {
         if (hook) hook(s);
     };

@@ -19,6 +19,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/table/value.h"
@@ -113,8 +114,18 @@ class DbfWriter {
 enum class CompactStep { write, flush, rename };
 using CompactHook = std::function<void(CompactStep)>;
 
+// Whether name is one the writers give a temporary .dbf file ("X.dbf.0123abcd.tmp"), so that one
+// left by a killed run can be told from other files.
+bool is_temporary_file(std::string_view name);
+
+// Reads only the header and the file's size: throws the TableError read_dbf would give for a
+// header that does not describe the file.
+void check_dbf(const std::filesystem::path& file);
+
 // Drops the records marked deleted. Returns true when the file was rewritten; a table without
 // deleted records is not touched. Throws TableError on a fault, leaving the original whole.
+// A file whose mode grants no write permission is refused; a link is compacted at its target;
+// the new file keeps the mode and owner of the old one.
 bool compact_dbf(const std::filesystem::path& file, const CompactHook& hook = {});
 
 }  // namespace platform::table

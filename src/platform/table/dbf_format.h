@@ -27,6 +27,11 @@ inline constexpr std::size_t backlink_size = 263;   // after the terminator, 0x3
 inline constexpr std::size_t field_name_size = 11;  // NUL padded, at most 10 characters
 inline constexpr std::size_t max_field_name = 10;
 
+// A table's file name ends so; a file being written is the target's name, a dot, eight hex
+// digits and the temporary suffix.
+inline constexpr std::string_view dbf_suffix = ".dbf";
+inline constexpr std::string_view temp_suffix = ".tmp";
+
 inline constexpr char field_terminator = 0x0D;
 inline constexpr char end_of_file = 0x1A;
 inline constexpr char record_live = ' ';

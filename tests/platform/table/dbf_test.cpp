@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
 
 #include "platform/table/dbf.h"
@@ -207,6 +210,84 @@ TEST_F(TableCompaction, InterruptedAtAnyStepLeavesTheOriginalWhole) {
     }
 }
 
+TEST_F(TableCompaction, HeaderCountingTooFewRecordsIsRefusedBeforeAnythingIsDropped) {
+    std::string bytes = original;
+    bytes[4] = 3;  // five records in the file
+    write_bytes(file, bytes);
+    EXPECT_THROW(check_dbf(file), TableError);
+    EXPECT_THROW(compact_dbf(file), TableError);
+    EXPECT_EQ(read_bytes(file), bytes);
+
+    // Without the end mark the file is still whole.
+    bytes = original;
+    bytes.pop_back();
+    write_bytes(file, bytes);
+    EXPECT_NO_THROW(check_dbf(file));
+    EXPECT_TRUE(compact_dbf(file));
+    EXPECT_EQ(read_dbf(file).records.size(), 3u);
+}
+
+TEST_F(TableCompaction, ReadOnlyInputIsLeftAloneWhoeverRuns) {
+    namespace fs = std::filesystem;
+    const auto read_only = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    fs::permissions(file, read_only);
+    try {
+        compact_dbf(file);
+        ADD_FAILURE() << "compacted";
+    } catch (const TableError& e) {
+        EXPECT_EQ(e.file(), file);
+        EXPECT_NE(e.fault().find("je len na čítanie"), std::string::npos) << e.fault();
+    }
+    EXPECT_EQ(read_bytes(file), original);
+    EXPECT_EQ(fs::status(file).permissions(), read_only);
+}
+
+TEST_F(TableCompaction, LinkIsCompactedAtItsTargetKeepingModeAndOwner) {
+    namespace fs = std::filesystem;
+    const fs::path target = dir / "data" / "bqn_01.dbf";
+    fs::create_directories(target.parent_path());
+    fs::rename(file, target);
+    fs::create_symlink(fs::path("data") / "bqn_01.dbf", file);
+    const auto mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+    fs::permissions(target, mode);
+    struct stat before {};
+    ASSERT_EQ(::stat(target.c_str(), &before), 0);
+    // Only the superuser can give a file away to see that the owner stays.
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown(target.c_str(), 4321, 4322), 0);
+    }
+
+    EXPECT_TRUE(compact_dbf(file));
+    EXPECT_TRUE(fs::is_symlink(file));
+    EXPECT_EQ(read_dbf(target).records.size(), 3u);
+    EXPECT_EQ(fs::status(target).permissions(), mode);
+    struct stat after {};
+    ASSERT_EQ(::stat(target.c_str(), &after), 0);
+    EXPECT_EQ(after.st_uid, root ? 4321u : before.st_uid);
+    EXPECT_EQ(after.st_gid, root ? 4322u : before.st_gid);
+    EXPECT_EQ(std::distance(fs::directory_iterator(target.parent_path()), fs::directory_iterator()),
+              1);
+}
+
+TEST(TableFiles, TemporaryNamesAreOnlyTheWritersOwn) {
+    ScratchDir dir;
+    const std::filesystem::path target = dir / "BQN_01.dbf";
+    {
+        // A writer never closed leaves nothing; while open, its file has the temporary name.
+        DbfWriter w(target, {{"kod", 'C', 4, 0}});
+        const auto entries = std::filesystem::directory_iterator(dir.path());
+        ASSERT_NE(entries, std::filesystem::directory_iterator());
+        EXPECT_TRUE(is_temporary_file(entries->path().filename().string())) << entries->path();
+    }
+    for (const char* name : {"BQN_01.dbf.0123abcd.tmp", "pom.DBF.ffffffff.TMP"})
+        EXPECT_TRUE(is_temporary_file(name)) << name;
+    for (const char* name : {"x.tmp", "BQN_01.dbf.tmp", "BQN_01.dbf.0123abc.tmp",
+                             "BQN_01.dbf.0123ABCD.tmp", "BQN_01.xlsm.0123abcd.tmp",
+                             ".dbf.0123abcd.tmp", "BQN_01.dbf.0123abcdx.tmp", "BQN_01.dbf"})
+        EXPECT_FALSE(is_temporary_file(name)) << name;
+}
+
 struct BadFile {
     const char* name;
     std::function<void(std::string&)> damage;
@@ -233,6 +314,12 @@ TEST_P(BadFiles, GiveTableErrorNamingFileAndFaultWithoutChangingIt) {
         EXPECT_NE(std::string(e.what()).find("poskodeny.dbf"), std::string::npos) << e.what();
         EXPECT_NE(std::string(e.what()).find(GetParam().fault), std::string::npos) << e.what();
     }
+    // The header check alone gives the same verdict on what the header and the size show.
+    try {
+        check_dbf(file);
+    } catch (const TableError& e) {
+        EXPECT_NE(std::string(e.what()).find(GetParam().fault), std::string::npos) << e.what();
+    }
     // Compaction reads only the structure: it refuses a damaged one and leaves the rest alone.
     try {
         EXPECT_FALSE(compact_dbf(file));
@@ -250,6 +337,22 @@ INSTANTIATE_TEST_SUITE_P(
                 "súbor je kratší ako hlavička"},
         BadFile{"truncated_records", [](std::string& b) { b.resize(b.size() - 6); },
                 "súbor je skrátený: počet záznamov v hlavičke je 2, v súbore 1"},
+        BadFile{"count_too_small", [](std::string& b) { b[4] = 1; },
+                "hlavička nezodpovedá súboru: počet záznamov v hlavičke je 1, v súbore 2"},
+        BadFile{"count_too_small_without_end_mark",
+                [](std::string& b) {
+                    b[4] = 1;
+                    b.pop_back();
+                },
+                "počet záznamov v hlavičke je 1, v súbore 2"},
+        BadFile{"count_too_large", [](std::string& b) { b[4] = 3; },
+                "súbor je skrátený: počet záznamov v hlavičke je 3, v súbore 2"},
+        BadFile{"bytes_after_the_records", [](std::string& b) { b += "xyz"; },
+                "hlavička nezodpovedá súboru: dĺžka súboru je 117 bajtov, podľa hlavičky má byť "
+                "114"},
+        BadFile{"record_length_shorter", [](std::string& b) { b[10] = 7; },
+                "dĺžka záznamu 7 nezodpovedá poliam (8)"},
+        BadFile{"header_length_longer", [](std::string& b) { b[8] = 99; }, "súbor je skrátený"},
         BadFile{"header_length", [](std::string& b) { b[8] = 40; }, "dĺžka hlavičky 40"},
         BadFile{"header_length_beyond_file", [](std::string& b) { b[9] = 0x10; },
                 "súbor je skrátený"},
