@@ -94,15 +94,41 @@ std::string_view trim_blanks(std::string_view s) {
     return s;
 }
 
+// One sign at most, digits with at most one point, an exponent: nothing else is a number
+// ("nan", "inf" and "+-1" are texts from_chars would take).
+bool is_number_text(std::string_view s) {
+    std::size_t i = 0, digits = 0;
+    auto run_of_digits = [&] {
+        std::size_t n = 0;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++n;
+        return n;
+    };
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    digits += run_of_digits();
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        digits += run_of_digits();
+    }
+    if (digits == 0) return false;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+        if (run_of_digits() == 0) return false;
+    }
+    return i == s.size();
+}
+
 // A number as dBase stores it in text; false when it is not one.
 bool parse_number(std::string_view s, double& d) {
     s = trim_blanks(s);
+    if (!is_number_text(s)) return false;
     if (!s.empty() && s.front() == '+') s.remove_prefix(1);
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), d);
     return ec == std::errc{} && p == s.data() + s.size();
 }
 bool parse_integer(std::string_view s, std::int64_t& i) {
     s = trim_blanks(s);
+    if (!is_number_text(s)) return false;
     if (!s.empty() && s.front() == '+') s.remove_prefix(1);
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), i);
     return ec == std::errc{} && p == s.data() + s.size();
@@ -118,6 +144,8 @@ std::string cell_fault(const char* fault, CodePage cp) {
         return fmt::format(fmt::runtime(fault), code_page_name(cp));
     return fault;
 }
+
+bool put_number_text(char* out, const FieldDef& f, const detail::Cell& c);
 
 struct Field {
     FieldDef def;
@@ -334,6 +362,11 @@ const char* parse_cell(const Field& f, const char* raw, const Codec& codec, Valu
                     out = static_cast<std::int64_t>(d);
                 else
                     out = d;
+                // A value its own field cannot hold once written in the field's form ("12345"
+                // in N(5,2), "1e9" in N(5,0)) would fail only in a copy, far from its record.
+                char rewritten[max_numeric_width];
+                if (!put_number_text(rewritten, f.def, detail::Cell::of(out)))
+                    return fault::number_too_wide;
             } else {
                 return fault::bad_number;
             }

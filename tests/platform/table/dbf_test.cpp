@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <optional>
 
 #include "platform/table/dbf.h"
 #include "platform/table/dbf_format.h"
@@ -286,6 +287,59 @@ TEST(TableFiles, TemporaryNamesAreOnlyTheWritersOwn) {
                              "BQN_01.dbf.0123ABCD.tmp", "BQN_01.xlsm.0123abcd.tmp",
                              ".dbf.0123abcd.tmp", "BQN_01.dbf.0123abcdx.tmp", "BQN_01.dbf"})
         EXPECT_FALSE(is_temporary_file(name)) << name;
+}
+
+// What a numeric cell may hold: one table of stored texts, read into N(6,0) and N(6,2).
+TEST(TableDbf, NumberCellsAreDbaseNumbersOrRefused) {
+    struct Case {
+        const char* stored;
+        std::optional<double> whole, decimal;  // nothing: refused
+        const char* fault = "neplatné číslo";
+    };
+    const Case cases[] = {
+        {"    42", 42, 42},
+        {"  -1.5", -1.5, -1.5},
+        {"  +7  ", 7, 7},
+        {"   .25", 0.25, 0.25},
+        {"  1e2 ", 100, 100},
+        {"      ", 0, 0},
+        {"123456", 123456, std::nullopt, "číslo sa nezmestí do poľa"},
+        {"  9e20", std::nullopt, std::nullopt, "číslo sa nezmestí do poľa"},
+        {"   nan", std::nullopt, std::nullopt},
+        {"   inf", std::nullopt, std::nullopt},
+        {"  -inf", std::nullopt, std::nullopt},
+        {"  +-1 ", std::nullopt, std::nullopt},
+        {"  --1 ", std::nullopt, std::nullopt},
+        {"  0x1A", std::nullopt, std::nullopt},
+        {"  1e  ", std::nullopt, std::nullopt},
+        {" 1 000", std::nullopt, std::nullopt},
+        {"   abc", std::nullopt, std::nullopt},
+        {"   ...", std::nullopt, std::nullopt},
+    };
+    ScratchDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        for (int decimals : {0, 2}) {
+            const auto file = dir / "cisla.dbf";
+            write_dbf(file, {0x03,
+                             CodePage::cp1250,
+                             {{"kod", 'C', 2, 0}, {"n", 'N', 6, decimals}},
+                             {{std::string("a"), std::int64_t{0}}, {std::string("b"), 0.0}}});
+            std::string bytes = read_bytes(file);
+            std::memcpy(bytes.data() + 32 + 2 * 32 + 1 + 9 + 1 + 2, c.stored, 6);
+            write_bytes(file, bytes);
+            const std::optional<double> expected = decimals == 0 ? c.whole : c.decimal;
+            try {
+                const DbfData data = read_dbf(file);
+                ASSERT_TRUE(expected) << "read as " << as_text(data.records[1][1]);
+                EXPECT_EQ(as_double(data.records[1][1]), *expected);
+            } catch (const TableError& e) {
+                EXPECT_FALSE(expected) << e.what();
+                EXPECT_EQ(e.file(), file);
+                EXPECT_EQ(e.fault(), fmt::format("záznam 2, pole n: {}", c.fault));
+            }
+        }
+    }
 }
 
 struct BadFile {
