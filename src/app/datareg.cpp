@@ -7,6 +7,7 @@
 
 #include "app/names.h"
 #include "app/start.h"
+#include "data/tables.h"
 #include "platform/table/dbf.h"
 #include "platform/table/files.h"
 
@@ -125,6 +126,18 @@ void load_inputs(data::Program& program) {
         found.emplace_back(table, *on_disk);
     }
     program.workspace.load_dbfs(found);
+
+    // The fields the selections below read, named before any of them runs.
+    std::vector<const char*> register_fields;
+    for (const auto& c : pom_columns) register_fields.push_back(c.field);
+    for (const auto& c : reg_columns) register_fields.push_back(c.field);
+    constexpr const char* header_fields[] = {"kodsko", "icrkoko"};
+    constexpr const char* part_fields[] = {"kodsko"};
+    for (const auto& [table, file] : found)
+        data::require_fields(program.workspace, table, file,
+                             table == "register" ? std::span<const char* const>(register_fields)
+                             : table == "BQN_01" ? std::span<const char* const>(header_fields)
+                                                 : std::span<const char* const>(part_fields));
 }
 
 }  // namespace

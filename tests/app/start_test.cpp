@@ -164,6 +164,41 @@ TEST(StartUp, DamagedHeaderStopsTheStartWithEveryInputUnchanged) {
     }
 }
 
+// Field lists are checked before any selection reads them.
+TEST(StartUp, MissingOrDoubledFieldsAreNamedWithTheirFile) {
+    struct Mutation {
+        const char* file;
+        std::vector<FieldDef> fields;
+        const char* message;
+    };
+    auto c = [](const char* name, int width) { return FieldDef{name, 'C', width, 0}; };
+    const Mutation mutations[] = {
+        {"CISELNIK/register.dbf",
+         {c("kodsko", 9), c("icoz", 8), c("icrkoko", 3), c("druhsk", 3)},
+         "Chyba súboru register.dbf: v súbore chýba pole vyujaz. Program končí."},
+        {"BQN_01.dbf",
+         {c("kodsko", 9), c("rok", 4)},
+         "Chyba súboru BQN_01.dbf: v súbore chýba pole icrkoko. Program končí."},
+        {"BQN_01B.dbf",
+         {c("kod", 9), c("rok", 4)},
+         "Chyba súboru BQN_01B.dbf: v súbore chýba pole kodsko. Program končí."},
+        {"BQN_01E.dbf",
+         {c("kodsko", 9), c("rok", 4), c("ROK", 4)},
+         "Chyba súboru BQN_01E.dbf: pole ROK je v súbore dvakrát. Program končí."},
+    };
+    for (const auto& m : mutations) {
+        SCOPED_TRACE(m.file);
+        fs::path folder = temp_folder("fields");
+        write_program_folder(folder);
+        write_table(folder / m.file, {m.fields, {}});
+        platform::ui::ScriptedServices ui;
+        EXPECT_NE(app::run(folder, ui, fixed_clock(), [](data::Program&) { FAIL(); }), 0);
+        EXPECT_EQ(ui.messages(), std::vector<std::string>{m.message});
+        for (const auto& table : app::working_tables())
+            EXPECT_FALSE(fs::exists(folder / table.file)) << table.file;
+    }
+}
+
 TEST(StartUp, ReadOnlyInputWithDeletedRecordsEndsTheProgramUnchanged) {
     fs::path folder = temp_folder("read_only");
     write_program_folder(folder);

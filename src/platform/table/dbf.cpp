@@ -273,6 +273,16 @@ Header parse_header(const std::filesystem::path& file, std::string_view bytes,
         if (!width_fits(f.def))
             throw TableError(file, fmt::format(fault::impossible_width, f.def.name, f.def.type,
                                                f.def.width, f.def.decimals));
+        // Names compare as the workspace's columns do: without regard to ASCII case.
+        const auto same_name = [&](const Field& g) {
+            return std::equal(g.def.name.begin(), g.def.name.end(), f.def.name.begin(),
+                              f.def.name.end(), [](char a, char b) {
+                                  return std::tolower(static_cast<unsigned char>(a)) ==
+                                         std::tolower(static_cast<unsigned char>(b));
+                              });
+        };
+        if (std::any_of(h.fields.begin(), h.fields.end(), same_name))
+            throw TableError(file, fmt::format(fault::doubled_field, f.def.name));
         if (has_backlink(h.version) && (f.flags & flag_nullable)) f.null_bit = null_bits++;
         h.defs.push_back(f.def);
         h.fields.push_back(std::move(f));

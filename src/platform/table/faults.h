@@ -31,6 +31,8 @@ inline constexpr const char* records_beyond_count =
     "hlavička nezodpovedá súboru: počet záznamov v hlavičke je {}, v súbore {}";
 inline constexpr const char* size_mismatch =
     "hlavička nezodpovedá súboru: dĺžka súboru je {} bajtov, podľa hlavičky má byť {}";
+inline constexpr const char* doubled_field = "pole {} je v súbore dvakrát";
+inline constexpr const char* missing_field = "v súbore chýba pole {}";
 inline constexpr const char* bad_deletion_flag = "záznam {}: neplatný príznak zmazania";
 inline constexpr const char* bad_cell = "záznam {}, pole {}: {}";
 
