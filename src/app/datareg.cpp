@@ -9,6 +9,7 @@
 #include "app/start.h"
 #include "data/tables.h"
 #include "platform/table/dbf.h"
+#include "platform/table/faults.h"
 #include "platform/table/files.h"
 
 namespace app {
@@ -140,6 +141,34 @@ void load_inputs(data::Program& program) {
                                                  : std::span<const char* const>(part_fields));
 }
 
+// A register text that a submission's code page cannot hold would fail only as its joined table
+// is written, naming that table; the register record that carries it is named instead.
+template <std::size_t N>
+void check_register_texts(const Workspace& ws, const fs::path& register_file,
+                          const std::string& submission, const Renamed (&columns)[N],
+                          const std::string& filter,
+                          const std::vector<platform::table::Value>& bounds) {
+    const platform::table::CodePage code_page = ws.code_page(submission);
+    if (ws.code_page("register") == code_page) return;
+    std::string list;
+    for (const auto& c : columns) list += fmt::format(", g.{}", sql_name(c.field));
+    const auto rows = ws.query(
+        fmt::format("SELECT g.rowid{} FROM \"register\" g WHERE {} AND rtrim(g.\"kodsko\") IN "
+                    "(SELECT rtrim(b.\"kodsko\") FROM {} b) ORDER BY g.rowid",
+                    list, filter, sql_name(submission)),
+        bounds);
+    namespace fault = platform::table::fault;
+    for (const auto& row : rows)
+        for (std::size_t i = 0; i < N; ++i) {
+            const std::string text = platform::table::as_text(row[i + 1]);
+            if (platform::table::can_encode(text, code_page)) continue;
+            throw TableError(
+                register_file,
+                fmt::format(fault::bad_value, platform::table::as_int(row[0]), columns[i].field,
+                            fmt::format(fault::cannot_encode, static_cast<int>(code_page)), text));
+        }
+}
+
 }  // namespace
 
 const std::vector<WorkingTable>& working_tables() {
@@ -190,6 +219,11 @@ void DATAREG(data::Program& program) {
             bounds);
         index_code(ws, "REG");
     });
+
+    check_register_texts(ws, register_file, "BQN_01", pom_columns, filter, bounds);
+    for (const char* p = parts; *p; ++p)
+        check_register_texts(ws, register_file, fmt::format("BQN_01{}", *p), reg_columns, filter,
+                             bounds);
 
     // The joins are independent of each other and are built side by side.
     std::vector<platform::table::TableBuild> joins;

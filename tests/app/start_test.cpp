@@ -199,6 +199,29 @@ TEST(StartUp, MissingOrDoubledFieldsAreNamedWithTheirFile) {
     }
 }
 
+// A register text that the submission's code page lacks is named at its register record.
+TEST(StartUp, RegisterTextOutsideTheSubmissionsCodePageNamesTheRegisterRecord) {
+    fs::path folder = temp_folder("code_page");
+    write_program_folder(folder);
+    const fs::path register_file = folder / "CISELNIK" / "register.dbf";
+    auto reg = platform::table::read_dbf(register_file);
+    for (std::size_t i = 0; i < reg.fields.size(); ++i)
+        if (reg.fields[i].name == "znazev") reg.records[0][i] = std::string("Škola „Nová“");
+    platform::table::write_dbf(register_file, reg);
+    auto header = platform::table::read_dbf(folder / "BQN_01.dbf");
+    header.code_page = platform::table::CodePage::cp852;
+    platform::table::write_dbf(folder / "BQN_01.dbf", header);
+
+    platform::ui::ScriptedServices ui;
+    EXPECT_NE(app::run(folder, ui, fixed_clock(), [](data::Program&) { FAIL(); }), 0);
+    ASSERT_EQ(ui.messages().size(), 1u);
+    EXPECT_EQ(ui.messages()[0].rfind("Chyba súboru register.dbf: záznam 1, pole znazev: text sa "
+                                     "nedá previesť do kódovej stránky 852 (hodnota „Škola „Nová“",
+                                     0),
+              0u)
+        << ui.messages()[0];
+}
+
 TEST(StartUp, ReadOnlyInputWithDeletedRecordsEndsTheProgramUnchanged) {
     fs::path folder = temp_folder("read_only");
     write_program_folder(folder);

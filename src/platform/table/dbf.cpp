@@ -134,8 +134,8 @@ bool parse_integer(std::string_view s, std::int64_t& i) {
     return ec == std::errc{} && p == s.data() + s.size();
 }
 
-const char* code_page_name(CodePage cp) {
-    return cp == CodePage::cp852 ? "852" : "1250";
+std::string code_page_name(CodePage cp) {
+    return std::to_string(static_cast<int>(cp));
 }
 
 // A cell's fault as the user reads it; the code-page faults name the code page.
@@ -221,18 +221,16 @@ Header parse_header(const std::filesystem::path& file, std::string_view bytes,
     if (std::find(std::begin(known_versions), std::end(known_versions), h.version) ==
         std::end(known_versions))
         throw TableError(file, fmt::format(fault::unknown_version, h.version));
-    switch (static_cast<std::uint8_t>(p[off_language_driver])) {
-        case driver_852:
-            h.code_page = CodePage::cp852;
-            break;
-        case driver_1250:
-        case driver_none:
-            h.code_page = CodePage::cp1250;
-            break;
-        default:
-            throw TableError(file, fmt::format(fault::unknown_code_page,
-                                               static_cast<std::uint8_t>(p[off_language_driver])));
-    }
+    const auto driver = static_cast<std::uint8_t>(p[off_language_driver]);
+    const auto* known = std::find_if(std::begin(language_drivers), std::end(language_drivers),
+                                     [&](const LanguageDriver& d) { return d.byte == driver; });
+    if (driver == driver_none)
+        h.code_page = CodePage::cp1250;
+    else if (known != std::end(language_drivers) &&
+             Codec::has(static_cast<CodePage>(known->code_page)))
+        h.code_page = static_cast<CodePage>(known->code_page);
+    else
+        throw TableError(file, fmt::format(fault::unknown_code_page, driver));
     h.count = get_u32(p + off_record_count);
     h.header_length = get_u16(p + off_header_length);
     h.record_length = get_u16(p + off_record_length);
@@ -550,7 +548,9 @@ DbfData read_dbf(const std::filesystem::path& file) {
 namespace {
 
 std::uint8_t driver_of(CodePage cp) {
-    return cp == CodePage::cp852 ? driver_852 : driver_1250;
+    for (const LanguageDriver& d : language_drivers)
+        if (d.code_page == static_cast<std::uint16_t>(cp)) return d.byte;
+    return driver_1250;
 }
 
 bool is_ascii_name(std::string_view name) {
@@ -973,6 +973,11 @@ void write_dbf(const std::filesystem::path& file, const DbfData& data) {
     }
     encoder.finish();
     detail::write_file_atomically(file, encoder.bytes());
+}
+
+bool can_encode(std::string_view utf8, CodePage code_page) {
+    std::string scratch;
+    return Codec::get(code_page).encode(utf8, scratch);
 }
 
 bool is_temporary_file(std::string_view name) {

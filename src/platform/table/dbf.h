@@ -26,7 +26,33 @@
 
 namespace platform::table {
 
-enum class CodePage { cp1250, cp852 };
+// The single-byte code pages of the language-driver bytes, by their numbers.
+enum class CodePage : std::uint16_t {
+    cp1250 = 1250,
+    cp852 = 852,
+    cp437 = 437,
+    cp737 = 737,
+    cp850 = 850,
+    cp857 = 857,
+    cp860 = 860,
+    cp861 = 861,
+    cp863 = 863,
+    cp865 = 865,
+    cp866 = 866,
+    cp874 = 874,
+    cp1251 = 1251,
+    cp1252 = 1252,
+    cp1253 = 1253,
+    cp1254 = 1254,
+    cp1257 = 1257,
+    mac_roman = 10000,
+    mac_greek = 10006,
+    mac_cyrillic = 10007,
+    mac_central_european = 10029,
+};
+
+// Whether a UTF-8 text can be written in a code page.
+bool can_encode(std::string_view utf8, CodePage code_page);
 
 struct FieldDef {
     std::string name;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
+#include <unicode/ucnv.h>
+#include <unicode/unistr.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -342,6 +344,112 @@ TEST(TableDbf, NumberCellsAreDbaseNumbersOrRefused) {
     }
 }
 
+// ICU's bytes for text in the converter's code page; nothing when one character has none.
+std::optional<std::string> icu_bytes(const char* converter, const std::string& text) {
+    UErrorCode status = U_ZERO_ERROR;
+    UConverter* cnv = ucnv_open(converter, &status);
+    if (U_FAILURE(status)) return std::nullopt;
+    ucnv_setFromUCallBack(cnv, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+    const icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(text);
+    char out[128];
+    status = U_ZERO_ERROR;
+    const int32_t n =
+        ucnv_fromUChars(cnv, out, sizeof out, unicode.getBuffer(), unicode.length(), &status);
+    ucnv_close(cnv);
+    if (U_FAILURE(status)) return std::nullopt;
+    return std::string(out, static_cast<std::size_t>(n));
+}
+
+// ICU's text of one byte; nothing when the code page leaves it undefined.
+std::optional<std::string> icu_text(const char* converter, char byte) {
+    UErrorCode status = U_ZERO_ERROR;
+    UConverter* cnv = ucnv_open(converter, &status);
+    if (U_FAILURE(status)) return std::nullopt;
+    ucnv_setToUCallBack(cnv, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+    UChar units[4];
+    status = U_ZERO_ERROR;
+    const int32_t n = ucnv_toUChars(cnv, units, 4, &byte, 1, &status);
+    ucnv_close(cnv);
+    if (U_FAILURE(status) || n != 1 || (units[0] >= 0x80 && units[0] <= 0x9F)) return std::nullopt;
+    std::string out;
+    icu::UnicodeString(units, n).toUTF8String(out);
+    return out;
+}
+
+TEST(TableDbf, EveryKnownLanguageDriverDecodesAsIcuDoes) {
+    struct Driver {
+        std::uint8_t byte;
+        const char* converter;
+    };
+    const Driver drivers[] = {
+        {0x00, "windows-1250"},   {0x01, "ibm-437"},        {0x02, "ibm-850"},
+        {0x03, "windows-1252"},   {0x04, "macos-0_2-10.2"}, {0x08, "ibm-865"},
+        {0x09, "ibm-437"},        {0x0A, "ibm-850"},        {0x0B, "ibm-437"},
+        {0x0D, "ibm-437"},        {0x0E, "ibm-850"},        {0x0F, "ibm-437"},
+        {0x10, "ibm-850"},        {0x11, "ibm-437"},        {0x12, "ibm-850"},
+        {0x14, "ibm-850"},        {0x15, "ibm-437"},        {0x16, "ibm-850"},
+        {0x17, "ibm-865"},        {0x18, "ibm-437"},        {0x19, "ibm-437"},
+        {0x1A, "ibm-850"},        {0x1B, "ibm-437"},        {0x1C, "ibm-863"},
+        {0x1D, "ibm-850"},        {0x1F, "ibm-852"},        {0x22, "ibm-852"},
+        {0x23, "ibm-852"},        {0x24, "ibm-860"},        {0x25, "ibm-850"},
+        {0x26, "ibm-866"},        {0x37, "ibm-850"},        {0x40, "ibm-852"},
+        {0x50, "windows-874"},    {0x57, "windows-1252"},   {0x58, "windows-1252"},
+        {0x59, "windows-1252"},   {0x64, "ibm-852"},        {0x65, "ibm-866"},
+        {0x66, "ibm-865"},        {0x67, "ibm-861"},        {0x6A, "ibm-737"},
+        {0x6B, "ibm-857"},        {0x6C, "ibm-863"},        {0x7C, "windows-874"},
+        {0x86, "ibm-737"},        {0x87, "ibm-852"},        {0x88, "ibm-857"},
+        {0x96, "macos-7_3-10.2"}, {0x97, "macos-29-10.2"},  {0x98, "macos-6_2-10.4"},
+        {0xC8, "windows-1250"},   {0xC9, "windows-1251"},   {0xCA, "windows-1254"},
+        {0xCB, "windows-1253"},   {0xCC, "windows-1257"},
+    };
+    const std::string texts[] = {"Žltý kôň ďaleko ľúbi", "Größe der Äpfel", "Съешь же ещё"};
+    constexpr int width = 40;
+    ScratchDir dir;
+    const auto file = dir / "jazyk.dbf";
+    for (const Driver& d : drivers) {
+        SCOPED_TRACE(fmt::format("0x{:02X} {}", d.byte, d.converter));
+        int written = 0;
+        for (const std::string& text : texts) {
+            const auto stored = icu_bytes(d.converter, text);
+            if (!stored) continue;
+            ++written;
+            write_dbf(file,
+                      {0x03, CodePage::cp1250, {{"nazov", 'C', width, 0}}, {{std::string()}}});
+            std::string bytes = read_bytes(file);
+            bytes[dbf_format::off_language_driver] = static_cast<char>(d.byte);
+            bytes.replace(32 + 32 + 1 + 1, stored->size(), *stored);
+            write_bytes(file, bytes);
+            const DbfData data = read_dbf(file);
+            EXPECT_EQ(data.records.at(0).at(0),
+                      Value(text + std::string(width - stored->size(), ' ')));
+        }
+        // Every upper byte the code page defines, in one cell.
+        std::string stored, text;
+        for (int b = 0x80; b <= 0xFF; ++b)
+            if (auto t = icu_text(d.converter, static_cast<char>(b))) {
+                stored.push_back(static_cast<char>(b));
+                text += *t;
+            }
+        ASSERT_LE(stored.size(), 128u);
+        write_dbf(file, {0x03, CodePage::cp1250, {{"znaky", 'C', 128, 0}}, {{std::string()}}});
+        std::string bytes = read_bytes(file);
+        bytes[dbf_format::off_language_driver] = static_cast<char>(d.byte);
+        bytes.replace(32 + 32 + 1 + 1, stored.size(), stored);
+        write_bytes(file, bytes);
+        EXPECT_EQ(read_dbf(file).records.at(0).at(0),
+                  Value(text + std::string(128 - stored.size(), ' ')));
+        EXPECT_GE(written + stored.size(), 100u);
+    }
+    // Multi-byte code pages, code pages without a converter and bytes of no table.
+    for (std::uint8_t unknown : {0x13, 0x4D, 0x4E, 0x4F, 0x68, 0x69, 0x7B, 0x05, 0xFF}) {
+        write_dbf(file, {0x03, CodePage::cp1250, {{"nazov", 'C', 4, 0}}, {{std::string("a")}}});
+        std::string bytes = read_bytes(file);
+        bytes[dbf_format::off_language_driver] = static_cast<char>(unknown);
+        write_bytes(file, bytes);
+        EXPECT_THROW(read_dbf(file), TableError) << int(unknown);
+    }
+}
+
 struct BadFile {
     const char* name;
     std::function<void(std::string&)> damage;
@@ -414,8 +522,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "dĺžka záznamu 9 nezodpovedá poliam (8)"},
         BadFile{"unknown_type", [](std::string& b) { b[32 + 11] = 'Q'; },
                 "neznámy typ poľa „Q“ (pole kod)"},
-        BadFile{"unknown_code_page", [](std::string& b) { b[29] = 0x03; },
-                "nepodporovaná kódová stránka (jazykový ovládač 0x03)"},
+        BadFile{"unknown_code_page", [](std::string& b) { b[29] = 0x13; },
+                "nepodporovaná kódová stránka (jazykový ovládač 0x13)"},
         BadFile{"unknown_version", [](std::string& b) { b[0] = 0x02; }, "neznámy bajt verzie 0x02"},
         BadFile{"undecodable_text", [](std::string& b) { b[first_cell + 8] = '\x81'; },
                 "záznam 2, pole kod: text sa nedá previesť z kódovej stránky 1250"},
