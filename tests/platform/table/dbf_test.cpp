@@ -119,6 +119,19 @@ TEST(TableDbf, BlankNumbersReadAsZeroAndMissingLogicalAsNull) {
     EXPECT_EQ(dbfdump(file), dbfread(file));
 }
 
+// A NUL or a line break inside a text must not cut the dump's line.
+TEST(TableDbf, DumpPrintsTextsWithControlCharactersWhole) {
+    ScratchDir dir;
+    const auto file = dir / "riadiace.dbf";
+    write_dbf(file, {0x03,
+                     CodePage::cp1250,
+                     {{"t", 'C', 12, 0}, {"n", 'N', 2, 0}},
+                     {{std::string("a\0b\nc\\d\x01\"e", 10), std::int64_t{7}}}});
+    const std::string dump = dbfdump(file);
+    EXPECT_EQ(dump, "t:C:12:0,n:N:2:0\n\"a\\0b\\nc\\\\d\\x01\"\"e  \",7\n");
+    EXPECT_EQ(dump, dbfread(file));
+}
+
 TEST(TableDbf, NumbersRoundHalvesAwayFromZeroAndDriverZeroReadsAs1250) {
     ScratchDir dir;
     const auto file = dir / "bez_strany.dbf";
