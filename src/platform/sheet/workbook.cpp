@@ -1,10 +1,13 @@
 #include "platform/sheet/workbook.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <random>
 
+#include "platform/sheet/faults.h"
 #include "platform/sheet/internal.h"
 #include "platform/sheet/sheet_io.h"
 
@@ -149,7 +152,7 @@ void set_override(pugi::xml_node types, const std::string& part, std::string_vie
 std::string part_text(Package& package, const std::string& name,
                       const std::filesystem::path& file) {
     Package::Entry* entry = package.find(name);
-    if (!entry) throw Error("Zošitu chýba časť " + name + ".", file);
+    if (!entry) throw Error(fmt::format(fault::missing_part, name), file);
     return entry->data;
 }
 
@@ -169,7 +172,7 @@ void load(WorkbookImpl& impl) {
     for (pugi::xml_node r : root_rels.document_element().children("Relationship"))
         if (type_is(r, "officeDocument"))
             impl.workbook_part = resolve("", r.attribute("Target").value());
-    if (impl.workbook_part.empty()) throw Error("Súbor nie je zošit.", file);
+    if (impl.workbook_part.empty()) throw Error(fault::not_a_workbook, file);
     parse_xml(impl.workbook_doc, part_text(impl.package, impl.workbook_part, file),
               impl.workbook_part);
     impl.workbook_rels_part = rels_part_of(impl.workbook_part);
@@ -215,7 +218,7 @@ void load(WorkbookImpl& impl) {
         }
         ++tab;
     }
-    if (impl.sheets.empty()) throw Error("Zošit nemá žiadny hárok.", file);
+    if (impl.sheets.empty()) throw Error(fault::no_sheets, file);
 }
 
 }  // namespace
@@ -254,7 +257,7 @@ Sheet* Workbook::find_sheet(std::string_view name) {
 
 Sheet& Workbook::sheet(std::string_view name) {
     if (Sheet* s = find_sheet(name)) return *s;
-    throw Error("Zošit nemá hárok „" + std::string(name) + "“.", impl_->source);
+    throw Error(fmt::format(fault::no_sheet, name), impl_->source);
 }
 
 std::vector<std::string> Workbook::sheet_names() const {
@@ -276,7 +279,7 @@ Sheet& Workbook::activate(std::string_view name) {
 
 Sheet& Workbook::add_sheet(std::string_view name) {
     if (name.empty() || name.size() > 93 || find_sheet(name))
-        throw Error("Hárok „" + std::string(name) + "“ sa nedá pridať.", impl_->source);
+        throw Error(fmt::format(fault::cannot_add_sheet, name), impl_->source);
     WorkbookImpl& impl = *impl_;
     std::string part;
     do {
@@ -313,7 +316,7 @@ void Workbook::rename_sheet(std::string_view old_name, std::string_view new_name
     Sheet& s = sheet(old_name);
     Sheet* other = find_sheet(new_name);
     if (new_name.empty() || (other && other != &s))
-        throw Error("Hárok „" + std::string(new_name) + "“ sa nedá pomenovať.", impl_->source);
+        throw Error(fmt::format(fault::cannot_rename_sheet, new_name), impl_->source);
     pugi::xml_node sheets = child(impl_->workbook_doc.document_element(), "sheets");
     for (pugi::xml_node e = sheets.first_child(); e; e = e.next_sibling())
         if (s.name() == e.attribute("name").value())
@@ -327,7 +330,7 @@ void Workbook::save(const std::filesystem::path& file) {
     if (folder.empty()) folder = ".";
     std::error_code ec;
     if (!std::filesystem::is_directory(folder, ec))
-        throw Error("Priečinok " + folder.string() + " neexistuje.", file);
+        throw Error(fmt::format(fault::no_folder, folder.string()), file);
 
     pugi::xml_node wb = impl.workbook_doc.document_element();
     pugi::xml_node types = impl.types_doc.document_element();
@@ -392,7 +395,7 @@ void Workbook::save(const std::filesystem::path& file) {
         std::filesystem::rename(temp, file);
     } catch (const std::filesystem::filesystem_error& e) {
         std::filesystem::remove(temp, ec);
-        throw Error("Súbor sa nepodarilo uložiť (" + e.code().message() + ").", file);
+        throw Error(fmt::format(fault::save_failed, fault::system_reason(e.code().value())), file);
     } catch (const Error& e) {
         std::filesystem::remove(temp, ec);
         throw Error(e.what(), file);

@@ -113,6 +113,7 @@ class Sheet {
     Sheet(WorkbookImpl& book, std::string name, std::string part);
     SheetData& data();
     const SheetData& data() const;
+    void check_references(const SheetData& d) const;
     void set_name(std::string name) { name_ = std::move(name); }
 
     WorkbookImpl* book_;

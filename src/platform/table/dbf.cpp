@@ -856,7 +856,13 @@ AtomicFile::AtomicFile(std::filesystem::path target) : target_(std::move(target)
     temp_ = target_;
     temp_ += fmt::format(".{:08x}{}", rd(), temp_suffix);
     file_ = std::fopen(temp_.c_str(), "wb");
-    if (!file_) throw TableError(target_, fmt::format(fault::cannot_create, errno_reason()));
+    if (!file_) {
+        // The folder refuses the file, not the file that may well exist: name the folder.
+        if (errno == EACCES || errno == EROFS || errno == EPERM)
+            throw TableError(target_, fmt::format(fault::folder_not_writable,
+                                                  target_.parent_path().string(), errno_reason()));
+        throw TableError(target_, fmt::format(fault::cannot_create, errno_reason()));
+    }
 }
 
 AtomicFile::~AtomicFile() {

@@ -52,6 +52,7 @@ inline constexpr const char* bad_value = "záznam {}, pole {}: {} (hodnota „{}
 
 // Writing a file.
 inline constexpr const char* cannot_create = "súbor sa nedá vytvoriť: {}";
+inline constexpr const char* folder_not_writable = "do priečinka {} sa nedá zapisovať: {}";
 inline constexpr const char* cannot_write = "súbor sa nedá zapísať: {}";
 inline constexpr const char* cannot_flush = "súbor sa nedá uložiť na disk: {}";
 inline constexpr const char* cannot_replace = "súbor sa nedá nahradiť: {}";
