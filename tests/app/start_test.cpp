@@ -241,12 +241,13 @@ TEST(StartUp, RemovesOnlyTheProgramsOwnLeftoverTemporaryFiles) {
     fs::path folder = temp_folder("leftovers");
     write_program_folder(folder);
     fs::create_directories(folder / "VYSTUPY" / "SUMARE");
-    const std::vector<fs::path> leftovers = {folder / "BQN_01.dbf.0123abcd.tmp",
-                                             folder / "VYSTUPY" / "SUMARE" / "~SUM.xlsm.123456.tmp",
-                                             folder / "VYSTUPY" / "~Vety.xlsm.9.tmp"};
-    const std::vector<fs::path> others = {folder / "poznamky.tmp",
-                                          folder / "VYSTUPY" / "SUMARE" / "SUM.xlsm.tmp",
-                                          folder / "VYSTUPY" / "~SUM.xlsm"};
+    const std::vector<fs::path> leftovers = {
+        folder / "BQN_01.dbf.0123abcd.tmp", folder / "VYSTUPY" / "SUMARE" / "~SUM.xlsm.123456.tmp",
+        folder / "VYSTUPY" / "~Vety.xlsm.9.tmp", folder / "VYSTUPY" / "~Vety.xlsm.9.tmp.aB3dE9"};
+    const std::vector<fs::path> others = {
+        folder / "poznamky.tmp", folder / "VYSTUPY" / "SUMARE" / "SUM.xlsm.tmp",
+        folder / "VYSTUPY" / "~SUM.xlsm", folder / "VYSTUPY" / "~SUM.xlsx.12.tmp",
+        folder / "VYSTUPY" / "SUM.dbf.0123abcd.tmp.x"};
     for (const auto& file : leftovers) std::ofstream(file) << "x";
     for (const auto& file : others) std::ofstream(file) << "x";
     platform::ui::ScriptedServices ui;

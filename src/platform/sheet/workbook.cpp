@@ -411,6 +411,11 @@ bool is_save_temporary(std::string_view name) {
                                      std::tolower(static_cast<unsigned char>(b));
                           });
     };
+    // libzip writes the package to a name of its own beside it first: ".tmp" and six more.
+    if (name.size() > 7 && name[name.size() - 7] == '.' &&
+        std::all_of(name.end() - 6, name.end(),
+                    [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }))
+        name.remove_suffix(7);
     if (!name.starts_with(kTempPrefix) || !ends_with(kTempSuffix)) return false;
     name.remove_prefix(kTempPrefix.size());
     name.remove_suffix(kTempSuffix.size());

@@ -156,8 +156,9 @@ class Workbook {
     std::unique_ptr<WorkbookImpl> impl_;
 };
 
-// Whether name is one save() gives its temporary file ("~X.xlsm.123.tmp"), so that one left by a
-// killed run can be told from other files.
+// Whether name is one save() gives its temporary file ("~X.xlsm.123.tmp", and the one libzip
+// writes that from, "~X.xlsm.123.tmp.Ab12Cd"), so that one left by a killed run can be told from
+// other files.
 bool is_save_temporary(std::string_view name);
 
 }  // namespace platform::sheet
