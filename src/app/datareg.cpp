@@ -241,7 +241,8 @@ void DATAREG(data::Program& program) {
     std::vector<std::pair<std::string, fs::path>> files;
     for (const auto& table : working_tables())
         files.emplace_back(table.table, program.cesta / table.file);
-    ws.write_dbfs(files);  // each fault names its file
+    // The files follow while the program goes on; each fault names its file.
+    ws.write_dbfs_in_background(files);
 }
 
 const std::vector<std::string>& bqn_tags() {

@@ -174,10 +174,13 @@ int run(const fs::path& folder, platform::ui::Services& ui, data::Clock clock,
         DATAREG(program);
     } catch (const std::exception& error) {
         ui.message(failure_message(error, true));
+        program.workspace.cancel_writes();
         delete_created_files(program.cesta);
         return 1;
     }
     if (main_window) main_window(program);
+    // Files still being written would be deleted at once: they are dropped instead.
+    program.workspace.cancel_writes();
     delete_created_files(program.cesta);
     return 0;
 }

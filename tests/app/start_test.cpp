@@ -292,6 +292,7 @@ TEST(Ending, DeletesEveryCreatedTableAndNothingElse) {
     app::run(folder, ui, fixed_clock(), [&](data::Program& p) {
         for (const char* made : {"pom3.dbf", "CHYBOVE.DBF", "BQNAP.dbf", "BQN.cdx", "pom14.dbf"})
             std::ofstream(p.cesta / made) << "x";
+        p.workspace.settle_writes();
         for (const auto& table : app::working_tables())
             EXPECT_TRUE(fs::exists(p.cesta / table.file)) << table.file;
     });

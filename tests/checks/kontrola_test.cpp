@@ -139,6 +139,7 @@ TEST(CheckRun, WritesCopiesAndErrorTableAndReplacesTheEarlierRun) {
     CheckFixture fx;
     fx.set("bqn", "mesiac", "10");
     EXPECT_EQ(fx.check_school().size(), 1u);
+    fx.program->workspace.settle_writes();
     for (const auto& copy : checks::check_copies()) {
         EXPECT_EQ(fx.program->workspace.count(copy.copy),
                   copy.working == std::string("bqnc") ? 2 : 1)
