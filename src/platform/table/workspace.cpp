@@ -3,6 +3,10 @@
 #include <fmt/format.h>
 #include <sqlite3.h>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -30,6 +34,16 @@ std::string lower(std::string_view s) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return r;
 }
+
+// Freed memory goes back to the system once workers or a workspace are done, rather than staying
+// with their allocator arenas for the rest of the run.
+struct ReleaseFreedMemory {
+    ~ReleaseFreedMemory() {
+#ifdef __GLIBC__
+        malloc_trim(0);
+#endif
+    }
+};
 
 TableError sql_error(sqlite3* db, std::string_view sql) {
     return TableError(fmt::format(fault::sql_failed, sqlite3_errmsg(db), sql));
@@ -389,6 +403,7 @@ Workspace::~Workspace() {
     cancel_writes();
     writer_.reset();
     sqlite3_close(db_);
+    ReleaseFreedMemory{};
 }
 
 void Workspace::replace_table(const std::string& table, Entry e) {
@@ -538,6 +553,7 @@ void Workspace::load_dbf(const std::string& table, const std::filesystem::path& 
 void Workspace::load_dbfs(
     const std::vector<std::pair<std::string, std::filesystem::path>>& tables) {
     const Lock lock(mutex_);
+    const ReleaseFreedMemory release;  // last, after the workers
     // The files are read first, each fault kept for its turn; the parts are decoded on workers
     // while this thread gathers them into the workspace in order.
     struct Source {
@@ -623,6 +639,7 @@ void Workspace::load_dbfs(
                 fmt::format("INSERT INTO main.{} SELECT * FROM main.{}", sql_name(table), loading));
             run(db_, "DROP TABLE main." + loading);
             change.commit();
+            source.reader.reset();  // the file's bytes, no longer needed
         } catch (...) {
             sqlite3_exec(db_, ("DROP TABLE IF EXISTS main." + loading).c_str(), nullptr, nullptr,
                          nullptr);
@@ -670,6 +687,7 @@ sqlite3* open_image(unsigned char* image, sqlite3_int64 size, bool writable) {
 
 void Workspace::build_tables(const std::vector<TableBuild>& builds) {
     const Lock lock(mutex_);
+    const ReleaseFreedMemory release;  // last, after the workers
     auto named = [](const std::filesystem::path& source, const std::exception& error) {
         auto* table_error = dynamic_cast<const TableError*>(&error);
         if (table_error && (!table_error->file().empty() || source.empty())) return *table_error;
