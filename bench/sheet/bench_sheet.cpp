@@ -124,8 +124,8 @@ void BM_OpenpyxlOdbory1(benchmark::State& state) {
                      kOdboryCells / kColumns, kColumns);
         std::fclose(f);
     }
-    const std::string command = std::string(SK_PYTHON) + " " + script.string() + " " +
-                                kSumar.string() + " " + out.string();
+    const std::string command =
+        std::string(SK_PYTHON) + " " + script.string() + " " + kSumar.string() + " " + out.string();
     for (auto _ : state)
         if (std::system(command.c_str()) != 0) state.SkipWithError("openpyxl failed");
     state.SetItemsProcessed(state.iterations() * kOdboryCells);

@@ -111,8 +111,9 @@ void write_package(const Package& package, const std::filesystem::path& file) {
             zip_source_free(source);
             throw Error(fmt::format(fault::cannot_write_part, entry.name), file);
         }
-        // Large edited parts are compressed fast; the rest as usual.
-        zip_uint32_t level = entry.data.size() > (1u << 20) ? 1 : 6;
+        // Large parts take level 5: within a few per cent of level 6 in size at two thirds of its
+        // time (level 1 is faster still but makes the files a third larger).
+        zip_uint32_t level = entry.data.size() > (1u << 20) ? 5 : 6;
         zip_set_file_compression(archive.get(), index, ZIP_CM_DEFLATE, level);
     }
     zip_t* raw = archive.release();

@@ -249,6 +249,10 @@ Workbook Workbook::create() {
 }
 
 Sheet* Workbook::find_sheet(std::string_view name) {
+    // Names differ in more than case, so a name as written is the one; folding costs more than
+    // many cells do, and callers name a sheet once a cell.
+    for (auto& s : impl_->sheets)
+        if (s->name() == name) return s.get();
     std::string wanted = fold_case(name);
     for (auto& s : impl_->sheets)
         if (fold_case(s->name()) == wanted) return s.get();
