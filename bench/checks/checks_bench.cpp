@@ -49,6 +49,27 @@ void check_run(benchmark::State& state) {
     counters(state, c);
 }
 
+// One rule module's rules alone on the check copies of the whole country (range 0: the module's
+// place in the run order).
+void module_rules(benchmark::State& state) {
+    Country& c = country(static_cast<int>(state.range(1)));
+    const checks::RuleModule& m = checks::rule_modules()[std::size_t(state.range(0))];
+    if (!m.rules) {
+        state.SkipWithError("module not written");
+        return;
+    }
+    state.SetLabel(m.name);
+    auto& ws = c.program->workspace;
+    checks::copy_for_check(ws, checks::Scope::batch({}));
+    if (m.prepare) m.prepare(*c.program);
+    const auto rules = m.rules({c.program->clock(), true});
+    for (auto _ : state) {
+        checks::create_chybove(ws, true);
+        checks::run_rules(ws, rules);
+    }
+    counters(state, c);
+}
+
 // The two steps of the list after one check run: the completeness check and the error list.
 void completeness_check(benchmark::State& state) {
     Country& c = country(static_cast<int>(state.range(0)));
@@ -66,10 +87,37 @@ void error_list(benchmark::State& state) {
     counters(state, c);
 }
 
+// One rule module on the check copies of the whole country (range 1: its place in the run order).
+void rule_module(benchmark::State& state) {
+    Country& c = country(static_cast<int>(state.range(0)));
+    const checks::RuleModule& m = checks::rule_modules()[static_cast<std::size_t>(state.range(1))];
+    if (!m.rules) {
+        state.SkipWithError("module not written");
+        return;
+    }
+    state.SetLabel(m.name);
+    checks::copy_for_check(c.program->workspace, checks::Scope::batch({}));
+    if (m.prepare) m.prepare(*c.program);
+    const auto rules = m.rules({c.program->clock(), true});
+    for (auto _ : state) {
+        checks::create_chybove(c.program->workspace, true);
+        checks::run_rules(c.program->workspace, rules);
+    }
+    counters(state, c);
+}
+
 }  // namespace
 
+BENCHMARK(rule_module)
+    ->ArgsProduct({{1, 10}, {0, 1, 2, 3, 4}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK(complete_batch_check)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(check_run)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(module_rules)
+    ->ArgsProduct({{0, 1, 2}, {1, 10}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK(completeness_check)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(error_list)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(3);
 

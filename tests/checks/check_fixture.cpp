@@ -3,6 +3,7 @@
 #include <unistd.h>
 #include <algorithm>
 #include <atomic>
+#include <set>
 
 #include <fmt/format.h>
 
@@ -89,18 +90,21 @@ const Values header_values = {
 
 // The clean school's record of each part (part C: its field-of-study record).
 const std::map<std::string, Values> part_values = {
-    {"bqna", {{"p0104_01", 3}}},
-    {"bqnb", {{"formas", "D"}, {"special", 0}}},
+    {"bqna", {{"p0102_01", 3}, {"p0104_01", 3}, {"p0501_01", 1}}},
+    {"bqnb", {{"formas", "D"}, {"special", 0}, {"p1000_01", 1}}},
     {"bqnc",
      {{"formas", "D"},
       {"special", 0},
-      {"p1100_a", "2381E00"},
-      {"p1100_b", "strojárska výroba"},
+      {"p1100_a", "2381K00"},
+      {"p1100_b", "strojárstvo"},
       {"p1100_c", "3VX"},
       {"p1100_d", "4"},
       {"p1100_e", "20"},
       {"postih", "X"},
-      {"p1101_01", 20}}},
+      {"p1101_01", 20},
+      {"p1102_01", 20},
+      {"p1101_19", 20},
+      {"p1101_23", 20}}},
     {"bqnd", {{"formas", "D"}, {"special", 0}, {"p1200_a", "3VX"}, {"kto", "STUD"}}},
     {"bqne",
      {{"formas", "D"},
@@ -340,6 +344,20 @@ std::vector<std::string> only(const std::vector<std::string>& findings, const st
     std::vector<std::string> out;
     for (const std::string& f : findings)
         if (f.rfind(code, 0) == 0) out.push_back(f);
+    return out;
+}
+
+std::vector<std::string> of_modules(const std::vector<std::string>& findings,
+                                    std::initializer_list<const char*> modules) {
+    std::set<std::string> codes;
+    for (const checks::RuleModule& m : checks::rule_modules())
+        for (const char* name : modules)
+            if (std::string_view(m.name) == name && m.rules)
+                for (const checks::Rule& rule : m.rules({std::chrono::year{report_year} / 10 / 1}))
+                    codes.insert(rule.code);
+    std::vector<std::string> out;
+    for (const std::string& f : findings)
+        if (codes.count(f.substr(0, f.find(' ')))) out.push_back(f);
     return out;
 }
 

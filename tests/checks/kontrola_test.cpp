@@ -1,4 +1,8 @@
+#include <algorithm>
 #include <filesystem>
+#include <set>
+
+#include <fmt/format.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -83,6 +87,48 @@ TEST(RuleModules, NineInRunOrder) {
     for (const auto& m : checks::rule_modules()) names.push_back(m.name);
     EXPECT_THAT(names, ElementsAre("IDENTIF", "SUCTOVE", "LOGIC1", "LOGIC2", "LOGIC3", "MEDZI15",
                                    "MEDZI7A", "MEDZI7B", "MEDZI8"));
+}
+
+// The codes first .. last of a family ("L11", 1, 38: "L11001" .. "L11038").
+std::set<std::string> code_range(const char* family, int first, int last) {
+    std::set<std::string> codes;
+    for (int n = first; n <= last; ++n) codes.insert(fmt::format("{}{:03}", family, n));
+    return codes;
+}
+
+// Each module written holds its number of rules and its error codes.
+TEST(RuleModules, HoldTheirRulesAndCodes) {
+    struct Expected {
+        const char* module;
+        std::size_t rules;
+        std::size_t code_count;
+        std::set<std::string> codes;  // empty: only counted
+    };
+    std::set<std::string> logic2 = code_range("L11", 1, 38);
+    logic2.merge(code_range("L11", 101, 127));
+    const Expected expected[] = {
+        {"IDENTIF", 87, 36, {}},
+        {"SUCTOVE", 265, 46, {}},
+        {"LOGIC1", 124, 36, {}},
+        {"LOGIC2", 299, 65, logic2},
+        {"LOGIC3", 322, 11, code_range("L12", 1, 11)},
+    };
+    for (const Expected& e : expected) {
+        const auto modules = checks::rule_modules();
+        const auto m = std::find_if(modules.begin(), modules.end(), [&](const auto& module) {
+            return module.name == std::string(e.module);
+        });
+        ASSERT_NE(m, modules.end()) << e.module;
+        ASSERT_NE(m->rules, nullptr) << e.module;
+        const auto rules = m->rules({std::chrono::year{report_year} / 10 / 1, false});
+        std::set<std::string> codes;
+        for (const auto& rule : rules) codes.insert(rule.code);
+        EXPECT_EQ(rules.size(), e.rules) << e.module;
+        EXPECT_EQ(codes.size(), e.code_count) << e.module;
+        if (!e.codes.empty()) {
+            EXPECT_EQ(codes, e.codes) << e.module;
+        }
+    }
 }
 
 TEST(RunRules, FailingRuleIsNamedAndItsModuleAppendsNothing) {

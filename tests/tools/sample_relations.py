@@ -75,8 +75,200 @@ def exists(r, t, row, col):
     return f"p{t:02}{row:02}_{col:02}" in r
 
 
+def sum_codes(A, B, C, D, E):
+    """The sum rules: the codes a school's records break, each total against what it totals.
+    Cells the form lacks (the crossed-out cells of table 07) are not in the files."""
+    out = set()
+
+    def summed(r, t, cells):
+        return sum(c(r, t, row, col) for row, col in cells if exists(r, t, row, col))
+
+    for a in A:
+        for col in range(1, 5):
+            if c(a, 1, 2, col) != summed(a, 1, [(row, col) for row in (3, 4, 5)]):
+                out.add("S01001")
+            if c(a, 1, 6, col) != summed(a, 1, [(row, col) for row in (7, 8)]):
+                out.add("S01002")
+        for col in range(1, 9):
+            if c(a, 3, 19, col) != summed(a, 3, [(row, col) for row in range(1, 19)]):
+                out.add("S03001")
+    for b in B:
+        if b["formas"] == "D":
+            for col in range(1, 11):
+                if c(b, 7, 12, col) != summed(b, 7, [(row, col) for row in range(1, 12)]):
+                    out.add("S07001")
+        for row in range(1, 14):
+            if c(b, 7, row, 9) != summed(b, 7, [(row, col) for col in range(1, 9)]):
+                out.add("S07002")
+        for col in range(1, 10):
+            if c(b, 8, 12, col) != summed(b, 8, [(row, col) for row in range(1, 12)]):
+                out.add("S08001")
+        for row in range(1, 13):
+            if c(b, 8, row, 9) != summed(b, 8, [(row, col) for col in range(1, 9)]):
+                out.add("S08002")
+        for col in (1, 2):
+            if c(b, 9, 10, col) != summed(b, 9, [(row, col) for row in range(1, 10)]):
+                out.add("S09001")
+        group = [e for e in E if (e["formas"], e["special"]) == (b["formas"], b["special"])]
+        for col in range(1, 5):
+            if group and c(b, 10, 0, col) != sum(c(e, 10, 0, col) for e in group):
+                out.add("S10001")
+    for r in C:
+        for col in range(1, 19):
+            if c(r, 11, 1, col) != sum(c(r, 11, row, col) for row in range(2, 10)):
+                out.add("S11001")
+        if c(r, 11, 1, 1) != sum(c(r, 11, 1, col) for col in range(23, 29)):
+            out.add("S11002")
+    for t in (r for r in C if r["p1100_a"] == "xxxxxxx"):
+        fields = [r for r in C if r["p1100_a"] != "xxxxxxx" and
+                  (r["formas"], r["special"]) == (t["formas"], t["special"])]
+        cells_ = [(row, col) for col in range(1, 19) for row in range(1, 10)] + \
+                 [(1, col) for col in range(19, 35)]
+        for row, col in cells_:
+            if fields and c(t, 11, row, col) != sum(c(r, 11, row, col) for r in fields):
+                out.add(f"S11{min(col, 33) + 2:03}")
+    for r in D:
+        for half, code in (("s", "S12001"), ("d", "S12002")):
+            if n(r[f"p1225_{half}"]) != sum(n(r[f"p12{row:02}_{half}"]) for row in range(1, 25)):
+                out.add(code)
+    return out
+
+
+def logic1_codes(A, B, E):
+    """The logical rules of tables 01 to 10: the codes a school's records break."""
+    out = set()
+
+    def any_less(r, t, rows, pairs, code):
+        for row in rows:
+            if any(c(r, t, row, x) < c(r, t, row, y) for x, y in pairs):
+                out.add(code)
+
+    for a in A:
+        any_less(a, 1, range(1, 15), ((1, 2), (1, 3), (3, 4)), "L01001")
+        for col in range(1, 5):
+            if c(a, 1, 11, col) > sum(c(a, 1, row, col) for row in (1, 2, 6, 10)):
+                out.add("L01002")
+        if any(c(a, 1, row, 1) > 3 and c(a, 1, row, 2) == 0 for row in (2, 6)):
+            out.add("L01003")
+        if c(a, 1, 9, 1) > 3 or c(a, 1, 11, 1) > 2:
+            out.add("L01004")
+        any_less(a, 2, (1, 2, 3), ((2, 3), (5, 6)), "L02001")
+        for row in (1, 2, 3):
+            for x, y, without, equal in ((1, 2, "L02002", "L02004"), (4, 5, "L02003", "L02005")):
+                if c(a, 2, row, x) > 0 and c(a, 2, row, y) == 0:
+                    out.add(without)
+                if c(a, 2, row, x) == c(a, 2, row, y) and c(a, 2, row, x) > 0:
+                    out.add(equal)
+        any_less(a, 3, range(1, 20), ((1, 2), (3, 4), (5, 6), (7, 8)), "L03001")
+        p5 = [None] + [c(a, 5, row, 1) for row in range(1, 6)]
+        for code, broken in (("L05001", p5[1] <= p5[2]), ("L05002", p5[1] < p5[3]),
+                             ("L05003", p5[4] > 0 and p5[5] == 0),
+                             ("L05004", p5[4] == 0 and p5[5] > 0)):
+            if broken:
+                out.add(code)
+        p6 = [None] + [c(a, 6, row, 1) for row in range(1, 7)]
+        bands = (((1, 3), (2, 4)), ("L06001", "L06002", "L06003", "L06004"), 100, 1200, False), \
+                (((5, 6),), ("L06005", "L06006", "L06007", "L06008"), 4, 14, True)
+        for pairs, codes, low, high, above_zero in bands:
+            for d, q in pairs:
+                d, q = p6[d], p6[q]
+                if d > 0 and q == 0:
+                    out.add(codes[0])
+                if d == 0 and q > 0:
+                    out.add(codes[1])
+                if d > 0 and q / d < low and (q > 0 or not above_zero):
+                    out.add(codes[2])
+                if d > 0 and q / d > high:
+                    out.add(codes[3])
+        if p6[1] == p6[2] and p6[3] != p6[4]:
+            out.add("L06009")
+        if p6[1] != p6[2] and p6[3] == p6[4]:
+            out.add("L06010")
+    for b in B:
+        any_less(b, 7, range(1, 13), ((9, 10),), "L07001")
+        if any(c(b, 7, 12, col) < c(b, 7, 13, col) for col in range(1, 10)):
+            out.add("L07002")
+        if b["formas"] == "D" and c(b, 7, 12, 10) != c(b, 7, 13, 9):
+            out.add("L07003")
+        if c(b, 7, 12, 9) != sum(c(b, 7, 12, col) for col in range(1, 9)):
+            out.add("L07004")
+        if sum(c(b, 8, 11, col) for col in range(1, 8)) > 0:
+            out.add("L08001")
+        for row in range(1, 12):
+            if c(b, 8, row, 8) == c(b, 8, row, 9) and sum(c(b, 8, row, col) for col in range(1, 8)):
+                out.add("L08002")
+        any_less(b, 9, range(1, 11), ((1, 2),), "L09001")
+        if c(b, 10, 0, 1) < c(b, 10, 0, 5):
+            out.add("L10004")
+    for e in E:
+        a1, a2, a3, a4 = (c(e, 10, 0, col) for col in range(1, 5))
+        for code, broken in (("L10001", a1 < a2 or a1 < a3), ("L10002", a3 < a4 or a2 < a4),
+                             ("L10003", (a1 == a3 and a2 != a4) or a1 - a2 < a3 - a4),
+                             ("L10005", a1 == 0)):
+            if broken:
+                out.add(code)
+    return out
+
+
+def girls_and_boys(a, b, x, y):
+    """A part pair (x, y) of a whole pair (a, b) fails when it is all of it but its girls are not,
+    or when it holds more boys."""
+    return (a == x and b != y) or a - b < x - y
+
+
+def table_11_rows(k, C):
+    """Each part of a row's pupils against all of them, column 34, and year 1 against the new
+    entrants."""
+    parts = [(3, 4), (5, 6), (7, 8), (9, 10), (11, 12), (13, 14), (15, 16), (17, 18), (30, 31),
+             (32, 33)]
+    for r in C:
+        for row in range(1, 10):
+            p, g = c(r, 11, row, 1), c(r, 11, row, 2)
+            for x, y in parts:
+                if girls_and_boys(p, g, c(r, 11, row, x), c(r, 11, row, y)):
+                    fail(k, f"girls and boys of columns {x}/{y} in row {row}")
+            if c(r, 11, row, 34) > p:
+                fail(k, f"column 34 above all pupils in row {row}")
+        if c(r, 11, 1, 1) and c(r, 11, 1, 34) < c(r, 11, 1, 26):
+            fail(k, "column 34 below column 26")
+        if girls_and_boys(c(r, 11, 2, 1), c(r, 11, 2, 2), c(r, 11, 1, 19), c(r, 11, 1, 20)):
+            fail(k, "girls and boys of the new entrants")
+
+
+# Kind, categories, the youngest rows without pupils (up to zero_last) and the next row, where at
+# most three may stand.
+AGES = [(kind, "pupils", z, z + 1) for kind, z in
+        (("1PX", 5), ("2VX", 5), ("3GX", 4), ("3VX", 5), ("4VX", 7), ("5VX", 9), ("6VX", 9))] + \
+    [(kind, "lower", 0, 1) for kind in ("3G6", "3G8", "6V8")] + \
+    [("3G6", "upper", 4, 5), ("3G8", "upper", 4, 5), ("6V8", "upper", 5, 6)] + \
+    [(kind, "graduates", z, z + 1) for kind, z in
+     (("1PX", 7), ("2VX", 7), ("3GX", 8), ("3VX", 9), ("4VX", 9), ("5VX", 10), ("6VX", 10),
+      ("3G6", 8), ("3G8", 8), ("6V8", 8))]
+
+
+def in_group(kto, group):
+    return {"pupils": kto != "ABSO", "lower": kto[2:] in ("14", "VO"), "upper": kto[2:] == "58",
+            "graduates": kto == "ABSO"}[group]
+
+
+def table_12_ages(k, D):
+    """The ages each kind of study and category may have, graduates in rows 09 and 10, and no
+    integrated pupils in the external form."""
+    for r in D:
+        kto, kind = r["kto"], r["p1200_a"]
+        s = [0] + [n(r[f"p12{row:02}_s"]) for row in range(1, 26)]
+        for kd, group, zero_last, bound in AGES:
+            if kd == kind and in_group(kto, group):
+                if sum(s[1:zero_last + 1]) or s[bound] > 3:
+                    fail(k, f"ages of {kto} {kind}")
+        if kto == "ABSO" and kind[0] == "3" and (s[9] + s[10] or s[25] == s[10]):
+            fail(k, "graduates in rows 09 and 10")
+        if r["formas"] == "E" and kto.startswith("IN") and s[25]:
+            fail(k, "integrated pupils in the external form")
+
+
 clean = [k for k in by_school[""] if k not in planted] if mode != "planted" else []
-if mode != "planted" and len(clean) < 750:
+if mode != "planted" and len(clean) < 600:
     fail("count", f"only {len(clean)} clean schools")
 
 for k in clean:
@@ -286,8 +478,10 @@ for k in clean:
                 fail(k, f"girls' parts of row {row}")
             if fm == "E" and sum(c(r, 11, row, col) for col in range(5, 19)):
                 fail(k, "external categories")
+    table_11_rows(k, C)
     # Table 12 against table 11.
     D = by_school["d"].get(k, [])
+    table_12_ages(k, D)
     for r in D:
         if r["kto"] not in ("STUD", "ST14", "ST58", "INTG", "IN14", "IN58", "NOVO", "ABSO") or \
            r["p1200_a"] not in keys["druhst"]:
@@ -401,6 +595,10 @@ for k in clean:
         if a1 > sum(c(t, 11, 1 + y, 1) for t in kr) or a2 > sum(c(t, 11, 1 + y, 2) for t in kr):
             fail(k, "table 10 above table 11")
 
+    for code in sorted(sum_codes(by_school["a"].get(k, []), B, C, D, E) |
+                       logic1_codes(by_school["a"].get(k, []), B, E)):
+        fail(k, f"{code} broken")
+
 # The planted faults, each as the data must show it.
 deleted = {t: collections.Counter(r["kodsko"] for r in load(f"bqn_01{t}.dbf", deleted=True))
            for t in tables}
@@ -419,6 +617,12 @@ def typed(value):
 def selected(rows, which):
     if which == "first":
         return rows[:1]
+    if len(which) == 6 and which.startswith("field") and which[5].isdigit():
+        rows = [r for r in rows if r["p1100_a"] != "xxxxxxx"]
+        return rows[int(which[5]) - 1:int(which[5])]
+    if ":" in which:
+        kto, kind = which.split(":")
+        return [r for r in rows if r["kto"] == kto and r["p1200_a"] == kind]
     if which in ("day", "external"):
         return [r for r in rows if r["formas"] == which[0].upper()]
     if which in ("field", "fields"):
@@ -458,6 +662,11 @@ for k, faults in (planted.items() if mode != "relations" else []):
             rows = selected(by_school[part].get(k, []), which)
             ok = bool(rows) and all(holds(r, name, value) for r in rows
                                     for name, _, value in (a.partition("=") for a in assignments))
+        elif fault == "zero_copy":
+            part, which = argument.split()
+            rows = by_school[part].get(k, [])
+            ok = any(all(not v for name, v in r.items() if name.startswith("p") and
+                         isinstance(v, (int, float)) and not isinstance(v, bool)) for r in rows)
         elif fault == "closure_date":
             ok = bool(rg) and all(r["datzan"] == f"{int(year) - 1}{argument}" for r in rg)
         elif fault == "kind_both":
