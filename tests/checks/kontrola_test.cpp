@@ -166,10 +166,34 @@ TEST(CheckRun, FailureIsShownNeverAnEmptyList) {
     EXPECT_THAT(fx.ui.messages()[0], HasSubstr("odborst.dbf"));
 }
 
+// A damaged code list is named with its fault, never as a failed query.
+TEST(CheckRun, DamagedCodeListNamesItsFileAndField) {
+    struct Damage {
+        std::vector<platform::table::FieldDef> fields;
+        const char* message;
+    };
+    const Damage damages[] = {
+        {{{"kodx", 'C', 3, 0}, {"nazov", 'C', 20, 0}},
+         "Kontrola neprebehla: chyba súboru druhsk.dbf (v súbore chýba pole kod)."},
+        {{{"kod", 'C', 3, 0}, {"nazvy", 'C', 20, 0}},
+         "Kontrola neprebehla: chyba súboru druhsk.dbf (v súbore chýba pole nazov)."},
+        {{{"kod", 'C', 3, 0}, {"KOD", 'C', 3, 0}, {"nazov", 'C', 20, 0}},
+         "Kontrola neprebehla: chyba súboru druhsk.dbf (pole KOD je v súbore dvakrát)."},
+    };
+    for (const auto& damage : damages) {
+        SCOPED_TRACE(damage.message);
+        CheckFixture fx;
+        platform::table::DbfWriter(fx.folder / "CISELNIK" / "druhsk.dbf", damage.fields).close();
+        EXPECT_FALSE(checks::CHYBY2(*fx.program, {1, 1, 1}));
+        EXPECT_EQ(fx.ui.messages(), std::vector<std::string>{damage.message});
+    }
+}
+
 TEST(CheckRun, WritesCopiesAndErrorTableAndReplacesTheEarlierRun) {
     CheckFixture fx;
     fx.set("bqn", "mesiac", "10");
     EXPECT_EQ(fx.check_school().size(), 1u);
+    fx.program->workspace.settle_writes();
     for (const auto& copy : checks::check_copies()) {
         EXPECT_EQ(fx.program->workspace.count(copy.copy),
                   copy.working == std::string("bqnc") ? 2 : 1)
