@@ -134,7 +134,8 @@ Line error_line(const Row& row, std::size_t first) {
 }
 
 void ensure_catalogue(data::Program& program) {
-    data::use_table(program, "QEZ_01", program.cesta, "QEZ_01.dbf");
+    constexpr const char* fields[] = {"kod", "nazov"};
+    data::use_table(program, "QEZ_01", program.cesta, "QEZ_01.dbf", fields);
 }
 
 void ensure_register(data::Program& program) {
@@ -160,9 +161,10 @@ constexpr Col kSchoolColumns[] = {formas, special, kod,     chyba,  druhst,
                                   riadok, odbor,   dlzkast, jazykst};
 constexpr char kBold[] = "Tučné";
 
-// An error list prints on A4 landscape, as wide as the page: its message column is wide.
+// An error list prints on A4 as wide as the page, upright: a batch list runs to some thousand
+// lines, which lying it would take half as many pages again to print.
 void print_setup(outputs::Sheet& sheet) {
-    sheet.set_page_setup(true, true);
+    sheet.set_page_setup(false, true);
     sheet.set_margins(1, 1, 1.2, 1.2);
 }
 

@@ -117,6 +117,12 @@ const std::map<std::string, Values> part_values = {
     {"bqnf", {}},
 };
 
+// The clean school's own part-B record also holds one class of year 1 of kind 3VX for its pupils,
+// and those pupils learning one foreign language; records added later start without them.
+const Values clean_classes = {{"p0704_01", 1},  {"p0704_09", 1},  {"p0712_01", 1},
+                              {"p0712_09", 1},  {"p0803_01", 20}, {"p0803_09", 20},
+                              {"p0812_01", 20}, {"p0812_09", 20}};
+
 using ListRows = std::vector<std::vector<const char*>>;
 const std::vector<std::pair<CodeList, ListRows>> code_list_rows = {
     {CodeList::zriadova, {{"00123456", "Okresný úrad Bratislava"}}},
@@ -234,7 +240,7 @@ CheckFixture::CheckFixture(std::chrono::year_month_day today_date)
                         {"p1100_c", "xxx"},
                         {"p1100_d", "x"},
                         {"p1100_e", "xx"}});
-        add(table);
+        add(table, table == "bqnb" ? clean_classes : Values{});
     }
 }
 

@@ -94,6 +94,26 @@ data::Program* SampleCountry::program_ = nullptr;
 Findings SampleCountry::codes_;
 std::multiset<std::string> SampleCountry::rows_;
 
+// The codes of the rule modules that are written.
+std::set<std::string> built_codes() {
+    std::set<std::string> codes;
+    for (const checks::RuleModule& m : checks::rule_modules())
+        if (m.rules)
+            for (const checks::Rule& rule : m.rules({std::chrono::year_month_day{}, true}))
+                codes.insert(rule.code);
+    return codes;
+}
+
+// The distinct codes of each school that the written modules report.
+std::map<std::string, std::set<std::string>> of_built(const Findings& findings) {
+    const std::set<std::string> built = built_codes();
+    std::map<std::string, std::set<std::string>> out;
+    for (const auto& [school, codes] : findings)
+        for (const std::string& code : codes)
+            if (built.count(code)) out[school].insert(code);
+    return out;
+}
+
 TEST_F(SampleCountry, BatchCheckFindsThePlantedFaultsAndNothingElse) {
     Findings identification;
     for (const auto& [school, codes] : codes_)
@@ -107,6 +127,8 @@ TEST_F(SampleCountry, BatchCheckFindsThePlantedFaultsAndNothingElse) {
             if (code[0] == 'I') expected[school].insert(code);
     for (const char* school : {"301000003", "406000001"}) expected[school].insert("I00036");
     EXPECT_EQ(identification, expected);
+    // Every code of the written modules on its planted school, and no other.
+    EXPECT_EQ(of_built(codes_), of_built(planted));
     // The other rule families may find more on a planted school, never on a clean one.
     for (const auto& entry : codes_) EXPECT_TRUE(planted.count(entry.first)) << entry.first;
 }

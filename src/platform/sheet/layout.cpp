@@ -1,8 +1,11 @@
 // Print setup, print names and panes of a sheet.
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 
+#include "platform/sheet/faults.h"
 #include "platform/sheet/internal.h"
 #include "platform/sheet/layout_format.h"
 
@@ -149,7 +152,7 @@ void Sheet::set_page_setup(bool landscape, bool fit_width) {
 
 void Sheet::set_margins(double left, double right, double top, double bottom) {
     for (double m : {left, right, top, bottom})
-        if (!(m >= 0 && m <= 10)) throw Error("Neplatný okraj strany.");
+        if (!(m >= 0 && m <= 10)) throw Error(fmt::format(fault::bad_margin, name_));
     pugi::xml_node margins =
         ensure_child(data().doc.document_element(), "pageMargins", kWorksheetOrder);
     const std::pair<const char*, double> values[] = {
@@ -163,13 +166,13 @@ void Sheet::set_margins(double left, double right, double top, double bottom) {
 void Sheet::set_print_titles(std::string_view rows) {
     auto range = parse_range(rows);
     if (!range || !range->whole_rows())
-        throw Error("Opakované riadky „" + std::string(rows) + "“ nie sú celé riadky.");
+        throw Error(fmt::format(fault::titles_not_rows, rows, name_));
     set_print_name(*book_, *this, layout::kPrintTitles, *range);
 }
 
 void Sheet::set_print_area(std::string_view address) {
     auto range = parse_range(address);
-    if (!range) throw Error("Neplatná oblasť tlače „" + std::string(address) + "“.");
+    if (!range) throw Error(fmt::format(fault::bad_print_area, address, name_));
     set_print_name(*book_, *this, layout::kPrintArea, *range);
 }
 
@@ -188,7 +191,7 @@ void Sheet::end_print_area(int last_row) {
 
 void Sheet::freeze(int row, int column) {
     if (row < 1 || column < 1 || row > kMaxRow || column > kMaxColumn || (row == 1 && column == 1))
-        throw Error("Neplatná bunka ukotvenia v hárku „" + name_ + "“.");
+        throw Error(fmt::format(fault::bad_freeze, name_));
     CellRef selection = selected();
     SheetData& d = data();
     pugi::xml_node views = ensure_child(d.doc.document_element(), "sheetViews", kWorksheetOrder);
