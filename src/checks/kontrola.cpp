@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "checks/intertable/kontr_m1.h"
 #include "checks/kontr_i.h"
 #include "platform/table/dbf.h"
 
@@ -80,7 +81,7 @@ constexpr RuleModule modules[] = {
     {"LOGIC1", "kontr_l1", nullptr, nullptr},          // 124 rules
     {"LOGIC2", "kontr_l2", nullptr, nullptr},          // 299 rules
     {"LOGIC3", "kontr_l3", nullptr, nullptr},          // 322 rules
-    {"MEDZI15", "kontr_m1", nullptr, nullptr},         // 49 rules
+    {"MEDZI15", "kontr_m1", nullptr, MEDZI15},         // 49 rules
     {"MEDZI7A", "kontr_m2", nullptr, nullptr},         // 301 rules
     {"MEDZI7B", "kontr_m3", nullptr, nullptr},         // 231 rules
     {"MEDZI8", "kontr_m4", nullptr, nullptr},          // 111 rules

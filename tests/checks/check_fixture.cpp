@@ -89,8 +89,9 @@ const Values header_values = {
 
 // The clean school's record of each part (part C: its field-of-study record).
 const std::map<std::string, Values> part_values = {
-    {"bqna", {{"p0104_01", 3}}},
-    {"bqnb", {{"formas", "D"}, {"special", 0}}},
+    {"bqna", {{"p0102_01", 3}, {"p0104_01", 3}, {"p0501_01", 1}}},
+    {"bqnb",
+     {{"formas", "D"}, {"special", 0}, {"p0901_01", 19}, {"p0910_01", 19}, {"p1000_01", 1}}},
     {"bqnc",
      {{"formas", "D"},
       {"special", 0},
@@ -100,8 +101,15 @@ const std::map<std::string, Values> part_values = {
       {"p1100_d", "4"},
       {"p1100_e", "20"},
       {"postih", "X"},
-      {"p1101_01", 20}}},
-    {"bqnd", {{"formas", "D"}, {"special", 0}, {"p1200_a", "3VX"}, {"kto", "STUD"}}},
+      {"p1101_01", 20},
+      {"p1102_01", 20}}},
+    {"bqnd",
+     {{"formas", "D"},
+      {"special", 0},
+      {"p1200_a", "3VX"},
+      {"kto", "STUD"},
+      {"p1207_s", 20},
+      {"p1225_s", 20}}},
     {"bqne",
      {{"formas", "D"},
       {"special", 0},
@@ -110,7 +118,7 @@ const std::map<std::string, Values> part_values = {
       {"p1000_c", "3VX"},
       {"p1000_d", "1"},
       {"p1000_01", 1}}},
-    {"bqnf", {}},
+    {"bqnf", {{"p0401_01", 1}}},
 };
 
 using ListRows = std::vector<std::vector<const char*>>;
@@ -229,7 +237,9 @@ CheckFixture::CheckFixture(std::chrono::year_month_day today_date)
                         {"p1100_b", "spolu"},
                         {"p1100_c", "xxx"},
                         {"p1100_d", "x"},
-                        {"p1100_e", "xx"}});
+                        {"p1100_e", "xx"},
+                        {"p1101_01", 20},
+                        {"p1102_01", 20}});
         add(table);
     }
 }

@@ -48,10 +48,11 @@ void PrintTo(const Case& c, std::ostream* os) {
 
 class IdentifCase : public ::testing::TestWithParam<Case> {};
 
+// The identification findings; the later modules may find more in the same mutation.
 TEST_P(IdentifCase, FindsExactlyThis) {
     CheckFixture fx;
     GetParam().mutate(fx);
-    EXPECT_THAT(fx.check_school(), ElementsAreArray(sorted(GetParam().expected)));
+    EXPECT_THAT(only(fx.check_school(), "I"), ElementsAreArray(sorted(GetParam().expected)));
 }
 
 void special_field(CheckFixture& fx) {
@@ -301,7 +302,7 @@ INSTANTIATE_TEST_SUITE_P(Rules, IdentifCase, ::testing::ValuesIn(cases),
 
 TEST(Identif, EveryRecordOfEveryPartInAnotherYear) {
     CheckFixture fx(std::chrono::year{report_year + 1} / std::chrono::January / 10);
-    EXPECT_THAT(fx.check_school(),
+    EXPECT_THAT(only(fx.check_school(), "I"),
                 ElementsAreArray(sorted({
                     "I00001 odbor=bqn_01 riadok=Rok",
                     "I00001 odbor=bqn_01A riadok=Rok",

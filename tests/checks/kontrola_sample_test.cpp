@@ -95,6 +95,16 @@ data::Program* SampleCountry::program_ = nullptr;
 Findings SampleCountry::codes_;
 std::multiset<std::string> SampleCountry::rows_;
 
+// The codes of the rule modules written so far.
+std::set<std::string> built_codes() {
+    std::set<std::string> out;
+    for (const checks::RuleModule& m : checks::rule_modules())
+        if (m.rules)
+            for (const checks::Rule& rule : m.rules({std::chrono::year_month_day{}, true}))
+                out.insert(rule.code);
+    return out;
+}
+
 TEST_F(SampleCountry, BatchCheckFindsThePlantedFaultsAndNothingElse) {
     Findings identification;
     for (const auto& [school, codes] : codes_)
@@ -103,7 +113,21 @@ TEST_F(SampleCountry, BatchCheckFindsThePlantedFaultsAndNothingElse) {
     // One record per offending record: the two tests of a code that both fire count twice.
     Findings expected = planted_findings();
     for (const char* school : {"301000003", "406000001"}) expected[school].insert("I00036");
-    EXPECT_EQ(identification, expected);
+    Findings expected_identification;
+    for (const auto& [school, codes] : expected)
+        for (const std::string& code : codes)
+            if (code[0] == 'I') expected_identification[school].insert(code);
+    EXPECT_EQ(identification, expected_identification);
+    // The codes of the other modules written so far, each once per school.
+    const std::set<std::string> built = built_codes();
+    std::map<std::string, std::set<std::string>> found, planted;
+    for (const auto& [school, codes] : codes_)
+        for (const std::string& code : codes)
+            if (code[0] != 'I' && built.count(code)) found[school].insert(code);
+    for (const auto& [school, codes] : planted_findings())
+        for (const std::string& code : codes)
+            if (code[0] != 'I' && built.count(code)) planted[school].insert(code);
+    EXPECT_EQ(found, planted);
     // The other rule families may find more on a planted school, never on a clean one.
     for (const auto& entry : codes_) EXPECT_TRUE(expected.count(entry.first)) << entry.first;
 }

@@ -154,7 +154,7 @@ TEST(CheckRun, BatchKeepsFindingsOfSchoolWithoutHeader) {
     CheckFixture fx;
     fx.remove("bqn");
     fx.set("bqnd", "kto", "XXXX");
-    EXPECT_THAT(fx.check_batch(),
+    EXPECT_THAT(only(fx.check_batch(), "I"),
                 ElementsAre("I00013 kodsko=101000001 formas=D special=F odbor=bqn_01D riadok=XXXX",
                             "I00031 kodsko=101000001 formas=D special=F"));
 }
