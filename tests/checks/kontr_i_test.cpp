@@ -274,6 +274,7 @@ const Case cases[] = {
          fx.set("bqn", "formas1", 0);
          fx.set("bqn", "formas2", 1);
          fx.set("bqn", "special", 1);
+         fx.set("bqnf", "p0401_01", 0);
      },
      {"I00041 formas=E special=T riadok=bqn_01B", "I00042 formas=E special=T riadok=bqn_01B",
       "I00043 formas=E special=T riadok=bqn_01B",

@@ -13,6 +13,7 @@
 #include <QTableWidget>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +26,7 @@
 #include "app/start.h"
 #include "checks/kontrol1.h"
 #include "checks/kontrol2.h"
+#include "checks/kontrola.h"
 #include "faults.h"
 #include "generator.h"
 #include "outputs/jednotka.h"
@@ -153,13 +155,21 @@ struct CheckRoads : ::testing::Test {
     }
 };
 
-// The identification codes of each school; the other rule families may add findings of their
-// own on a planted school, never on a clean one.
+// The codes of each school that the rule modules written so far report; the modules still to
+// come may add findings of their own on a planted school, never on a clean one.
 Codes identification(const Codes& codes) {
+    static const std::set<std::string> built = [] {
+        std::set<std::string> out;
+        for (const checks::RuleModule& m : checks::rule_modules())
+            if (m.rules)
+                for (const checks::Rule& rule : m.rules({std::chrono::year_month_day{}, true}))
+                    out.insert(rule.code);
+        return out;
+    }();
     Codes out;
     for (const auto& [school, set] : codes)
         for (const std::string& code : set)
-            if (code.rfind('I', 0) == 0) out[school].insert(code);
+            if (built.count(code) || completeness(code)) out[school].insert(code);
     return out;
 }
 
@@ -185,7 +195,7 @@ TEST_F(CheckRoads, CompleteBatchCheckOfTheCountryFindsEveryPlantedFaultAndNoOthe
     EXPECT_TRUE(ui->messages().empty()) << testing::PrintToString(ui->messages());
     EXPECT_EQ(ui->shown(), std::vector<fs::path>{book});
 
-    // The error table: exactly the planted identification codes, school by school.
+    // The error table: exactly the planted codes of the modules written so far, school by school.
     const Codes table = error_table(*program);
     EXPECT_EQ(identification(table), only(expected, false));
     EXPECT_THAT(schools(table), IsSubsetOf(schools(expected)));

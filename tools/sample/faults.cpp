@@ -60,8 +60,8 @@ std::vector<std::string_view> words(std::string_view text) {
 }
 
 // The part records a selector names: all, first, day or external (by form of study), field
-// (the first field-of-study record of table 11), fields (all of them) or total (its school total
-// records).
+// (the first field-of-study record of table 11), fields (all of them), total (its school total
+// records) or FIELD:VALUE (those whose text field holds the value, as kto:ST14).
 std::vector<Record*> selected(SchoolData& s, Part part, std::string_view which) {
     auto& records = s.records(part);
     const Layout& l = layout(part);
@@ -69,10 +69,15 @@ std::vector<Record*> selected(SchoolData& s, Part part, std::string_view which) 
         return platform::table::as_text(r.values[static_cast<std::size_t>(l.col(field))]);
     };
     auto is_total = [&](const Record& r) { return text_of(r, "p1100_a") == "xxxxxxx"; };
+    const auto colon = which.find(':');
     std::vector<Record*> out;
     for (Record& r : records) {
         bool take = false;
-        if (which == "all" || which == "first")
+        if (colon != std::string_view::npos) {
+            std::string value = text_of(r, which.substr(0, colon));
+            value.erase(value.find_last_not_of(' ') + 1);
+            take = value == which.substr(colon + 1);
+        } else if (which == "all" || which == "first")
             take = true;
         else if (which == "day" || which == "external")
             take = text_of(r, "formas") == (which == "day" ? "D" : "E");
@@ -102,6 +107,23 @@ void record_value(SchoolData& s, std::string_view argument) {
     for (std::size_t i = 2; i < w.size(); ++i) {
         auto [field, value] = assignment(w[i]);
         for (Record* r : records) set(part, *r, field, typed(part, field, value));
+    }
+}
+
+// "PART WHICH field=N ...": adds N (signed) to the numbers of the records, so that a fault stays
+// a fault whatever the record held.
+void record_add(SchoolData& s, std::string_view argument) {
+    const auto w = words(argument);
+    if (w.size() < 3 || w[0].size() != 1 || w[0][0] < 'a' || w[0][0] > 'f')
+        throw std::invalid_argument(
+            fmt::format("record_add '{}' is not 'PART WHICH field=N ...'", argument));
+    const Part part = static_cast<Part>(static_cast<int>(Part::bqn_01a) + (w[0][0] - 'a'));
+    const auto records = selected(s, part, w[1]);
+    for (std::size_t i = 2; i < w.size(); ++i) {
+        auto [field, value] = assignment(w[i]);
+        const std::int64_t delta = std::stoll(value);
+        for (Record* r : records)
+            set(part, *r, field, platform::table::as_int(get(part, *r, field)) + delta);
     }
 }
 
@@ -193,6 +215,7 @@ const std::vector<FaultKind>& fault_kinds() {
         {"null_flag", null_flag},
         {"blank_zero_cells", blank_zero_cells},
         {"record_value", record_value},
+        {"record_add", record_add},
         {"closure_date", closure_date},
     };
     return kinds;
