@@ -10,6 +10,7 @@
 #include <string>
 
 #include "bench/sample_country.h"
+#include "checks/intertable/kontr_m1.h"
 #include "checks/kontrola.h"
 #include "checks/vypis.h"
 
@@ -49,6 +50,19 @@ void check_run(benchmark::State& state) {
     counters(state, c);
 }
 
+// The school-level and age-structure reconciliations alone, on check copies of the whole country.
+void medzi15(benchmark::State& state) {
+    Country& c = country(static_cast<int>(state.range(0)));
+    auto& ws = c.program->workspace;
+    checks::copy_for_check(ws, checks::Scope::batch({}));
+    const auto rules = checks::MEDZI15({c.program->clock(), true});
+    for (auto _ : state) {
+        checks::create_chybove(ws, true);
+        checks::run_rules(ws, rules);
+    }
+    counters(state, c);
+}
+
 // The two steps of the list after one check run: the completeness check and the error list.
 void completeness_check(benchmark::State& state) {
     Country& c = country(static_cast<int>(state.range(0)));
@@ -70,6 +84,7 @@ void error_list(benchmark::State& state) {
 
 BENCHMARK(complete_batch_check)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(check_run)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(medzi15)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(completeness_check)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(error_list)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -1,4 +1,6 @@
+#include <chrono>
 #include <filesystem>
+#include <set>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -83,6 +85,28 @@ TEST(RuleModules, NineInRunOrder) {
     for (const auto& m : checks::rule_modules()) names.push_back(m.name);
     EXPECT_THAT(names, ElementsAre("IDENTIF", "SUCTOVE", "LOGIC1", "LOGIC2", "LOGIC3", "MEDZI15",
                                    "MEDZI7A", "MEDZI7B", "MEDZI8"));
+}
+
+// The rules and codes of each module written so far (0 codes: held by the module's own tests).
+TEST(RuleModules, WrittenModulesHoldTheirRules) {
+    struct Count {
+        const char* name;
+        std::size_t rules;
+        std::size_t codes;
+    };
+    constexpr Count counts[] = {{"IDENTIF", 87, 36}, {"SUCTOVE", 265, 46}, {"LOGIC1", 124, 0},
+                                {"LOGIC2", 299, 0},  {"LOGIC3", 322, 0},   {"MEDZI15", 49, 24},
+                                {"MEDZI7A", 301, 0}, {"MEDZI7B", 231, 0},  {"MEDZI8", 111, 0}};
+    const auto modules = checks::rule_modules();
+    ASSERT_EQ(modules.size(), std::size(counts));
+    for (std::size_t i = 0; i < modules.size(); ++i) {
+        if (!modules[i].rules) continue;
+        const auto rules = modules[i].rules({std::chrono::year{2026} / 10 / 1, true});
+        std::set<std::string> codes;
+        for (const auto& rule : rules) codes.insert(rule.code);
+        EXPECT_EQ(rules.size(), counts[i].rules) << counts[i].name;
+        if (counts[i].codes) EXPECT_EQ(codes.size(), counts[i].codes) << counts[i].name;
+    }
 }
 
 TEST(RunRules, FailingRuleIsNamedAndItsModuleAppendsNothing) {
