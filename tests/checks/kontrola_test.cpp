@@ -105,7 +105,9 @@ TEST(RuleModules, WrittenModulesHoldTheirRules) {
         std::set<std::string> codes;
         for (const auto& rule : rules) codes.insert(rule.code);
         EXPECT_EQ(rules.size(), counts[i].rules) << counts[i].name;
-        if (counts[i].codes) EXPECT_EQ(codes.size(), counts[i].codes) << counts[i].name;
+        if (counts[i].codes) {
+            EXPECT_EQ(codes.size(), counts[i].codes) << counts[i].name;
+        }
     }
 }
 

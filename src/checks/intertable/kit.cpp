@@ -50,12 +50,19 @@ Build selection(const std::string& table, const Sql& from, const Sql& where,
 Build full_join(const std::string& table, const std::string& left, const std::string& right,
                 const std::vector<KeyPair>& keys) {
     // Plain column equality: the keys have the same widths on both sides, and a blank key is
-    // never a match of everything.
+    // never a match of everything. The join is written as the left join and then the right rows
+    // without a partner, which gives the rows of a full outer join in its order while letting
+    // the engine look the partners up by an index.
     std::vector<Sql> on;
     for (const KeyPair& k : keys)
         on.push_back(field("l", k.left) + Sql(" = ") + field("r", k.right));
-    return {table, Sql("SELECT l.*, r.* FROM ") + Sql(sql_name(left)) + Sql(" l FULL OUTER JOIN ") +
-                       Sql(sql_name(right)) + Sql(" r ON ") + joined(on, " AND ")};
+    const Sql l = Sql(sql_name(left)) + Sql(" l");
+    const Sql r = Sql(sql_name(right)) + Sql(" r");
+    const Sql condition = joined(on, " AND ");
+    return {table, Sql("SELECT l.*, r.* FROM ") + l + Sql(" LEFT JOIN ") + r + Sql(" ON ") +
+                       condition + Sql(" UNION ALL SELECT l.*, r.* FROM ") + r +
+                       Sql(" LEFT JOIN ") + l + Sql(" ON ") + condition +
+                       Sql(" WHERE l.rowid IS NULL")};
 }
 
 Sql scratch(const std::string& table) {
@@ -65,6 +72,28 @@ Sql scratch(const std::string& table) {
 Sql scratch_with(const std::string& table, char part, const char* alias) {
     return scratch(table) + Sql(" JOIN ") + copy_of(part) + Sql(fmt::format(" {} ON ", alias)) +
            same_school(alias, "t");
+}
+
+Sql derived(const Build& build) {
+    return Sql("(") + build.select + Sql(") t");
+}
+
+Sql derived_with(const Build& build, char part, const char* alias) {
+    return derived(build) + Sql(" JOIN ") + copy_of(part) + Sql(fmt::format(" {} ON ", alias)) +
+           same_school(alias, "t");
+}
+
+Sql full_join_of(const Build& left, const Build& right, const std::vector<KeyPair>& keys) {
+    std::vector<Sql> on;
+    for (const KeyPair& k : keys)
+        on.push_back(field("l", k.left) + Sql(" = ") + field("r", k.right));
+    const Sql condition = joined(on, " AND ");
+    // A right row without a partner is the one whose left keys are null: a left row with a
+    // null key has no partner.
+    return Sql("(WITH l AS MATERIALIZED (") + left.select + Sql("), r AS MATERIALIZED (") +
+           right.select + Sql(") SELECT l.*, r.* FROM l LEFT JOIN r ON ") + condition +
+           Sql(" UNION ALL SELECT l.*, r.* FROM r LEFT JOIN l ON ") + condition + Sql(" WHERE ") +
+           field("l", keys.front().left) + Sql(" IS NULL) t");
 }
 
 NamedList other_side_keys(std::string_view alias) {

@@ -67,40 +67,96 @@ Sql level_letter() {
     return Sql("substr(") + t("p1100_a") + Sql(", 5, 1)");
 }
 
+// ---- What the module reads of tables 11 and 12 -----------------------------------------------
+
+// The check copies of tables 11 and 12 are wide, and their records would be parsed again by
+// every aggregate: the module's first rule takes what the module reads of them once into two
+// narrow scratch tables, and every aggregate reads those.
+constexpr const char* table11 = "pom5";
+constexpr const char* table12 = "pom6";
+
+// The special-needs pupils of a row of table 11 (all or girls), as one column of `table11`.
+std::string integrated_of(int row, data::AgeColumn column) {
+    return fmt::format("int{}_{}", data::row_code(11, row), char(column));
+}
+
+NamedList columns_read_of_table11() {
+    NamedList columns = with(pupil_keys(), {});
+    for (const char* type : {"p1100_a", "p1100_c", "p1100_d", "p1100_e"})
+        columns.push_back({type, t(type)});
+    auto cell = [&](int row, int column) {
+        columns.push_back({p11(row, column), t(p11(row, column))});
+    };
+    for (int row = data::all_years_row; row <= data::year_row(8); ++row)
+        for (const data::ColumnPair& pair : {data::pupils_columns}) {
+            cell(row, pair.all);
+            cell(row, pair.girls);
+        }
+    for (const data::ColumnPair& pair : {data::new_entrants_columns, data::graduates_columns}) {
+        cell(data::all_years_row, pair.all);
+        cell(data::all_years_row, pair.girls);
+    }
+    for (int column : {23, 24}) cell(data::all_years_row, column);
+    for (int row = data::all_years_row; row <= data::year_row(8); ++row)
+        for (data::AgeColumn age : {data::AgeColumn::all, data::AgeColumn::girls}) {
+            std::vector<std::string> names;
+            for (const data::ColumnPair& pair : data::special_need_categories())
+                names.push_back(p11(row, age == data::AgeColumn::all ? pair.all : pair.girls));
+            columns.push_back({integrated_of(row, age), sum("t", names)});
+        }
+    return columns;
+}
+
+const Sql total_all = t(data::age_cell_name(data::age_total_row, data::AgeColumn::all));
+const Sql total_girls = t(data::age_cell_name(data::age_total_row, data::AgeColumn::girls));
+
+std::vector<Build> narrow_copies() {
+    return {
+        selection(table11, source('C'), Sql(), columns_read_of_table11()),
+        selection(table12, source('D'), Sql(),
+                  with(pupil_keys(),
+                       {{"p1200_a", t("p1200_a")},
+                        {"kto", t("kto")},
+                        {data::age_cell_name(data::age_total_row, data::AgeColumn::all), total_all},
+                        {data::age_cell_name(data::age_total_row, data::AgeColumn::girls),
+                         total_girls}}))};
+}
+
 // ---- M01, M05001: staff and classrooms against pupils ----------------------------------------
 
 constexpr int pupils_per_teacher = 30;
 constexpr const char* practice_levels[] = {"0", "1", "2", "4"};
 
-const Build& school_pupils() {
-    static const Build build =
-        aggregate("pom1", source('C'), is_total("t"), {school_key}, {{"p1101_01", t(p11(1, 1))}});
-    return build;
+Build school_pupils() {
+    return aggregate("pom1", scratch(table11), is_total("t"), {school_key},
+                     {{"p1101_01", t(p11(1, 1))}});
 }
 
 void staff_rules(Rules& r) {
-    const Build day_pupils = aggregate("pom1", source('C'), all({is_total("t"), day_form()}),
+    const Build day_pupils = aggregate("pom1", scratch(table11), all({is_total("t"), day_form()}),
                                        {school_key}, {{"p1101_01", t(p11(1, 1))}});
     const Sql practice = sum("t", {p11(1, 23), p11(1, 24)});
     const Build level_practice =
-        aggregate("pom1", source('C'), one_of(level_letter(), practice_levels), {school_key},
+        aggregate("pom1", scratch(table11), one_of(level_letter(), practice_levels), {school_key},
                   {{"p1101_23", practice}});
     const Build total_practice =
-        aggregate("pom1", source('C'), is_total("t"), {school_key}, {{"p1101_23", practice}});
+        aggregate("pom1", scratch(table11), is_total("t"), {school_key}, {{"p1101_23", practice}});
 
-    const Sql with_a = scratch_with("pom1", 'A', "a");
     const Sql pupils = t("p1101_01");
     const Sql count = staff("a");
-    r.add("M01001", with_a, all({zero(count), positive(pupils)}), school(), {school_pupils()});
-    r.add("M01002", with_a, all({positive(count), zero(pupils)}), school(), {school_pupils()});
+    // The module's first rules build the narrow copies that every later rule reads.
+    const Sql with_a = derived_with(school_pupils(), 'A', "a");
+    r.add("M01001", with_a, all({zero(count), positive(pupils)}), school(), narrow_copies());
+    r.add("M01002", with_a, all({positive(count), zero(pupils)}), school(), narrow_copies());
     const Sql per_teacher = quotient(pupils, count);
-    r.add("M01003", with_a, all({positive(count), gt(per_teacher, number(pupils_per_teacher))}),
-          with(school(), {rounded_odbor(per_teacher)}), {day_pupils});
+    r.add("M01003", derived_with(day_pupils, 'A', "a"),
+          all({positive(count), gt(per_teacher, number(pupils_per_teacher))}),
+          with(school(), {rounded_odbor(per_teacher)}));
     const Sql teachers_of_practice = field("a", cell_name(1, 10, 1));
-    r.add("M01004", with_a, all({zero(teachers_of_practice), positive(t("p1101_23"))}), school(),
-          {level_practice});
-    r.add("M01005", with_a, all({positive(teachers_of_practice), zero(t("p1101_23"))}), school(),
-          {total_practice});
+    r.add("M01004", derived_with(level_practice, 'A', "a"),
+          all({zero(teachers_of_practice), positive(t("p1101_23"))}), school());
+    r.add("M01005", derived_with(total_practice, 'A', "a"),
+          all({positive(teachers_of_practice), zero(t("p1101_23"))}), school());
 }
 
 // ---- M02: table 02 against the total row of table 03 -----------------------------------------
@@ -140,18 +196,19 @@ void table04_rules(Rules& r) {
         by_length += Sql(" WHEN ") + is(t("p1100_d"), text(f.length)) + Sql(" THEN ") +
                      first_years_of(f.years);
     by_length += Sql(" ELSE ") + first_years_of(other_first_years) + Sql(" END");
-    const Build first = aggregate(
-        "pom4", source('C'), all({day_form(), is_not(t("p1100_d"), text(total_of("p1100_d")))}),
-        {school_key}, {{"r1", by_length}});
-    r.add("M04001", scratch_with("pom4", 'F', "f"),
+    const Build first =
+        aggregate("pom4", scratch(table11),
+                  all({day_form(), is_not(t("p1100_d"), text(total_of("p1100_d")))}), {school_key},
+                  {{"r1", by_length}});
+    r.add("M04001", derived_with(first, 'F', "f"),
           all({none_of(field("f", "druhsk"), exempt_from_first_years), positive(t("r1")),
                zero(sum("f", cell_range(4, 1, 7, 1)))}),
-          school(), {first});
+          school());
 
     const Build languages = aggregate("pom1", source('B'), day_form(), {school_key},
                                       {{"t", t(cell_name(8, data::language_total_row, 7))}});
-    r.add("M04002", scratch_with("pom1", 'F', "f"), ne(t("t"), sum("f", cell_range(4, 8, 16, 1))),
-          school(), {languages});
+    r.add("M04002", derived_with(languages, 'F', "f"),
+          ne(t("t"), sum("f", cell_range(4, 8, 16, 1))), school());
 }
 
 // ---- M05: classrooms -------------------------------------------------------------------------
@@ -159,21 +216,21 @@ void table04_rules(Rules& r) {
 constexpr const char* classroom_kinds[] = {"321", "322", "341"};
 
 void classroom_rules(Rules& r) {
-    const Sql with_a = scratch_with("pom1", 'A', "a");
     auto classrooms = [](int row) { return field("a", cell_name(5, row, 1)); };
-    r.add("M05001", with_a, all({zero(classrooms(1)), positive(t("p1101_01"))}), school(),
-          {school_pupils()});
+    r.add("M05001", derived_with(school_pupils(), 'A', "a"),
+          all({zero(classrooms(1)), positive(t("p1101_01"))}), school(), narrow_copies());
 
     const Build classes = aggregate("pom1", source('B'), day_form(), {school_key},
                                     {{"t", t(cell_name(7, data::class_total_row, 9))}});
+    const Sql with_a = derived_with(classes, 'A', "a");
     r.add("M05002", with_a,
           all({gt(classrooms(1) + Sql(" - ") + classrooms(3), t("t")), positive(classrooms(4))}),
-          school(), {classes});
+          school());
     // The whole code, not its prefix.
     r.add("M05006", with_a,
           all({field("a", "druhsk") + Sql(" IN (") + bound_list(classroom_kinds) + Sql(")"),
                lt(classrooms(1), t("t") + Sql(" + ") + classrooms(4))}),
-          school(), {classes});
+          school());
 }
 
 // ---- M09: nationality and foreign pupils against day pupils ---------------------------------
@@ -182,21 +239,21 @@ constexpr const char* state_language = "2";
 
 void nationality_rules(Rules& r) {
     const Build by_flag =
-        aggregate("pom1", source('C'), all({is_total("t"), day_form()}),
+        aggregate("pom1", scratch(table11), all({is_total("t"), day_form()}),
                   {school_key, {"special", t("special")}}, {{"p1101_01", t(p11(1, 1))}});
     r.add("M09001",
-          source('B') + Sql(" JOIN \"pom1\" p ON ") + same_school("p", "t") +
+          source('B') + Sql(" JOIN (") + by_flag.select + Sql(") p ON ") + same_school("p", "t") +
               Sql(" AND p.\"special\" = t.\"special\""),
           all({day_form(),
                ne(sum("t", {cell_name(9, 10, 1), cell_name(10, 0, 1)}), field("p", "p1101_01"))}),
-          keys(), {by_flag});
+          keys());
 
     // Pupils of fields taught in a language other than Slovak, against the other-language
     // counts of the day-form records: an external-form record has no day pupils to compare.
     const std::string total_language = total_of("p1100_e").substr(0, 1);
     const char* const not_other[] = {state_language, total_language.c_str()};
     const Build pupils =
-        aggregate("pom1", source('C'),
+        aggregate("pom1", scratch(table11),
                   all({day_form(), none_of(t("p1100_e"), not_other), positive(t(p11(1, 1)))}),
                   pupil_keys(), {{"p1101_01", t(p11(1, 1))}});
     const std::vector<std::string> count_cells = {cell_name(9, 10, 2), cell_name(10, 0, 5)};
@@ -204,22 +261,21 @@ void nationality_rules(Rules& r) {
         selection("pom2", source('B'), all({day_form(), positive(sum("t", count_cells))}),
                   with(other_side_keys(),
                        {{count_cells[0], t(count_cells[0])}, {count_cells[1], t(count_cells[1])}}));
-    const Build joined_sides =
-        full_join("pom3", "pom1", "pom2", {{"kodsko", other_school}, {"special", other_special}});
+    const Sql pairs =
+        full_join_of(pupils, counts, {{"kodsko", other_school}, {"special", other_special}});
     const Sql no_pupils = absent_number(t("p1101_01"));
     const Sql no_counts = absent_text(t(other_school));
     auto side = [&](const char* pupil_column, const char* other_column) {
         return Sql("CASE WHEN ") + no_pupils + Sql(" THEN ") + t(other_column) + Sql(" ELSE ") +
                t(pupil_column) + Sql(" END");
     };
-    r.add("M09002", scratch("pom3"),
+    r.add("M09002", pairs,
           any({all({Sql("NOT ") + no_pupils,
                     any({no_counts, ne(sum("t", count_cells), t("p1101_01"))})}),
                all({no_pupils, Sql("NOT ") + no_counts})}),
           {{"kodsko", side("kodsko", other_school)},
            {"formas", side("formas", other_form)},
-           {"special", side("special", other_special)}},
-          {pupils, counts, joined_sides});
+           {"special", side("special", other_special)}});
 }
 
 // ---- M10: the list of table 10 against the pupils of its kind -------------------------------
@@ -230,7 +286,7 @@ void foreign_rules(Rules& r) {
         for (int row = data::all_years_row; row <= data::year_row(8); ++row)
             by_year.push_back({p11(row, column), t(p11(row, column))});
     const Build pupils =
-        aggregate("pom1", source('C'), all({is_field_record("t"), positive(t(p11(1, 1)))}),
+        aggregate("pom1", scratch(table11), all({is_field_record("t"), positive(t(p11(1, 1)))}),
                   with(pupil_keys(), {{"p1100_c", t("p1100_c")}}), by_year);
     const Build groups = aggregate(
         "pom2", source('E'), positive(t(cell_name(10, 0, 1))),
@@ -238,27 +294,24 @@ void foreign_rules(Rules& r) {
              {{"p1000_c", t("p1000_c")}, {"odbor", state_of("t")}, {"p1000_d", t("p1000_d")}}),
         {{"p1000_01", t("p1000_01")}, {"p1000_02", t("p1000_02")}});
     // The form of study is a key too: a group is bounded by the pupils of its own form.
-    const Build pairs = full_join("pom3", "pom1", "pom2",
-                                  {{"kodsko", other_school},
-                                   {"p1100_c", "p1000_c"},
-                                   {"special", other_special},
-                                   {"formas", other_form}});
-    const std::vector<Build> builds = {pupils, groups, pairs};
+    const Sql pairs = full_join_of(pupils, groups,
+                                   {{"kodsko", other_school},
+                                    {"p1100_c", "p1000_c"},
+                                    {"special", other_special},
+                                    {"formas", other_form}});
     const Sql no_pupils = absent_number(t(p11(1, 1)));
-    r.add("M10001", scratch("pom3"), all({no_pupils, positive(t("p1000_01"))}),
+    r.add("M10001", pairs, all({no_pupils, positive(t("p1000_01"))}),
           {{"kodsko", t(other_school)},
            {"formas", t(other_form)},
            {"special", t(other_special)},
-           {"druhst", t("p1000_c")}},
-          builds);
+           {"druhst", t("p1000_c")}});
     for (int year = 1; year <= 8; ++year) {
         const int row = data::year_row(year);
-        r.add("M10002", scratch("pom3"),
+        r.add("M10002", pairs,
               all({Sql("NOT ") + no_pupils, is(t("p1000_d"), text(std::to_string(year))),
                    any({lt(t(p11(row, 1)), t("p1000_01")), lt(t(p11(row, 2)), t("p1000_02"))})}),
               with(keys(),
-                   {{"druhst", t("p1000_c")}, {"odbor", t("odbor")}, riadok(year_label(year))}),
-              builds);
+                   {{"druhst", t("p1000_c")}, {"odbor", t("odbor")}, riadok(year_label(year))}));
     }
 }
 
@@ -308,6 +361,10 @@ std::string sum_name(const data::PupilCategory& category, data::AgeColumn column
 Sql category_sum(const data::PupilCategory& category, data::AgeColumn column,
                  const std::vector<int>& rows) {
     std::vector<std::string> names;
+    if (category.counts == data::CategoryCounts::integrated) {
+        for (int row : rows) names.push_back(integrated_of(row, column));
+        return sum("t", names);
+    }
     for (int c : data::category_columns(category, column))
         for (int row : rows) names.push_back(p11(row, c));
     return sum("t", names);
@@ -358,37 +415,33 @@ void age_rules(Rules& r) {
                 for (const Named& s : sums) known = known || s.name == name;
                 if (!known) sums.push_back({name, category_sum(*c.category, column, c.rows)});
             }
-        const std::vector<Build> builds = {
-            aggregate("pom1", source('C'), all(pupil_filter),
+        const Sql pairs = full_join_of(
+            aggregate("pom1", scratch(table11), all(pupil_filter),
                       with(pupil_keys(), {{"p1100_c", t("p1100_c")}}), sums),
-            aggregate("pom2", source('D'), all(category_filter),
-                      with(other_side_keys(), {{"p1200_a", t("p1200_a")}, {"kto", t("kto")}}),
-                      {{data::age_cell_name(data::age_total_row, data::AgeColumn::all),
-                        t(data::age_cell_name(data::age_total_row, data::AgeColumn::all))},
-                       {data::age_cell_name(data::age_total_row, data::AgeColumn::girls),
-                        t(data::age_cell_name(data::age_total_row, data::AgeColumn::girls))}}),
-            full_join("pom3", "pom1", "pom2",
-                      {{"kodsko", other_school},
-                       {"p1100_c", "p1200_a"},
-                       {"special", other_special},
-                       {"formas", other_form}}),
-        };
+            aggregate(
+                "pom2", scratch(table12), all(category_filter),
+                with(other_side_keys(), {{"p1200_a", t("p1200_a")}, {"kto", t("kto")}}),
+                {{data::age_cell_name(data::age_total_row, data::AgeColumn::all), total_all},
+                 {data::age_cell_name(data::age_total_row, data::AgeColumn::girls), total_girls}}),
+            {{"kodsko", other_school},
+             {"p1100_c", "p1200_a"},
+             {"special", other_special},
+             {"formas", other_form}});
         // A side is missing when a key of it is; the side reported must be there, so that a
         // record whose own flag is missing is reported once, never as a record of blanks.
         const Sql pupil_texts = any({absent_text(t("p1100_c")), absent_text(t("formas"))});
         const Sql category_texts = any({absent_text(t("p1200_a")), absent_text(t(other_form))});
         const Sql no_pupils = any({pupil_texts, absent_flag(t("special"))});
         const Sql no_category = any({category_texts, absent_flag(t(other_special))});
-        r.add("M12001", scratch("pom3"), all({no_pupils, Sql("NOT ") + category_texts}),
+        r.add("M12001", pairs, all({no_pupils, Sql("NOT ") + category_texts}),
               {{"kodsko", t(other_school)},
                {"formas", t(other_form)},
                {"special", t(other_special)},
                {"druhst", t("p1200_a")},
-               {"riadok", t("kto")}},
-              builds);
+               {"riadok", t("kto")}});
         const Columns pupil_side = with(keys(), {{"druhst", t("p1100_c")}});
-        r.add("M12002", scratch("pom3"), all({no_category, Sql("NOT ") + pupil_texts}),
-              with(pupil_side, {riadok(block.missing_label)}), builds);
+        r.add("M12002", pairs, all({no_category, Sql("NOT ") + pupil_texts}),
+              with(pupil_side, {riadok(block.missing_label)}));
         for (const Comparison& c : comparisons) {
             std::vector<Sql> taken = {Sql("NOT ") + no_pupils, is(t("kto"), text(c.category->kto))};
             if (c.mark) taken.push_back(is(last_char(t("p1100_c")), text(c.mark)));
@@ -401,8 +454,7 @@ void age_rules(Rules& r) {
             taken.push_back(
                 any({ne(pupils(data::AgeColumn::all), total(data::AgeColumn::all)),
                      ne(pupils(data::AgeColumn::girls), total(data::AgeColumn::girls))}));
-            r.add(block.code, scratch("pom3"), all(taken),
-                  with(pupil_side, {riadok(c.category->kto)}), builds);
+            r.add(block.code, pairs, all(taken), with(pupil_side, {riadok(c.category->kto)}));
         }
     }
 }
