@@ -10,7 +10,6 @@
 #include <string>
 
 #include "bench/sample_country.h"
-#include "checks/intertable/kontr_m1.h"
 #include "checks/kontrola.h"
 #include "checks/vypis.h"
 
@@ -50,12 +49,20 @@ void check_run(benchmark::State& state) {
     counters(state, c);
 }
 
-// The school-level and age-structure reconciliations alone, on check copies of the whole country.
-void medzi15(benchmark::State& state) {
-    Country& c = country(static_cast<int>(state.range(0)));
+// One rule module's rules alone on the check copies of the whole country (range 0: the module's
+// place in the run order).
+void module_rules(benchmark::State& state) {
+    Country& c = country(static_cast<int>(state.range(1)));
+    const checks::RuleModule& m = checks::rule_modules()[std::size_t(state.range(0))];
+    if (!m.rules) {
+        state.SkipWithError("module not written");
+        return;
+    }
+    state.SetLabel(m.name);
     auto& ws = c.program->workspace;
     checks::copy_for_check(ws, checks::Scope::batch({}));
-    const auto rules = checks::MEDZI15({c.program->clock(), true});
+    if (m.prepare) m.prepare(*c.program);
+    const auto rules = m.rules({c.program->clock(), true});
     for (auto _ : state) {
         checks::create_chybove(ws, true);
         checks::run_rules(ws, rules);
@@ -84,7 +91,10 @@ void error_list(benchmark::State& state) {
 
 BENCHMARK(complete_batch_check)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(check_run)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(medzi15)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(module_rules)
+    ->ArgsProduct({{0, 1, 2, 5}, {1, 10}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK(completeness_check)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(error_list)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(3);
 

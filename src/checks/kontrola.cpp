@@ -7,6 +7,8 @@
 
 #include "checks/intertable/kontr_m1.h"
 #include "checks/kontr_i.h"
+#include "checks/kontr_s.h"
+#include "checks/logical/kontr_l1.h"
 #include "platform/table/dbf.h"
 
 namespace checks {
@@ -77,8 +79,8 @@ constexpr CheckCopy copies[] = {
 // The modules of the sum, logical and inter-table rules join here as they are written.
 constexpr RuleModule modules[] = {
     {"IDENTIF", "kontr_i", load_code_lists, IDENTIF},  // 87 rules
-    {"SUCTOVE", "kontr_s", nullptr, nullptr},          // 265 rules
-    {"LOGIC1", "kontr_l1", nullptr, nullptr},          // 124 rules
+    {"SUCTOVE", "kontr_s", nullptr, SUCTOVE},          // 265 rules
+    {"LOGIC1", "kontr_l1", nullptr, LOGIC1},           // 124 rules
     {"LOGIC2", "kontr_l2", nullptr, nullptr},          // 299 rules
     {"LOGIC3", "kontr_l3", nullptr, nullptr},          // 322 rules
     {"MEDZI15", "kontr_m1", nullptr, MEDZI15},         // 49 rules

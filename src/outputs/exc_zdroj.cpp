@@ -45,17 +45,6 @@ std::string sums(const std::vector<std::string>& fields, std::string_view aggreg
     return join_list(items);
 }
 
-// The name column of a code list as wide as the list holds it, blanks in place of a name.
-std::string blank_name(const Workspace& ws, const std::string& table) {
-    for (const FieldDef& f : ws.fields(table))
-        if (f.name.size() == 5 &&
-            std::equal(f.name.begin(), f.name.end(), "nazov", [](char a, char b) {
-                return std::tolower(static_cast<unsigned char>(a)) == b;
-            }))
-            return std::string(f.width, ' ');
-    return {};
-}
-
 std::vector<std::string> field_names(std::string_view pattern, int first_row, int last_row,
                                      const std::vector<int>& columns) {
     std::vector<std::string> names;
@@ -70,9 +59,21 @@ std::string text_of(const platform::table::Value& v) {
 
 }  // namespace
 
+const char* const kNoDisability = "  bez postihu";
+
 const char* const kPartBBlock =
     "CASE WHEN t.formas = 'D' AND t.special = 0 THEN 1 WHEN t.formas = 'D' AND t.special = 1 "
     "THEN 2 WHEN t.formas = 'E' THEN 3 END";
+
+std::string blank_name(const Workspace& ws, const std::string& table, std::string_view field) {
+    for (const FieldDef& f : ws.fields(table))
+        if (f.name.size() == field.size() &&
+            std::equal(f.name.begin(), f.name.end(), field.begin(), [](char a, char b) {
+                return std::tolower(static_cast<unsigned char>(a)) == b;
+            }))
+            return std::string(f.width, ' ');
+    return {};
+}
 
 Scope selected_schools() {
     return {"JOIN pom s ON s.kodsko = t.kodsko", {}, false};
@@ -212,7 +213,7 @@ FieldGroups field_groups(const Workspace& ws, const Scope& scope, bool detail) {
     const std::string named = fmt::format(
         "SELECT r.formas AS formas, r.special AS special, r.c || ' ' || d.nazov AS kind, "
         "r.a || ' ' || r.b AS field, "
-        "CASE WHEN substr(r.postih, 1, 1) = 'X' THEN ' ' || ' ' || 'bez postihu' "
+        "CASE WHEN substr(r.postih, 1, 1) = 'X' THEN ? "
         "ELSE r.postih || ' ' || po.nazov END AS disability, r.length AS length, "
         "r.e || ' ' || j.nazov AS language, {0} FROM r "
         "JOIN ciselnik_druhst d ON rtrim(d.kod) = rtrim(r.c) "
@@ -224,6 +225,7 @@ FieldGroups field_groups(const Workspace& ws, const Scope& scope, bool detail) {
         "r.length, r.e || ' ' || ?, {0} FROM r WHERE r.a = 'xxxxxxx'",
         join_list(cells));
     std::vector<platform::table::Value> params = scope.params;
+    params.emplace_back(std::string(kNoDisability));
     for (const char* list : {"ciselnik_druhst", "ciselnik_postih", "ciselnik_jazykst"})
         params.emplace_back(blank_name(ws, list));
 

@@ -5,12 +5,20 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "outputs/exc.h"
 #include "platform/table/workspace.h"
 
 namespace outputs {
+
+// The disability text of a field of study without disability: an empty code and its name.
+extern const char* const kNoDisability;
+
+// Blanks as wide as the text field `field` (lower case) of `table`: a name a record lacks.
+std::string blank_name(const platform::table::Workspace& ws, const std::string& table,
+                       std::string_view field = "nazov");
 
 // The schools a selection covers, as a join of the table aliased `t` on `kodsko`.
 struct Scope {

@@ -15,21 +15,6 @@ using platform::table::as_text;
 using platform::table::Row;
 using platform::table::Workspace;
 
-std::vector<std::string> column_texts(const Workspace& ws, const std::string& table,
-                                      const std::string& column) {
-    std::vector<std::string> texts;
-    if (!ws.has_table(table)) return texts;
-    for (const Row& row : ws.query("SELECT " + platform::table::sql_name(column) + " FROM " +
-                                   platform::table::sql_name(table) + " ORDER BY rowid"))
-        texts.push_back(as_text(row[0]));
-    return texts;
-}
-
-Criteria read_criteria(const Workspace& ws) {
-    return {column_texts(ws, "pom11", "kraj"), column_texts(ws, "pom12", "druhsk"),
-            column_texts(ws, "pom13", "formaz"), column_texts(ws, "pom14", "vyujaz")};
-}
-
 // The four codes of a record, each found in its code table as the selection tests them.
 constexpr const char* kInCodeTables =
     "EXISTS (SELECT 1 FROM pom5 WHERE sk_eq(t.icrkoko, pom5.kod)) "

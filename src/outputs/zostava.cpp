@@ -75,6 +75,23 @@ bool run(const Job& job, const std::function<void(Zostava&)>& fill) {
     return true;
 }
 
+namespace {
+std::vector<std::string> column_texts(const platform::table::Workspace& ws,
+                                      const std::string& table, const std::string& column) {
+    std::vector<std::string> texts;
+    if (!ws.has_table(table)) return texts;
+    for (const auto& row : ws.query("SELECT " + platform::table::sql_name(column) + " FROM " +
+                                    platform::table::sql_name(table) + " ORDER BY rowid"))
+        texts.push_back(platform::table::as_text(row[0]));
+    return texts;
+}
+}  // namespace
+
+Criteria read_criteria(const platform::table::Workspace& ws) {
+    return {column_texts(ws, "pom11", "kraj"), column_texts(ws, "pom12", "druhsk"),
+            column_texts(ws, "pom13", "formaz"), column_texts(ws, "pom14", "vyujaz")};
+}
+
 void write_criteria(Sheet& sheet, CriteriaBlock block, const Criteria& criteria) {
     for (const auto& layout : kCriteriaLayouts) {
         if (layout.block != block) continue;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/sheet/workbook.h"
+#include "platform/table/workspace.h"
 #include "platform/ui/ui.h"
 
 namespace outputs {
@@ -26,6 +27,9 @@ struct Criteria {
     std::vector<std::string> formaz;
     std::vector<std::string> vyujaz;
 };
+
+// The criteria tables as the selection left them.
+Criteria read_criteria(const platform::table::Workspace& ws);
 
 // Where an output prints its criteria.
 enum class CriteriaBlock { Sumar, Prehlad, Analyt1, Analyt, SietRekapit, SietPrehlad, Siet3Odbor };

@@ -3,6 +3,7 @@
 #include <unistd.h>
 #include <algorithm>
 #include <atomic>
+#include <set>
 
 #include <fmt/format.h>
 
@@ -102,7 +103,8 @@ const std::map<std::string, Values> part_values = {
       {"p1100_e", "20"},
       {"postih", "X"},
       {"p1101_01", 20},
-      {"p1102_01", 20}}},
+      {"p1102_01", 20},
+      {"p1101_23", 20}}},
     {"bqnd",
      {{"formas", "D"},
       {"special", 0},
@@ -239,7 +241,8 @@ CheckFixture::CheckFixture(std::chrono::year_month_day today_date)
                         {"p1100_d", "x"},
                         {"p1100_e", "xx"},
                         {"p1101_01", 20},
-                        {"p1102_01", 20}});
+                        {"p1102_01", 20},
+                        {"p1101_23", 20}});
         add(table);
     }
 }
@@ -350,6 +353,20 @@ std::vector<std::string> only(const std::vector<std::string>& findings, const st
     std::vector<std::string> out;
     for (const std::string& f : findings)
         if (f.rfind(code, 0) == 0) out.push_back(f);
+    return out;
+}
+
+std::vector<std::string> of_modules(const std::vector<std::string>& findings,
+                                    std::initializer_list<const char*> modules) {
+    std::set<std::string> codes;
+    for (const checks::RuleModule& m : checks::rule_modules())
+        for (const char* name : modules)
+            if (std::string_view(m.name) == name && m.rules)
+                for (const checks::Rule& rule : m.rules({std::chrono::year{report_year} / 10 / 1}))
+                    codes.insert(rule.code);
+    std::vector<std::string> out;
+    for (const std::string& f : findings)
+        if (codes.count(f.substr(0, f.find(' ')))) out.push_back(f);
     return out;
 }
 

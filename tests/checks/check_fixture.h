@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -53,5 +54,8 @@ struct CheckFixture {
 std::vector<std::string> sorted(std::vector<std::string> findings);
 // The findings whose code is code.
 std::vector<std::string> only(const std::vector<std::string>& findings, const std::string& code);
+// The findings whose code belongs to one of the rule modules named ("SUCTOVE", "LOGIC1").
+std::vector<std::string> of_modules(const std::vector<std::string>& findings,
+                                    std::initializer_list<const char*> modules);
 
 }  // namespace checks_test

@@ -39,7 +39,7 @@ TEST(Identif, CleanSchoolHasNoFinding) {
 struct Case {
     const char* name;
     std::function<void(CheckFixture&)> mutate;
-    std::vector<std::string> expected;  // every finding of the check
+    std::vector<std::string> expected;  // every finding of the identification rules
 };
 
 void PrintTo(const Case& c, std::ostream* os) {
@@ -52,7 +52,8 @@ class IdentifCase : public ::testing::TestWithParam<Case> {};
 TEST_P(IdentifCase, FindsExactlyThis) {
     CheckFixture fx;
     GetParam().mutate(fx);
-    EXPECT_THAT(only(fx.check_school(), "I"), ElementsAreArray(sorted(GetParam().expected)));
+    EXPECT_THAT(of_modules(fx.check_school(), {"IDENTIF"}),
+                ElementsAreArray(sorted(GetParam().expected)));
 }
 
 void special_field(CheckFixture& fx) {

@@ -1,4 +1,4 @@
-// The identification rules over the whole sample country: every planted fault with the codes its
+// The rules over the whole sample country: every planted fault with the identification codes its
 // line in planted_faults.tsv names, and nothing on any other school.
 #include <chrono>
 #include <cstdlib>
@@ -15,7 +15,6 @@
 #include <gtest/gtest.h>
 
 #include "app/datareg.h"
-#include "checks/kontr_i.h"
 #include "checks/kontrola.h"
 #include "data/program.h"
 #include "platform/table/files.h"
@@ -111,13 +110,12 @@ TEST_F(SampleCountry, BatchCheckFindsThePlantedFaultsAndNothingElse) {
         for (const std::string& code : codes)
             if (code[0] == 'I') identification[school].insert(code);
     // One record per offending record: the two tests of a code that both fire count twice.
-    Findings expected = planted_findings();
-    for (const char* school : {"301000003", "406000001"}) expected[school].insert("I00036");
-    Findings expected_identification;
-    for (const auto& [school, codes] : expected)
+    Findings expected;
+    for (const auto& [school, codes] : planted_findings())
         for (const std::string& code : codes)
-            if (code[0] == 'I') expected_identification[school].insert(code);
-    EXPECT_EQ(identification, expected_identification);
+            if (code[0] == 'I') expected[school].insert(code);
+    for (const char* school : {"301000003", "406000001"}) expected[school].insert("I00036");
+    EXPECT_EQ(identification, expected);
     // The codes of the other modules written so far, each once per school.
     const std::set<std::string> built = built_codes();
     std::map<std::string, std::set<std::string>> found, planted;
@@ -127,19 +125,31 @@ TEST_F(SampleCountry, BatchCheckFindsThePlantedFaultsAndNothingElse) {
     for (const auto& [school, codes] : planted_findings())
         for (const std::string& code : codes)
             if (code[0] != 'I' && built.count(code)) planted[school].insert(code);
-    EXPECT_EQ(found, planted);
+    std::set<std::string> either;
+    for (const auto* codes : {&found, &planted})
+        for (const auto& entry : *codes) either.insert(entry.first);
+    for (const std::string& school : either)
+        EXPECT_EQ(found[school], planted[school]) << school;
+    expected = planted_findings();
     // The other rule families may find more on a planted school, never on a clean one.
     for (const auto& entry : codes_) EXPECT_TRUE(expected.count(entry.first)) << entry.first;
 }
 
-TEST(PlantedFaults, CoverEveryIdentificationCode) {
-    std::set<std::string> rule_codes, planted;
-    for (const checks::Rule& rule : checks::IDENTIF({std::chrono::year_month_day{}, true}))
-        rule_codes.insert(rule.code);
+// Every code of every rule module written has a planted fault.
+TEST(PlantedFaults, CoverEveryCodeOfTheRuleModules) {
+    std::set<std::string> planted;
     for (const auto& [school, codes] : planted_findings())
         planted.insert(codes.begin(), codes.end());
-    EXPECT_EQ(rule_codes.size(), 36u);
-    EXPECT_THAT(planted, ::testing::IsSupersetOf(rule_codes));
+    std::size_t modules = 0;
+    for (const checks::RuleModule& m : checks::rule_modules()) {
+        if (!m.rules) continue;
+        ++modules;
+        std::set<std::string> rule_codes;
+        for (const checks::Rule& rule : m.rules({std::chrono::year_month_day{}, true}))
+            rule_codes.insert(rule.code);
+        EXPECT_THAT(planted, ::testing::IsSupersetOf(rule_codes)) << m.name;
+    }
+    EXPECT_GE(modules, 3u);
 }
 
 // Where each fault lies, as the error lists show it.
@@ -160,6 +170,14 @@ TEST_F(SampleCountry, DesignationsTellTheFieldTheFileAndTheValue) {
                            // The state as code, blank and name, cut to the seven characters.
                            "309000006 I00020 999 Srb bqn_01E",
                            "802000025 I00043  bqn_01B",
+                           // Sums and logical rules: the row or the column, and both for L08002.
+                           "103000012 L02002  R 0203",
+                           "103000012 L08002 R 0803 Stĺ. 8",
+                           "103000012 S11009  R 1101",
+                           "103000012 S11009  R 1109",
+                           // Columns 33 and 34 both report under S11035.
+                           "307000018 S11035  R 1101",
+                           "307000018 S11035  R 1101",
                        }));
 }
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <set>
@@ -87,27 +88,27 @@ TEST(RuleModules, NineInRunOrder) {
                                    "MEDZI7A", "MEDZI7B", "MEDZI8"));
 }
 
-// The rules and codes of each module written so far (0 codes: held by the module's own tests).
-TEST(RuleModules, WrittenModulesHoldTheirRules) {
-    struct Count {
+// Each module written holds its number of rules and of error codes.
+TEST(RuleModules, HoldTheirRulesAndCodes) {
+    struct Held {
         const char* name;
         std::size_t rules;
         std::size_t codes;
     };
-    constexpr Count counts[] = {{"IDENTIF", 87, 36}, {"SUCTOVE", 265, 46}, {"LOGIC1", 124, 0},
-                                {"LOGIC2", 299, 0},  {"LOGIC3", 322, 0},   {"MEDZI15", 49, 24},
-                                {"MEDZI7A", 301, 0}, {"MEDZI7B", 231, 0},  {"MEDZI8", 111, 0}};
-    const auto modules = checks::rule_modules();
-    ASSERT_EQ(modules.size(), std::size(counts));
-    for (std::size_t i = 0; i < modules.size(); ++i) {
-        if (!modules[i].rules) continue;
-        const auto rules = modules[i].rules({std::chrono::year{2026} / 10 / 1, true});
+    constexpr Held held[] = {
+        {"IDENTIF", 87, 36}, {"SUCTOVE", 265, 46}, {"LOGIC1", 124, 36}, {"MEDZI15", 49, 24}};
+    for (const Held& h : held) {
+        const auto& modules = checks::rule_modules();
+        const auto m = std::find_if(modules.begin(), modules.end(), [&](const auto& m) {
+            return std::string_view(m.name) == h.name;
+        });
+        ASSERT_NE(m, modules.end());
+        ASSERT_NE(m->rules, nullptr) << h.name;
+        const auto rules = m->rules({std::chrono::year{report_year} / 10 / 1, false});
         std::set<std::string> codes;
         for (const auto& rule : rules) codes.insert(rule.code);
-        EXPECT_EQ(rules.size(), counts[i].rules) << counts[i].name;
-        if (counts[i].codes) {
-            EXPECT_EQ(codes.size(), counts[i].codes) << counts[i].name;
-        }
+        EXPECT_EQ(rules.size(), h.rules) << h.name;
+        EXPECT_EQ(codes.size(), h.codes) << h.name;
     }
 }
 

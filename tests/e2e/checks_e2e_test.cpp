@@ -155,21 +155,18 @@ struct CheckRoads : ::testing::Test {
     }
 };
 
-// The codes of each school that the rule modules written so far report; the modules still to
-// come may add findings of their own on a planted school, never on a clean one.
-Codes identification(const Codes& codes) {
-    static const std::set<std::string> built = [] {
-        std::set<std::string> out;
-        for (const checks::RuleModule& m : checks::rule_modules())
-            if (m.rules)
-                for (const checks::Rule& rule : m.rules({std::chrono::year_month_day{}, true}))
-                    out.insert(rule.code);
-        return out;
-    }();
+// The codes of each school that the rule modules written so far report (with the completeness
+// codes); the planted list may name codes of modules still to come, never on a clean school.
+Codes built(const Codes& codes) {
+    std::set<std::string> known = {"I00100", "I00101"};
+    for (const checks::RuleModule& m : checks::rule_modules())
+        if (m.rules)
+            for (const checks::Rule& rule : m.rules({std::chrono::year{2026} / 10 / 1, true}))
+                known.insert(rule.code);
     Codes out;
     for (const auto& [school, set] : codes)
         for (const std::string& code : set)
-            if (built.count(code) || completeness(code)) out[school].insert(code);
+            if (known.count(code)) out[school].insert(code);
     return out;
 }
 
@@ -195,9 +192,9 @@ TEST_F(CheckRoads, CompleteBatchCheckOfTheCountryFindsEveryPlantedFaultAndNoOthe
     EXPECT_TRUE(ui->messages().empty()) << testing::PrintToString(ui->messages());
     EXPECT_EQ(ui->shown(), std::vector<fs::path>{book});
 
-    // The error table: exactly the planted codes of the modules written so far, school by school.
+    // The error table: exactly the planted codes, school by school.
     const Codes table = error_table(*program);
-    EXPECT_EQ(identification(table), only(expected, false));
+    EXPECT_EQ(built(table), built(only(expected, false)));
     EXPECT_THAT(schools(table), IsSubsetOf(schools(expected)));
 
     // The list: each school line ("***" with its code) followed by that school's errors; the
@@ -216,38 +213,42 @@ TEST_F(CheckRoads, CompleteBatchCheckOfTheCountryFindsEveryPlantedFaultAndNoOthe
         ASSERT_FALSE(pom == "***" ? row[1].empty() : school.empty()) << "a line without school";
         listed[pom == "***" ? row[1] : school].insert(kod);
     }
-    EXPECT_EQ(identification(listed), expected);
+    EXPECT_EQ(built(listed), built(expected));
     EXPECT_THAT(schools(listed), IsSubsetOf(schools(expected)));
     // Every checked school has its line, even without errors.
     EXPECT_GE(school_lines, program->workspace.count("bqnP"));
 }
 
+// Two planted schools of several faults each: one of identification faults in three parts, one
+// of sum and logical faults.
 TEST_F(CheckRoads, OneSchoolCheckThroughItsWindowListsThatSchoolsFaults) {
-    const std::string school = "703000005";
-    ASSERT_GE(expected[school].size(), 3u);
-    checks::Kontrol1 window(*program, values, hooks);
-    const auto codes = window.shown_codes();
-    const auto at = std::find(codes.begin(), codes.end(), school);
-    ASSERT_NE(at, codes.end());
-    window.grid()->setCurrentCell(int(at - codes.begin()), 0);
-    QFocusEvent leave(QEvent::FocusOut);
-    QApplication::sendEvent(window.grid(), &leave);  // leaving the grid chooses the school
-    window.findChild<QPushButton*>("Skontroluj")->click();
+    for (const std::string school : {"703000005", "309000001"}) {
+        SCOPED_TRACE(school);
+        ASSERT_GE(expected[school].size(), 3u);
+        checks::Kontrol1 window(*program, values, hooks);
+        const auto codes = window.shown_codes();
+        const auto at = std::find(codes.begin(), codes.end(), school);
+        ASSERT_NE(at, codes.end());
+        window.grid()->setCurrentCell(int(at - codes.begin()), 0);
+        QFocusEvent leave(QEvent::FocusOut);
+        QApplication::sendEvent(window.grid(), &leave);  // leaving the grid chooses the school
+        window.findChild<QPushButton*>("Skontroluj")->click();
 
-    const fs::path book = folder / "VYSTUPY" / "CHYBOVE" / ("CH" + school + ".xlsm");
-    ASSERT_NO_FATAL_FAILURE(keep(book, book.filename().string()));
-    EXPECT_TRUE(ui->messages().empty()) << testing::PrintToString(ui->messages());
-    EXPECT_TRUE(window.reopen());
-    EXPECT_EQ(error_table(*program, school), (Codes{{school, expected[school]}}));
+        const fs::path book = folder / "VYSTUPY" / "CHYBOVE" / ("CH" + school + ".xlsm");
+        ASSERT_NO_FATAL_FAILURE(keep(book, book.filename().string()));
+        EXPECT_TRUE(ui->messages().empty()) << testing::PrintToString(ui->messages());
+        EXPECT_TRUE(window.reopen());
+        EXPECT_EQ(built(error_table(*program, school)), built(Codes{{school, expected[school]}}));
 
-    // Title, six header lines, then one error a row with its code in column C.
-    const auto rows = read_rows(book, 1);
-    ASSERT_GE(rows.size(), 8u);
-    EXPECT_EQ(rows[0][0], "Výpis chýb za školu");
-    EXPECT_NE(rows[1][3].find("kód školy: " + school), std::string::npos) << rows[1][3];
-    std::set<std::string> listed;
-    for (std::size_t r = 7; r < rows.size(); ++r) listed.insert(rows[r][2]);
-    EXPECT_EQ(listed, expected[school]);
+        // Title, six header lines, then one error a row with its code in column C.
+        const auto rows = read_rows(book, 1);
+        ASSERT_GE(rows.size(), 8u);
+        EXPECT_EQ(rows[0][0], "Výpis chýb za školu");
+        EXPECT_NE(rows[1][3].find("kód školy: " + school), std::string::npos) << rows[1][3];
+        std::set<std::string> listed;
+        for (std::size_t r = 7; r < rows.size(); ++r) listed.insert(rows[r][2]);
+        EXPECT_EQ(built(Codes{{school, listed}}), built(Codes{{school, expected[school]}}));
+    }
 }
 
 TEST_F(CheckRoads, RecordCountsCountTheWholeRegisterAndEverySubmission) {

@@ -129,10 +129,143 @@ def age_structure_pairs(k, C, D):
                 and (kinds is None or r["p1200_a"] in kinds)}
         if pupils != cats:
             fail(k, f"table 12 {prefix} categories against pupils {sorted(cats ^ pupils)}")
+def sum_codes(A, B, C, D, E):
+    """The sum rules: the codes a school's records break, each total against what it totals.
+    Cells the form lacks (the crossed-out cells of table 07) are not in the files."""
+    out = set()
+
+    def summed(r, t, cells):
+        return sum(c(r, t, row, col) for row, col in cells if exists(r, t, row, col))
+
+    for a in A:
+        for col in range(1, 5):
+            if c(a, 1, 2, col) != summed(a, 1, [(row, col) for row in (3, 4, 5)]):
+                out.add("S01001")
+            if c(a, 1, 6, col) != summed(a, 1, [(row, col) for row in (7, 8)]):
+                out.add("S01002")
+        for col in range(1, 9):
+            if c(a, 3, 19, col) != summed(a, 3, [(row, col) for row in range(1, 19)]):
+                out.add("S03001")
+    for b in B:
+        if b["formas"] == "D":
+            for col in range(1, 11):
+                if c(b, 7, 12, col) != summed(b, 7, [(row, col) for row in range(1, 12)]):
+                    out.add("S07001")
+        for row in range(1, 14):
+            if c(b, 7, row, 9) != summed(b, 7, [(row, col) for col in range(1, 9)]):
+                out.add("S07002")
+        for col in range(1, 10):
+            if c(b, 8, 12, col) != summed(b, 8, [(row, col) for row in range(1, 12)]):
+                out.add("S08001")
+        for row in range(1, 13):
+            if c(b, 8, row, 9) != summed(b, 8, [(row, col) for col in range(1, 9)]):
+                out.add("S08002")
+        for col in (1, 2):
+            if c(b, 9, 10, col) != summed(b, 9, [(row, col) for row in range(1, 10)]):
+                out.add("S09001")
+        group = [e for e in E if (e["formas"], e["special"]) == (b["formas"], b["special"])]
+        for col in range(1, 5):
+            if group and c(b, 10, 0, col) != sum(c(e, 10, 0, col) for e in group):
+                out.add("S10001")
+    for r in C:
+        for col in range(1, 19):
+            if c(r, 11, 1, col) != sum(c(r, 11, row, col) for row in range(2, 10)):
+                out.add("S11001")
+        if c(r, 11, 1, 1) != sum(c(r, 11, 1, col) for col in range(23, 29)):
+            out.add("S11002")
+    for t in (r for r in C if r["p1100_a"] == "xxxxxxx"):
+        fields = [r for r in C if r["p1100_a"] != "xxxxxxx" and
+                  (r["formas"], r["special"]) == (t["formas"], t["special"])]
+        cells_ = [(row, col) for col in range(1, 19) for row in range(1, 10)] + \
+                 [(1, col) for col in range(19, 35)]
+        for row, col in cells_:
+            if fields and c(t, 11, row, col) != sum(c(r, 11, row, col) for r in fields):
+                out.add(f"S11{min(col, 33) + 2:03}")
+    for r in D:
+        for half, code in (("s", "S12001"), ("d", "S12002")):
+            if n(r[f"p1225_{half}"]) != sum(n(r[f"p12{row:02}_{half}"]) for row in range(1, 25)):
+                out.add(code)
+    return out
+
+
+def logic1_codes(A, B, E):
+    """The logical rules of tables 01 to 10: the codes a school's records break."""
+    out = set()
+
+    def any_less(r, t, rows, pairs, code):
+        for row in rows:
+            if any(c(r, t, row, x) < c(r, t, row, y) for x, y in pairs):
+                out.add(code)
+
+    for a in A:
+        any_less(a, 1, range(1, 15), ((1, 2), (1, 3), (3, 4)), "L01001")
+        for col in range(1, 5):
+            if c(a, 1, 11, col) > sum(c(a, 1, row, col) for row in (1, 2, 6, 10)):
+                out.add("L01002")
+        if any(c(a, 1, row, 1) > 3 and c(a, 1, row, 2) == 0 for row in (2, 6)):
+            out.add("L01003")
+        if c(a, 1, 9, 1) > 3 or c(a, 1, 11, 1) > 2:
+            out.add("L01004")
+        any_less(a, 2, (1, 2, 3), ((2, 3), (5, 6)), "L02001")
+        for row in (1, 2, 3):
+            for x, y, without, equal in ((1, 2, "L02002", "L02004"), (4, 5, "L02003", "L02005")):
+                if c(a, 2, row, x) > 0 and c(a, 2, row, y) == 0:
+                    out.add(without)
+                if c(a, 2, row, x) == c(a, 2, row, y) and c(a, 2, row, x) > 0:
+                    out.add(equal)
+        any_less(a, 3, range(1, 20), ((1, 2), (3, 4), (5, 6), (7, 8)), "L03001")
+        p5 = [None] + [c(a, 5, row, 1) for row in range(1, 6)]
+        for code, broken in (("L05001", p5[1] <= p5[2]), ("L05002", p5[1] < p5[3]),
+                             ("L05003", p5[4] > 0 and p5[5] == 0),
+                             ("L05004", p5[4] == 0 and p5[5] > 0)):
+            if broken:
+                out.add(code)
+        p6 = [None] + [c(a, 6, row, 1) for row in range(1, 7)]
+        bands = (((1, 3), (2, 4)), ("L06001", "L06002", "L06003", "L06004"), 100, 1200, False), \
+                (((5, 6),), ("L06005", "L06006", "L06007", "L06008"), 4, 14, True)
+        for pairs, codes, low, high, above_zero in bands:
+            for d, q in pairs:
+                d, q = p6[d], p6[q]
+                if d > 0 and q == 0:
+                    out.add(codes[0])
+                if d == 0 and q > 0:
+                    out.add(codes[1])
+                if d > 0 and q / d < low and (q > 0 or not above_zero):
+                    out.add(codes[2])
+                if d > 0 and q / d > high:
+                    out.add(codes[3])
+        if p6[1] == p6[2] and p6[3] != p6[4]:
+            out.add("L06009")
+        if p6[1] != p6[2] and p6[3] == p6[4]:
+            out.add("L06010")
+    for b in B:
+        any_less(b, 7, range(1, 13), ((9, 10),), "L07001")
+        if any(c(b, 7, 12, col) < c(b, 7, 13, col) for col in range(1, 10)):
+            out.add("L07002")
+        if b["formas"] == "D" and c(b, 7, 12, 10) != c(b, 7, 13, 9):
+            out.add("L07003")
+        if c(b, 7, 12, 9) != sum(c(b, 7, 12, col) for col in range(1, 9)):
+            out.add("L07004")
+        if sum(c(b, 8, 11, col) for col in range(1, 8)) > 0:
+            out.add("L08001")
+        for row in range(1, 12):
+            if c(b, 8, row, 8) == c(b, 8, row, 9) and sum(c(b, 8, row, col) for col in range(1, 8)):
+                out.add("L08002")
+        any_less(b, 9, range(1, 11), ((1, 2),), "L09001")
+        if c(b, 10, 0, 1) < c(b, 10, 0, 5):
+            out.add("L10004")
+    for e in E:
+        a1, a2, a3, a4 = (c(e, 10, 0, col) for col in range(1, 5))
+        for code, broken in (("L10001", a1 < a2 or a1 < a3), ("L10002", a3 < a4 or a2 < a4),
+                             ("L10003", (a1 == a3 and a2 != a4) or a1 - a2 < a3 - a4),
+                             ("L10005", a1 == 0)):
+            if broken:
+                out.add(code)
+    return out
 
 
 clean = [k for k in by_school[""] if k not in planted] if mode != "planted" else []
-if mode != "planted" and len(clean) < 750:
+if mode != "planted" and len(clean) < 700:
     fail("count", f"only {len(clean)} clean schools")
 
 for k in clean:
@@ -458,6 +591,10 @@ for k in clean:
             fail(k, "table 10 above table 11")
     school_level(k, rg, a, F, B, C)
     age_structure_pairs(k, C, D)
+
+    for code in sorted(sum_codes(by_school["a"].get(k, []), B, C, D, E) |
+                       logic1_codes(by_school["a"].get(k, []), B, E)):
+        fail(k, f"{code} broken")
 
 # The planted faults, each as the data must show it.
 deleted = {t: collections.Counter(r["kodsko"] for r in load(f"bqn_01{t}.dbf", deleted=True))

@@ -97,11 +97,15 @@ const Case cases[] = {
      [](CheckFixture& fx) { both(fx, "p1101_23", 20); },
      {}},
     {"TeachersOfPracticeWithoutPractice",
-     [](CheckFixture& fx) { fx.set("bqna", "p0110_01", 1); },
+     [](CheckFixture& fx) {
+         fx.set("bqna", "p0110_01", 1);
+         both(fx, "p1101_23", 0);
+     },
      {"M01005"}},
     {"TeachersOfPracticeWithPracticeInColumn24",
      [](CheckFixture& fx) {
          fx.set("bqna", "p0110_01", 1);
+         both(fx, "p1101_23", 0);
          both(fx, "p1101_24", 5);
      },
      {}},

@@ -1,0 +1,540 @@
+#include "outputs/analyt.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+#include <functional>
+
+#include "data/tables.h"
+#include "outputs/exc_zdroj.h"
+
+namespace outputs {
+
+namespace {
+
+using data::CodeList;
+using platform::table::as_double;
+using platform::table::as_int;
+using platform::table::as_text;
+using platform::table::is_null;
+using platform::table::Row;
+using platform::table::sql_name;
+using platform::table::Workspace;
+using Params = std::vector<platform::table::Value>;
+
+constexpr const char* kTemplate = "Analytiky.xlsm";
+constexpr int kSchoolsFormatRow = 25;
+constexpr int kPupilsFormatRow = 24;
+constexpr int kBlockGap = 2;
+
+const std::string kDenne = "Denné";
+const std::string kExter = "Exter";
+const std::string kBezne = "bežné";
+const std::string kSpecialT = "špeciál.T";
+const std::string kCelkom = "celkom";
+const std::string kIntegr = "ind.integr.";
+const std::string kZaradeni = "zaradení";
+const std::string kRocne = " ročné";
+const std::string kLevelTotal = "odbor xxxxx/xx";
+
+std::string text_of(const platform::table::Value& v) {
+    return is_null(v) ? std::string() : as_text(v);
+}
+
+std::string text_of(const Value& v) {
+    auto* text = std::get_if<std::string>(&v);
+    return text ? *text : std::string();
+}
+
+std::string join_list(const std::vector<std::string>& items, std::string_view separator = ", ") {
+    std::string text;
+    for (const auto& item : items) text += (text.empty() ? "" : std::string(separator)) + item;
+    return text;
+}
+
+// An empty key text is no value: its cell stays empty.
+Value key_value(const platform::table::Value& v) {
+    std::string text = text_of(v);
+    if (text.empty()) return {};
+    return text;
+}
+
+// Pastes the format row onto the block's rows, writes them, makes the marked rows bold.
+int write_block(Sheet& sheet, int format_row, int k, const Rows& rows,
+                const std::vector<bool>& bold) {
+    int next = write_list_below_format_row(sheet, format_row, k, rows);
+    std::vector<int> bold_rows_at;
+    for (size_t i = 0; i < bold.size(); ++i)
+        if (bold[i]) bold_rows_at.push_back(k + static_cast<int>(i));
+    bold_rows(sheet, bold_rows_at);
+    finish_list(sheet, ListSheet::List);
+    return next;
+}
+
+// The rows of EXCAN2 and EXCAN3: the form, the class text, "celkom" or the first key, the rest.
+int write_pupil_block(Sheet& sheet, const Rows& ja, int k,
+                      const std::function<std::string(const Value&)>& class_text) {
+    Rows rows;
+    std::vector<bool> bold;
+    rows.reserve(ja.size());
+    for (const auto& r : ja) {
+        std::vector<Value> out;
+        out.reserve(r.size());
+        out.emplace_back(text_of(r[0]) == "D" ? kDenne : kExter);
+        out.emplace_back(class_text(r[1]));
+        const bool total = text_of(r[2]).starts_with("x");
+        out.push_back(total ? Value(kCelkom) : r[2]);
+        out.insert(out.end(), r.begin() + 3, r.end());
+        rows.push_back(std::move(out));
+        bold.push_back(total);
+    }
+    return write_block(sheet, kPupilsFormatRow, k, rows, bold);
+}
+
+// ---- the numbers of schools
+
+const std::array<std::pair<const char*, const char*>, 8> kRegions = {{{"1", "1 Bratislava"},
+                                                                      {"2", "2 Trnava"},
+                                                                      {"3", "3 Trenčín"},
+                                                                      {"4", "4 Nitra"},
+                                                                      {"5", "5 Žilina"},
+                                                                      {"6", "6 Banská Bystrica"},
+                                                                      {"7", "7 Prešov"},
+                                                                      {"8", "8 Košice"}}};
+const std::array<const char*, 4> kTotalTexts = {"Celkom kraj", "Celkom druh", "Celkom zriaďovateľ",
+                                                "Celkom jazyk"};
+
+// The widths of the count table's texts: a longer text is cut, a shorter one padded.
+constexpr int kRegionWidth = 20;
+constexpr int kKeyWidth = 30;
+constexpr int kCounters = 8;
+
+struct CountBlock {
+    const char* first;
+    const char* second;  // nullptr: one key
+};
+constexpr CountBlock kCountBlocks[] = {{"kraj", nullptr},  {"druh", nullptr}, {"jazyk", nullptr},
+                                       {"zriad", nullptr}, {"kraj", "jazyk"}, {"kraj", "zriad"}};
+
+std::vector<std::string> numbered(std::string_view pattern) {
+    std::vector<std::string> out;
+    for (int i = 1; i <= kCounters; ++i) out.push_back(fmt::format(fmt::runtime(pattern), i));
+    return out;
+}
+
+// The six blocks of "Anal 1", each ending with its total row.
+std::vector<Rows> school_count_blocks(data::Program& program) {
+    const Workspace& ws = program.workspace;
+    const std::string druhsk = data::use_code_list(program, CodeList::druhsk);
+    const std::string forma = data::use_code_list(program, CodeList::forma);
+    const std::string vyujaz = data::use_code_list(program, CodeList::vyujaz);
+
+    // The school rows: one per selected school with a part-A record (its first, found through an
+    // index on the first records, so bqn leads the join), under its header codes, and
+    // one per school and counter of schools with pupils, under the register codes of its total
+    // records of table 11.
+    auto pupils = [](const char* condition, int counter) {
+        std::vector<std::string> counters;
+        for (int i = 1; i <= kCounters; ++i) counters.push_back(i == counter ? "1" : "0");
+        return fmt::format(
+            "SELECT icrkoko, druhsk, formaz, vyujaz, {} FROM (SELECT DISTINCT t.kodsko, "
+            "t.icrkoko, t.druhsk, t.formaz, t.vyujaz FROM bqnc t JOIN pom s ON s.kodsko = t.kodsko "
+            "WHERE substr(t.p1100_a, 1, 1) = 'x' AND t.p1101_01 > 0 AND {})",
+            join_list(counters), condition);
+    };
+    std::vector<std::string> names = numbered("pocet{}");
+    const std::string school_rows = fmt::format(
+        "SELECT b.icrkoko AS icrkoko, b.druhsk AS druhsk, b.formaz AS formaz, b.vyujaz AS vyujaz, "
+        "1 AS pocet1, 0 AS pocet2, 0 AS pocet3, 0 AS pocet4, a.p0201_05 > 0 AS pocet5, "
+        "a.p0202_05 > 0 AS pocet6, a.p0203_05 > 0 AS pocet7, "
+        "substr(coalesce(b.pozn, ''), 1, 1) <> '1' AS pocet8 "
+        "FROM bqn b CROSS JOIN prvy f ON f.kodsko = b.kodsko JOIN bqna a ON a.rowid = f.r "
+        "WHERE b.kodsko IN (SELECT kodsko FROM pom) "
+        "UNION ALL {} UNION ALL {} UNION ALL {}",
+        pupils("t.formas = 'D'", 2), pupils("t.formas = 'E'", 3),
+        pupils("coalesce(t.special, 0) = 1", 4));
+
+    // Numbered parameters: the region names ?1 .. ?16, the paddings ?17 and ?18, the total
+    // row's texts ?19 .. ?22.
+    Params params;
+    std::vector<std::string> regions;
+    for (auto [code, name] : kRegions) {
+        regions.push_back(
+            fmt::format("SELECT ?{} AS kod, ?{} AS nazov", params.size() + 1, params.size() + 2));
+        params.emplace_back(std::string(code));
+        params.emplace_back(std::string(name));
+    }
+    params.emplace_back(std::string(kRegionWidth, ' '));
+    params.emplace_back(std::string(kKeyWidth, ' '));
+    for (const char* text : kTotalTexts) params.emplace_back(std::string(text));
+
+    auto fit = [](const std::string& expr, bool region) {
+        return region ? fmt::format("substr({} || ?17, 1, {})", expr, kRegionWidth)
+                      : fmt::format("substr({} || ?18, 1, {})", expr, kKeyWidth);
+    };
+    // Names are joined on the trimmed codes; a code missing from its list leaves the row out.
+    const std::string named = fmt::format(
+        "SELECT {} AS kraj, {} AS druh, {} AS zriad, {} AS jazyk, {} FROM u "
+        "JOIN {} d ON rtrim(d.kod) = rtrim(u.druhsk) JOIN {} f ON rtrim(f.kod) = rtrim(u.formaz) "
+        "JOIN {} v ON rtrim(v.kod) = rtrim(u.vyujaz) "
+        "LEFT JOIN ({}) r ON r.kod = substr(u.icrkoko, 1, 1)",
+        fit("coalesce(r.nazov, substr(u.icrkoko, 1, 1))", true),
+        fit("u.druhsk || ' ' || d.nazov", false), fit("u.formaz || ' ' || f.nazov", false),
+        fit("u.vyujaz || ' ' || v.nazov", false), join_list(names), sql_name(druhsk),
+        sql_name(forma), sql_name(vyujaz), join_list(regions, " UNION ALL "));
+    const std::string with_total = fmt::format(
+        "SELECT kraj, druh, zriad, jazyk, {} FROM n UNION ALL SELECT {}, {}, {}, {}, {} FROM n",
+        join_list(names), fit("?19", true), fit("?20", false), fit("?21", false), fit("?22", false),
+        join_list(numbered("coalesce(SUM(pocet{}), 0)")));
+
+    std::vector<std::string> blocks;
+    const std::string sums = join_list(numbered("SUM(pocet{})"));
+    for (size_t b = 0; b < std::size(kCountBlocks); ++b) {
+        const CountBlock& block = kCountBlocks[b];
+        blocks.push_back(block.second
+                             ? fmt::format("SELECT {0}, {1}, {2}, {3} FROM m GROUP BY {1}, {2}", b,
+                                           block.first, block.second, sums)
+                             : fmt::format("SELECT {0}, {1}, '', {2} FROM m GROUP BY {1}", b,
+                                           block.first, sums));
+    }
+    const std::string sql = fmt::format(
+        "WITH prvy AS MATERIALIZED (SELECT kodsko, min(rowid) AS r FROM bqna GROUP BY kodsko), "
+        "u AS ({}), n AS MATERIALIZED ({}), m AS MATERIALIZED ({}) {} "
+        "ORDER BY 1, 2 COLLATE SK, 3 COLLATE SK",
+        school_rows, named, with_total, join_list(blocks, " UNION ALL "));
+
+    std::vector<Rows> out(std::size(kCountBlocks));
+    for (const Row& row : ws.query(sql, params)) {
+        std::vector<Value> values = {text_of(row[1]), key_value(row[2])};
+        for (int i = 0; i < kCounters; ++i) values.emplace_back(as_double(row[3 + i]));
+        out.at(static_cast<size_t>(as_int(row[0]))).push_back(std::move(values));
+    }
+    return out;
+}
+
+// ---- the pupils of table 11
+
+// Which code lists name the field-of-study records; a record whose code is missing from one of
+// them is left out (the total records are named by none).
+enum class Lists { KindDisabilityLanguage, KindField };
+
+// One block: the source rows' key columns, a caption in place of the second key, the field that
+// must be above 0, and the sums.
+struct PupilBlock {
+    std::string first;
+    std::string second;   // empty: no second key
+    std::string caption;  // a fixed second key text
+    std::string above_zero;
+    std::vector<std::string> sums;
+    bool level_total = false;  // the total records' position label prints as "x"
+};
+
+struct PupilTable {
+    const char* sheet;
+    std::string zostava;
+    Lists lists;
+    std::string source_filter;  // on the records of `bqnc` aliased t; empty for none
+    bool by_class = false;      // column 2 is the class category, not the special flag
+    std::vector<PupilBlock> blocks;
+    int (*writer)(Sheet&, const Rows&, int);
+};
+
+std::vector<std::string> pupil_sums() {
+    std::vector<std::string> f = {"p1101_01", "p1101_02"};
+    for (int row = 2; row <= 9; ++row)
+        for (int c : {1, 2}) f.push_back(fmt::format("p11{:02}_{:02}", row, c));
+    for (int c = 19; c <= 22; ++c) f.push_back(fmt::format("p1101_{:02}", c));
+    return f;
+}
+
+std::vector<std::string> pair_sums(int first_column) {
+    std::vector<std::string> f;
+    for (int row = 1; row <= 9; ++row)
+        for (int c : {first_column, first_column + 1})
+            f.push_back(fmt::format("p11{:02}_{:02}", row, c));
+    return f;
+}
+
+std::vector<std::string> practice_sums() {
+    std::vector<std::string> f = {"p1101_01"};
+    for (int c = 23; c <= 29; ++c) f.push_back(fmt::format("p1101_{:02}", c));
+    f.push_back("p1101_34");
+    return f;
+}
+
+// The source rows: the field-of-study records of the selected schools with their key texts,
+// then the schools' own total records, whose key texts all begin with "x".
+struct Source {
+    std::string sql;
+    Params params;
+};
+
+Source pupil_source(data::Program& program, const PupilTable& table) {
+    const Workspace& ws = program.workspace;
+    std::vector<std::string> fields;
+    for (const auto& b : table.blocks) {
+        for (const auto& f : b.sums)
+            if (std::find(fields.begin(), fields.end(), f) == fields.end()) fields.push_back(f);
+        if (!b.above_zero.empty() &&
+            std::find(fields.begin(), fields.end(), b.above_zero) == fields.end())
+            fields.push_back(b.above_zero);
+    }
+    std::vector<std::string> values;
+    for (const auto& f : fields) values.push_back("t." + sql_name(f));
+
+    const std::string druhst = data::use_code_list(program, CodeList::druhst);
+    const bool by_field = table.lists == Lists::KindField;
+    const std::string second =
+        data::use_code_list(program, by_field ? CodeList::odborst : CodeList::postih);
+    const std::string jazykst =
+        by_field ? std::string() : data::use_code_list(program, CodeList::jazykst);
+
+    const std::string where =
+        table.source_filter.empty() ? "" : " AND (" + table.source_filter + ")";
+    const std::string common = fmt::format(
+        "t.formas AS formas, coalesce(t.special, 0) AS special, "
+        "CASE WHEN t.druhsk < '500' AND coalesce(t.special, 0) = 0 THEN '300' ELSE '500' END "
+        "AS trieda, t.p1100_d || ?1 AS len, t.p1100_c || ' ' || t.p1100_d || ?1 AS kindlen, "
+        "t.p1100_a || ' ' || t.p1100_b AS field, "
+        "'odbor xxxx' || substr(t.p1100_a, 5, 1) || '/xx' AS pos, {}",
+        join_list(values));
+    const std::string from = "FROM bqnc t JOIN pom s ON s.kodsko = t.kodsko";
+    // ?1 the length's word, ?2 the name of no disability, ?3 .. ?5 the blank names.
+    Params params = {kRocne, std::string(kNoDisability)};
+    std::string named, totals;
+    if (by_field) {
+        named = fmt::format(
+            "SELECT {0}, t.p1100_c || ' ' || d.nazov AS kind, NULL AS lang, NULL AS dis, "
+            "substr(t.p1100_a, 1, 2) || ' ' || o.nazov_s AS grp {1} "
+            "JOIN {2} d ON rtrim(d.kod) = rtrim(t.p1100_c) "
+            "JOIN {3} o ON rtrim(o.kod) = rtrim(t.p1100_a) WHERE t.p1100_a <> 'xxxxxxx'{4}",
+            common, from, sql_name(druhst), sql_name(second), where);
+        totals = fmt::format(
+            "SELECT {}, t.p1100_c || ' ' || ?3, NULL, NULL, substr(t.p1100_a, 1, 2) || ' ' || ?4 "
+            "{} WHERE t.p1100_a = 'xxxxxxx'{}",
+            common, from, where);
+        params.emplace_back(blank_name(ws, druhst));
+        params.emplace_back(blank_name(ws, second, "nazov_s"));
+    } else {
+        named = fmt::format(
+            "SELECT {0}, t.p1100_c || ' ' || d.nazov AS kind, t.p1100_e || ' ' || j.nazov AS lang, "
+            "CASE WHEN t.postih = 'X' THEN ?2 ELSE t.postih || ' ' || po.nazov END AS dis, "
+            "NULL AS grp {1} JOIN {2} d ON rtrim(d.kod) = rtrim(t.p1100_c) "
+            "JOIN {3} po ON rtrim(po.kod) = rtrim(t.postih) "
+            "JOIN {4} j ON rtrim(j.kod) = rtrim(t.p1100_e) WHERE t.p1100_a <> 'xxxxxxx'{5}",
+            common, from, sql_name(druhst), sql_name(second), sql_name(jazykst), where);
+        // The total records' disability is "x".
+        totals = fmt::format(
+            "SELECT {}, t.p1100_c || ' ' || ?3, t.p1100_e || ' ' || ?4, 'x' || ' ' || ?5, NULL "
+            "{} WHERE t.p1100_a = 'xxxxxxx'{}",
+            common, from, where);
+        params.emplace_back(blank_name(ws, druhst));
+        params.emplace_back(blank_name(ws, jazykst));
+        params.emplace_back(blank_name(ws, second));
+    }
+    return {named + " UNION ALL " + totals, params};
+}
+
+std::vector<Rows> pupil_blocks(data::Program& program, const PupilTable& table) {
+    Source source = pupil_source(program, table);
+    const char* second_column = table.by_class ? "trieda" : "special";
+    std::vector<std::string> selects;
+    for (size_t b = 0; b < table.blocks.size(); ++b) {
+        const PupilBlock& block = table.blocks[b];
+        std::string key2 = "''";
+        if (!block.second.empty()) key2 = block.second;
+        if (!block.caption.empty()) {
+            source.params.emplace_back(block.caption);
+            key2 = fmt::format("?{}", source.params.size());
+        }
+        std::vector<std::string> sums;
+        for (const auto& f : block.sums) sums.push_back("SUM(" + sql_name(f) + ")");
+        const std::string filter =
+            block.above_zero.empty() ? "" : " WHERE " + sql_name(block.above_zero) + " > 0";
+        selects.push_back(fmt::format(
+            "SELECT {0}, formas, {1}, {2}, {3}, {4} FROM s{5} GROUP BY formas, {1}, {2}, {3}", b,
+            second_column, block.first, key2, join_list(sums), filter));
+    }
+    // Groups are formed on the bytes of the texts and ordered in the collation.
+    const std::string sql = fmt::format(
+        "WITH s AS MATERIALIZED ({}) {} ORDER BY 1, 2 COLLATE SK, 3, 4 COLLATE SK, 5 COLLATE SK",
+        source.sql, join_list(selects, " UNION ALL "));
+
+    std::vector<Rows> out(table.blocks.size());
+    for (const Row& row : program.workspace.query(sql, source.params)) {
+        const size_t b = static_cast<size_t>(as_int(row[0]));
+        std::vector<Value> values;
+        values.emplace_back(text_of(row[1]));
+        if (table.by_class)
+            values.emplace_back(text_of(row[2]));
+        else
+            values.emplace_back(as_int(row[2]) != 0);
+        values.push_back(key_value(row[3]));
+        if (table.blocks[b].level_total && text_of(row[3]) == kLevelTotal) values.back() = "x";
+        values.push_back(key_value(row[4]));
+        for (size_t i = 5; i < row.size(); ++i) values.emplace_back(as_double(row[i]));
+        out[b].push_back(std::move(values));
+    }
+    return out;
+}
+
+std::int64_t selected_count(const Workspace& ws) {
+    return ws.count("pom");
+}
+
+bool run_pupil_table(data::Program& program, const std::filesystem::path& meno,
+                     const PupilTable& table) {
+    const Job job{program.cesta3, kTemplate, meno, program.ui, table.sheet};
+    return run(job, [&](Zostava& zostava) {
+        Sheet& sheet = zostava.xlsheet();
+        const Workspace& ws = program.workspace;
+        ANALZIAK(sheet, read_criteria(ws), selected_count(ws), table.zostava);
+        int k = kPupilsFormatRow + 1;
+        for (const Rows& block : pupil_blocks(program, table))
+            k = table.writer(sheet, block, k) + kBlockGap;
+        finish_list(sheet, ListSheet::List);
+    });
+}
+
+PupilBlock block(std::string first, std::string second, std::vector<std::string> sums) {
+    return {std::move(first), std::move(second), {}, {}, std::move(sums)};
+}
+
+}  // namespace
+
+void ANALZIAK(Sheet& xlsheet, const Criteria& criteria, std::int64_t pocet,
+              const std::string& zostava) {
+    write_criteria(xlsheet, CriteriaBlock::Analyt, criteria);
+    xlsheet.set("H1", static_cast<double>(pocet));
+    xlsheet.set("A19", zostava);
+}
+
+int EXCAN1(Sheet& xlsheet, const Rows& ja, int k) {
+    std::vector<bool> bold;
+    for (const auto& r : ja) bold.push_back(text_of(r[0]).starts_with("C"));
+    return write_block(xlsheet, kSchoolsFormatRow, k, ja, bold);
+}
+
+int EXCAN2(Sheet& xlsheet, const Rows& ja, int k) {
+    return write_pupil_block(xlsheet, ja, k, [](const Value& special) {
+        auto* flag = std::get_if<bool>(&special);
+        return flag && *flag ? kSpecialT : kBezne;
+    });
+}
+
+int EXCAN3(Sheet& xlsheet, const Rows& ja, int k) {
+    return write_pupil_block(xlsheet, ja, k, [](const Value& category) {
+        return text_of(category) == "300" ? kIntegr : kZaradeni;
+    });
+}
+
+bool ANALYT1(data::Program& program, const std::filesystem::path& meno) {
+    const Job job{program.cesta3, kTemplate, meno, program.ui, "Anal 1"};
+    return run(job, [&](Zostava& zostava) {
+        Sheet& sheet = zostava.xlsheet();
+        write_criteria(sheet, CriteriaBlock::Analyt1, read_criteria(program.workspace));
+        sheet.set("F1", static_cast<double>(selected_count(program.workspace)));
+        int k = kSchoolsFormatRow + 1;
+        for (const Rows& rows : school_count_blocks(program))
+            k = EXCAN1(sheet, rows, k) + kBlockGap;
+        finish_list(sheet, ListSheet::List);
+    });
+}
+
+bool ANALYT2(data::Program& program, const std::filesystem::path& meno) {
+    const auto sums = pupil_sums();
+    return run_pupil_table(
+        program, meno,
+        {"Anal 2",
+         "Podľa jednotlivých druhov štúdia, vyučovacieho jazyka odboru, dĺžky štúdia, postihu a v "
+         "kombinácii druh štúdia + jazyk odboru, druh štúdia + dĺžka, druh štúdia + postih",
+         Lists::KindDisabilityLanguage,
+         {},
+         false,
+         {block("kind", "", sums), block("lang", "", sums), block("len", "", sums),
+          block("dis", "", sums), block("kind", "lang", sums), block("kind", "len", sums),
+          block("kindlen", "lang", sums), block("kind", "dis", sums)},
+         EXCAN2});
+}
+
+bool ANALYT3(data::Program& program, const std::filesystem::path& meno) {
+    const auto sums = pupil_sums();
+    PupilTable table{"Anal 2",
+                     "Podľa 5. pozície v kóde odboru, skupiny odborov,  kombinácia s druhom štúdia",
+                     Lists::KindField,
+                     {},
+                     false,
+                     {block("pos", "", sums), block("kind", "pos", sums), block("grp", "", sums),
+                      block("pos", "grp", sums), block("kind", "grp", sums)},
+                     EXCAN2};
+    table.blocks[0].level_total = table.blocks[3].level_total = true;
+    return run_pupil_table(program, meno, table);
+}
+
+bool ANALYT4(data::Program& program, const std::filesystem::path& meno) {
+    const auto sums = pupil_sums();
+    return run_pupil_table(program, meno,
+                           {"Anal 2",
+                            "Podľa jednotlivých odborov",
+                            Lists::KindField,
+                            {},
+                            false,
+                            {block("field", "", sums), block("kind", "field", sums)},
+                            EXCAN2});
+}
+
+bool ANALYT5(data::Program& program, const std::filesystem::path& meno, int integ) {
+    struct Category {
+        int first_column;
+        const char* caption;
+    };
+    static constexpr Category kCategories[] = {
+        {5, "intelektovo nadaní"},         {7, "syndróm autizmu"},
+        {9, "sluchové postihnutie"},       {11, "zrakové postihnutie"},
+        {13, "telesné postihnutie"},       {15, "poruchy správania"},
+        {17, "vývinové poruchy aktivity"}, {30, "vývinové poruchy učenia"},
+        {32, "zo spolu žiaci zo SZP"}};
+    // Kind "500" itself is neither below nor above "500": its ordinary classes enter neither.
+    PupilTable table{
+        "Anal 3",
+        integ == 1 ? "Individuálne integrovaní žiaci podľa druhu štúdia a postihnutia"
+                   : "Zaradení žiaci s iným postihnutím než je postih špeciálnej školy (triedy) "
+                     "podľa druhu štúdia a postihnutia",
+        Lists::KindField,
+        integ == 1 ? "t.druhsk < '500' AND coalesce(t.special, 0) = 0"
+                   : "t.druhsk > '500' OR coalesce(t.special, 0) = 1",
+        true,
+        {},
+        EXCAN3};
+    for (const Category& c : kCategories) {
+        PupilBlock b = block("kind", "", pair_sums(c.first_column));
+        b.caption = c.caption;
+        b.above_zero = fmt::format("p1101_{:02}", c.first_column);
+        table.blocks.push_back(std::move(b));
+    }
+    return run_pupil_table(program, meno, table);
+}
+
+bool ANALYT6(data::Program& program, const std::filesystem::path& meno) {
+    PupilBlock b = block("kind", "", pair_sums(3));
+    b.above_zero = "p1101_03";
+    return run_pupil_table(
+        program, meno,
+        {"Anal 3", "Opakujúci žiaci podľa druhu štúdia", Lists::KindField, {}, false, {b}, EXCAN2});
+}
+
+bool ANALYT7(data::Program& program, const std::filesystem::path& meno) {
+    PupilBlock b = block("kind", "", practice_sums());
+    b.above_zero = "p1101_01";
+    return run_pupil_table(program, meno,
+                           {"Anal 4",
+                            "Žiaci v odbornom výcviku, praxi podľa druhu štúdia",
+                            Lists::KindField,
+                            {},
+                            false,
+                            {b},
+                            EXCAN2});
+}
+
+}  // namespace outputs

@@ -1,0 +1,441 @@
+#include "yearbook/publikacie.h"
+
+#include <fmt/format.h>
+
+#include <array>
+#include <string_view>
+#include <vector>
+
+#include "data/tables.h"
+#include "outputs/zostava.h"
+
+namespace yearbook {
+
+namespace {
+
+using data::CodeList;
+using outputs::CriteriaBlock;
+using outputs::Zostava;
+using platform::sheet::Sheet;
+using platform::table::as_text;
+using platform::table::Row;
+using platform::table::Value;
+using platform::table::Workspace;
+
+constexpr const char* kTemplate = "Publikacie.xlsm";
+constexpr const char* kTotalField = "xxxxxxx";
+constexpr const char* kGirlsField = "yyyyyyy";
+constexpr const char* kTotalKind = "001";
+constexpr const char* kGirlsKind = "000";
+constexpr const char* kNoDisability = "X";
+constexpr const char* kAllGroups = "Všetky";
+
+// Rows of a list whose kind of study lies below this are total and girls rows.
+constexpr std::string_view kKindRowsFrom = "099";
+// Field texts of total and girls rows begin above this.
+constexpr std::string_view kFieldRowsUpTo = "9999999";
+
+// The fifteen sums of both lists of `SIET`, in their columns' order.
+constexpr std::array<const char*, 15> kSums = {"p1102_01", "p1103_01", "p1104_01",   "p1105_01",
+                                               "p1106_01", "p1107_01", "p1108_01",   "p1109_01",
+                                               "p1101_01", "p1101_02", "p1101_19",   "p1101_20",
+                                               "p1101_21", "p1101_22", "p1101_23_27"};
+// The twelve sums of "Odbor": years 1 to 8, pupils, girls, graduates, girls among them.
+constexpr std::array<const char*, 12> kFieldSums = {"p1102_01", "p1103_01", "p1104_01", "p1105_01",
+                                                    "p1106_01", "p1107_01", "p1108_01", "p1109_01",
+                                                    "p1101_01", "p1101_02", "p1101_21", "p1101_22"};
+
+struct Level {
+    std::string_view prefix;
+    const char* name;
+};
+constexpr Level kLevels[] = {
+    {"1P", "zvlášť upravené učebné plány, pracovný zácvik"},
+    {"2V", "stredné vzdelanie"},
+    {"3G", "všeobecné -  úplné stredné vzdelanie"},
+    {"3V", "odborné -  úplné stredné vzdelanie"},
+    {"4V", "odborné - nadstavbové štúdium"},
+    {"5V", "pomaturitné štúdium kvalifikačné"},
+    {"6V", "vyššie (pomaturitné špecializačné) štúdium"},
+};
+
+constexpr const char* kDayTotal = "Denná forma spolu";
+constexpr const char* kSpecialTotal = "Špeciálna trieda";
+constexpr const char* kExternalTotal = "Externá forma spolu";
+constexpr const char* kGirls = "     z toho dievčatá";
+constexpr const char* kDayHeading = "Denná forma";
+constexpr const char* kExternalHeading = "Externá forma";
+
+struct FormChoice {
+    int vyber1;
+    const char* b20;
+    std::vector<const char*> forms;
+};
+const FormChoice kFormChoices[] = {
+    {1, "Denná a externá forma štúdia spolu", {"D", "E"}},
+    {2, "Denná forma štúdia", {"D"}},
+    {3, "Externá forma štúdia", {"E"}},
+};
+
+// Where a list starts: its fixed current row, or lower where the criteria block would reach the
+// list's first written row (`offset` rows below the current row).
+struct ListStart {
+    CriteriaBlock block;
+    int row;
+    int offset;
+};
+constexpr ListStart kRekapit{CriteriaBlock::SietRekapit, 22, 2};
+constexpr ListStart kPrehlad{CriteriaBlock::SietPrehlad, 21, 2};
+constexpr ListStart kOdbor{CriteriaBlock::Siet3Odbor, 27, 1};
+constexpr int kCriteriaFirstRow = 4;
+
+int start_row(const ListStart& start, const outputs::Criteria& criteria) {
+    std::size_t items = 0;
+    for (const auto* list : {&criteria.kraj, &criteria.druhsk, &criteria.formaz, &criteria.vyujaz})
+        items = std::max(items, list->size());
+    const int last_criteria_row = kCriteriaFirstRow + static_cast<int>(items) - 1;
+    return std::max(start.row, last_criteria_row + 1 - start.offset);
+}
+
+std::string trimmed(std::string_view text) {
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {};
+    const auto last = text.find_last_not_of(' ');
+    return std::string(text.substr(first, last - first + 1));
+}
+
+std::string text_at(const Row& row, std::size_t i) {
+    return as_text(row.at(i));
+}
+double number_at(const Row& row, std::size_t i) {
+    const Value& v = row.at(i);
+    if (const auto* n = std::get_if<std::int64_t>(&v)) return static_cast<double>(*n);
+    if (const auto* d = std::get_if<double>(&v)) return *d;
+    return 0;
+}
+bool flag_at(const Row& row, std::size_t i) {
+    const Value& v = row.at(i);
+    const auto* n = std::get_if<std::int64_t>(&v);
+    return n && *n == 1;
+}
+
+struct Query {
+    std::string sql;
+    std::vector<Value> params;
+};
+
+// The counts every publication row carries, taken from the table-11 record `c`.
+std::string counts_of(bool girls) {
+    std::string out;
+    for (int year = 1; year <= 8; ++year)
+        out += fmt::format(", coalesce(c.p11{:02}_{}, 0) AS p11{:02}_01", year + 1,
+                           girls ? "02" : "01", year + 1);
+    for (const char* cell :
+         {"p1101_01", "p1101_02", "p1101_19", "p1101_20", "p1101_21", "p1101_22"})
+        out += girls ? fmt::format(", 0 AS {}", cell)
+                     : fmt::format(", coalesce(c.{0}, 0) AS {0}", cell);
+    if (girls) return out + ", 0 AS p1101_23_27";
+    std::string columns_23_27;
+    for (int column = 23; column <= 27; ++column)
+        columns_23_27 += fmt::format("{}coalesce(c.p1101_{}, 0)", column > 23 ? " + " : "", column);
+    return out + ", " + columns_23_27 + " AS p1101_23_27";
+}
+
+// The table-11 records of the selected schools with the school's register contacts (`s`). Where
+// joined tables share a name, the record's own columns carry the suffixes of the join.
+constexpr const char* kSelected =
+    " FROM bqnc c JOIN sel p ON p.k = rtrim(c.kodsko) JOIN reg s ON s.k = rtrim(c.kodsko)";
+constexpr const char* kRecordColumns =
+    "p.kodsko AS kodsko_a, c.icrkoko AS icrkoko_a, c.icoz AS icoz_a, c.druhsk AS druhsk_a, "
+    "s.znazev, s.adrobe, s.adruli, s.psc, c.formas, c.special AS special_a, c.p1100_a, "
+    "c.p1100_b";
+
+// Field rows: every field-of-study record whose disability and language are in their lists; a
+// record without disability shows none.
+Query field_rows() {
+    return {fmt::format("SELECT {}, c.p1100_c, c.p1100_d, c.p1100_e, "
+                        "CASE WHEN rtrim(c.postih) = ? THEN '' ELSE po.nazov END AS nazov_a, "
+                        "j.skratka AS skratka_b{}{} "
+                        "JOIN lpo po ON po.k = rtrim(c.postih) "
+                        "JOIN ljs j ON j.k = rtrim(c.p1100_e) "
+                        "WHERE coalesce(sk_eq(c.p1100_a, ?), 0) = 0",
+                        kRecordColumns, counts_of(false), kSelected),
+            {std::string(kNoDisability), std::string(kTotalField)}};
+}
+
+// The schools' total records (kind "001"), then their girls by year (kind "000").
+Query total_rows() {
+    const std::string totals = fmt::format(
+        "SELECT {}, ? AS p1100_c, c.p1100_d, c.p1100_e, '' AS nazov_a, '' AS skratka_b{}{} "
+        "WHERE coalesce(sk_eq(c.p1100_a, ?), 0) = 1",
+        kRecordColumns, counts_of(false), kSelected);
+    std::string girls_columns = kRecordColumns;
+    girls_columns.replace(girls_columns.find("c.p1100_a"), 9, "? AS p1100_a");
+    const std::string girls = fmt::format(
+        "SELECT {}, ? AS p1100_c, c.p1100_d, c.p1100_e, '' AS nazov_a, '' AS skratka_b{}{} "
+        "WHERE coalesce(sk_eq(c.p1100_a, ?), 0) = 1",
+        girls_columns, counts_of(true), kSelected);
+    return {totals + " UNION ALL " + girls,
+            {std::string(kTotalKind), std::string(kTotalField), std::string(kGirlsField),
+             std::string(kGirlsKind), std::string(kTotalField)}};
+}
+
+// A code list's key and name for joins on codes without their trailing blanks.
+std::string code_list_cte(data::Program& program, CodeList list, const char* name,
+                          const char* columns) {
+    const data::CodeListSpec& spec = data::code_list(list);
+    return fmt::format("{} AS MATERIALIZED (SELECT rtrim({}) AS k, {} FROM {}), ", name,
+                       platform::table::sql_name(spec.key), columns,
+                       platform::table::sql_name(data::use_code_list(program, list)));
+}
+
+// `pom7` of the publications as a common table `r`, beside the selected schools `sel`, the
+// schools' register contacts `reg` and the code lists `lpo`, `ljs`, `lzr`, `lok`. Each is
+// materialized with its trimmed code so that the joins are looked up, not scanned.
+Query publication_rows(data::Program& program, bool with_totals) {
+    Query rows = field_rows();
+    if (with_totals) {
+        const Query totals = total_rows();
+        rows.sql += " UNION ALL " + totals.sql;
+        rows.params.insert(rows.params.end(), totals.params.begin(), totals.params.end());
+    }
+    const std::string tables =
+        "WITH sel AS MATERIALIZED (SELECT rtrim(kodsko) AS k, kodsko FROM pom), "
+        "reg AS MATERIALIZED (SELECT rtrim(kodsko) AS k, znazev, adrobe, adruli, psc FROM bqn), " +
+        code_list_cte(program, CodeList::postih, "lpo", "nazov") +
+        code_list_cte(program, CodeList::jazykst, "ljs", "skratka") +
+        code_list_cte(program, CodeList::zriadova, "lzr", "naz44") +
+        code_list_cte(program, CodeList::icrkoko, "lok", "nazov");
+    return {tables + "r AS (" + rows.sql + ") ", rows.params};
+}
+
+std::string sums_of(std::string_view alias) {
+    std::string out;
+    for (const char* column : kSums) out += fmt::format(", sum({}.{})", alias, column);
+    return out;
+}
+
+const char* total_label(const std::string& formas, bool special) {
+    if (formas.starts_with("D")) return special ? kSpecialTotal : kDayTotal;
+    return kExternalTotal;
+}
+
+void write_numbers(Sheet& sheet, int row, int first_column, const Row& values, std::size_t from,
+                   std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i)
+        sheet.set_number(row, first_column + static_cast<int>(i), number_at(values, from + i));
+}
+
+std::string special_only(bool only) {
+    return only ? " WHERE r.special_a = 1" : "";
+}
+
+// `SIET1`: the recapitulation by form, special flag, kind and length of study.
+void SIET1(Sheet& sheet, const Workspace& ws, const Query& rows, int vyber3, int row) {
+    const std::string sql =
+        rows.sql + fmt::format(
+                       "SELECT r.formas, r.special_a, r.p1100_c, r.p1100_d{} FROM r{} "
+                       "GROUP BY r.formas COLLATE SK, r.special_a, r.p1100_c COLLATE SK, "
+                       "r.p1100_d COLLATE SK "
+                       "ORDER BY r.formas COLLATE SK, r.special_a, r.p1100_c COLLATE SK DESC, "
+                       "r.p1100_d COLLATE SK DESC",
+                       sums_of("r"), special_only(vyber3 != 1));
+    std::string previous_form;
+    bool first = true;
+    for (const Row& group : ws.query(sql, rows.params)) {
+        const std::string formas = text_at(group, 0);
+        const std::string kind = text_at(group, 2);
+        if (first || formas != previous_form) {
+            row += 2;
+            const std::string heading = fmt::format("A{0}:B{0}", row);
+            sheet.merge(heading);
+            sheet.set_bold(heading);
+            sheet.set_font_size(heading, 11);
+            sheet.set_text(row, 1, formas == "D" ? kDayHeading : kExternalHeading);
+        }
+        first = false;
+        previous_form = formas;
+        ++row;
+        if (std::string_view(kind) < kKindRowsFrom) {
+            sheet.set_text(row, 2,
+                           kind == kTotalKind ? total_label(formas, flag_at(group, 1)) : kGirls);
+            sheet.set_text(row, 3, "");
+            sheet.set_bold(fmt::format("B{0}:S{0}", row));
+        } else {
+            for (const Level& level : kLevels)
+                if (kind.starts_with(level.prefix)) sheet.set_text(row, 1, level.name);
+            sheet.set_text(row, 3, text_at(group, 3));
+        }
+        write_numbers(sheet, row, 4, group, 4, kSums.size());
+    }
+    sheet.select(8, 1);
+}
+
+// `SIET2`: the numbered list of schools, each with its fields of study.
+void SIET2(Sheet& sheet, data::Program& program, const Query& rows, int vyber3, int row) {
+    // Columns: 0 district, 1 school, 2 name, 3 street, 4 postcode, 5 town, 6 founder, 7 form,
+    // 8 flag, 9 kind, 10 field, 11 disability, 12 length, 13 language, 14 school kind, sums.
+    const std::string keys =
+        "r.icrkoko_a || ' ' || k.nazov, r.kodsko_a, r.znazev, r.adruli, r.psc, r.adrobe, z.naz44, "
+        "r.formas, r.special_a, r.p1100_c, r.p1100_a || ' ' || r.p1100_b, r.nazov_a, r.p1100_d, "
+        "r.skratka_b, r.druhsk_a";
+    const std::string sql =
+        rows.sql + fmt::format(
+                       "SELECT {}{} FROM r JOIN lzr z ON z.k = rtrim(r.icoz_a) "
+                       "JOIN lok k ON k.k = rtrim(r.icrkoko_a){} "
+                       "GROUP BY 1 COLLATE SK, 2 COLLATE SK, 3 COLLATE SK, 4 COLLATE SK, "
+                       "5 COLLATE SK, 6 COLLATE SK, 7 COLLATE SK, 8 COLLATE SK, 9, 10 COLLATE SK, "
+                       "11 COLLATE SK, 12 COLLATE SK, 13 COLLATE SK, 14 COLLATE SK, 15 COLLATE SK "
+                       "ORDER BY 1 COLLATE SK, 6 COLLATE SK, 4 COLLATE SK, 2 COLLATE SK, "
+                       "8 COLLATE SK, 9, 10 COLLATE SK DESC, 11 COLLATE SK, 13 COLLATE SK, "
+                       "14 COLLATE SK, 3 COLLATE SK, 5 COLLATE SK, 7 COLLATE SK, 12 COLLATE SK, "
+                       "15 COLLATE SK",
+                       keys, sums_of("r"), special_only(vyber3 != 1));
+    int porcis = 1;
+    std::string previous_school;
+    bool first = true;
+    for (const Row& r : program.workspace.query(sql, rows.params)) {
+        const std::string school = text_at(r, 1);
+        if (first || school != previous_school) {
+            row += 2;
+            sheet.set_text(row, 1, text_at(r, 0));
+            std::string line =
+                fmt::format("{}.  {}, {} {}, {}  ***  {}", porcis, trimmed(text_at(r, 2)),
+                            trimmed(text_at(r, 4)), trimmed(text_at(r, 5)), trimmed(text_at(r, 3)),
+                            trimmed(text_at(r, 6)));
+            if (text_at(r, 14) > "500") line += " *** Postih " + trimmed(text_at(r, 11));
+            sheet.set_text(row, 2, line);
+            ++porcis;
+        }
+        first = false;
+        previous_school = school;
+        ++row;
+        const std::string field = text_at(r, 10);
+        if (std::string_view(field).substr(0, 7) > kFieldRowsUpTo) {
+            sheet.set_text(row, 2,
+                           field.starts_with(kTotalField)
+                               ? total_label(text_at(r, 7), flag_at(r, 8))
+                               : kGirls);
+            for (int column = 3; column <= 6; ++column) sheet.set_text(row, column, "");
+        } else {
+            sheet.set_text(
+                row, 1,
+                flag_at(r, 8) ? trimmed(field) + " (" + trimmed(text_at(r, 11)) + ")" : field);
+            sheet.set_text(row, 3, text_at(r, 7));
+            sheet.set_text(row, 4, text_at(r, 9).substr(0, 2));
+            sheet.set_text(row, 5, text_at(r, 12));
+            sheet.set_text(row, 6, text_at(r, 13));
+        }
+        write_numbers(sheet, row, 7, r, 15, kSums.size());
+    }
+    sheet.select(8, 1);
+}
+
+const FormChoice& form_choice(int vyber1) {
+    for (const FormChoice& c : kFormChoices)
+        if (c.vyber1 == vyber1) return c;
+    return kFormChoices[0];
+}
+
+}  // namespace
+
+bool SIET(data::Program& program, const std::filesystem::path& meno, int vyber3) {
+    // "Prehlad", filled last, is the sheet the workbook opens with.
+    const outputs::Job job{program.cesta3, kTemplate, meno, program.ui, ""};
+    return outputs::run(job, [&](Zostava& zostava) {
+        const Query rows = publication_rows(program, true);
+        const outputs::Criteria criteria = outputs::read_criteria(program.workspace);
+        Sheet& rekapit = zostava.activate("Rekapit");
+        outputs::write_criteria(rekapit, kRekapit.block, criteria);
+        SIET1(rekapit, program.workspace, rows, vyber3, start_row(kRekapit, criteria));
+        Sheet& prehlad = zostava.activate("Prehlad");
+        outputs::write_criteria(prehlad, kPrehlad.block, criteria);
+        SIET2(prehlad, program, rows, vyber3, start_row(kPrehlad, criteria));
+    });
+}
+
+bool SIET3(data::Program& program, const std::filesystem::path& meno, int vyber1,
+           const std::string& vyber2) {
+    const outputs::Job job{program.cesta3, kTemplate, meno, program.ui, "Odbor"};
+    return outputs::run(job, [&](Zostava& zostava) {
+        Workspace& ws = program.workspace;
+        const outputs::Criteria criteria = outputs::read_criteria(ws);
+        Sheet& odbor = zostava.xlsheet();
+        outputs::write_criteria(odbor, kOdbor.block, criteria);
+        const FormChoice& forms = form_choice(vyber1);
+        odbor.set_text(20, 2, forms.b20);
+        const bool all_groups = vyber2.starts_with(kAllGroups);
+        odbor.set_text(21, 2, all_groups ? kAllGroups : vyber2);
+
+        Query rows = publication_rows(program, false);
+        std::string filter = " WHERE r.formas IN (";
+        for (std::size_t i = 0; i < forms.forms.size(); ++i) {
+            filter += i ? ", ?" : "?";
+            rows.params.push_back(std::string(forms.forms[i]));
+        }
+        filter += ")";
+        if (!all_groups) {
+            filter += " AND coalesce(sk_eq(substr(r.p1100_a, 1, 2), ?), 0) = 1";
+            rows.params.push_back(vyber2);
+        }
+        std::string school_sums;
+        std::string field_sums;
+        std::string select_sums;
+        for (std::size_t i = 0; i < kFieldSums.size(); ++i) {
+            school_sums += fmt::format(", sum(f.{}) AS s{}", kFieldSums[i], i + 1);
+            select_sums += fmt::format(", s.s{}", i + 1);
+        }
+        field_sums = school_sums;
+        for (std::size_t i = 0; i < kFieldSums.size(); ++i)
+            select_sums += fmt::format(", t.s{}", i + 1);
+        // Columns: 0 field, 1 district, 2 name, 3 street, 4 postcode, 5 town, 6 flag, 7 kind,
+        // 8 length, 9 language, 10 to 21 the school's sums, 22 to 33 the field's.
+        const std::string sql =
+            rows.sql + ", f AS (SELECT r.p1100_a || ' ' || r.p1100_b AS odb, r.* FROM r" + filter +
+            "), totals AS (SELECT f.odb" + field_sums +
+            " FROM f GROUP BY f.odb COLLATE SK), schools AS (SELECT f.odb, "
+            "f.icrkoko_a || ' ' || k.nazov AS okres, f.kodsko_a, f.znazev, f.adruli, f.psc, "
+            "f.adrobe, f.special_a, f.p1100_c, f.p1100_d, f.p1100_e, f.skratka_b" +
+            school_sums +
+            " FROM f JOIN lok k ON k.k = rtrim(f.icrkoko_a) GROUP BY 1 COLLATE SK, 2 COLLATE SK, "
+            "3 COLLATE SK, 4 COLLATE SK, 5 COLLATE SK, 6 COLLATE SK, 7 COLLATE SK, 8, "
+            "9 COLLATE SK, 10 COLLATE SK, 11 COLLATE SK, 12 COLLATE SK) "
+            "SELECT s.odb, s.okres, s.znazev, s.adruli, s.psc, s.adrobe, s.special_a, s.p1100_c, "
+            "s.p1100_d, s.skratka_b" +
+            select_sums +
+            " FROM schools s JOIN totals t ON t.odb = s.odb "
+            "ORDER BY s.odb COLLATE SK, s.okres COLLATE SK, s.adrobe COLLATE SK, "
+            "s.adruli COLLATE SK, s.kodsko_a COLLATE SK, s.p1100_c COLLATE SK, "
+            "s.p1100_d COLLATE SK, s.p1100_e COLLATE SK, s.special_a, s.skratka_b COLLATE SK, "
+            "s.znazev COLLATE SK, s.psc COLLATE SK";
+        int row = start_row(kOdbor, criteria);
+        std::string previous_field;
+        bool first = true;
+        for (const Row& r : ws.query(sql, rows.params)) {
+            constexpr std::size_t school_sums_at = 10;
+            constexpr std::size_t field_sums_at = school_sums_at + kFieldSums.size();
+            const std::string field = text_at(r, 0);
+            if (first || field != previous_field) {
+                ++row;
+                odbor.set_text(row, 1, field);
+                write_numbers(odbor, row, 6, r, field_sums_at, kFieldSums.size());
+            }
+            first = false;
+            previous_field = field;
+            ++row;
+            odbor.set_text(row, 1, text_at(r, 1));
+            std::string line =
+                fmt::format("{}, {}, {} {}", trimmed(text_at(r, 2)), trimmed(text_at(r, 3)),
+                            trimmed(text_at(r, 4)), trimmed(text_at(r, 5)));
+            if (flag_at(r, 6)) line += " Šp.T";
+            odbor.set_text(row, 2, line);
+            odbor.set_text(row, 3, text_at(r, 7).substr(0, 2));
+            odbor.set_text(row, 4, text_at(r, 8));
+            odbor.set_text(row, 5, text_at(r, 9));
+            write_numbers(odbor, row, 6, r, school_sums_at, kFieldSums.size());
+        }
+        odbor.select(8, 1);
+    });
+}
+
+}  // namespace yearbook
