@@ -50,18 +50,19 @@ Build selection(const std::string& table, const Sql& from, const Sql& where,
 Build full_join(const std::string& table, const std::string& left, const std::string& right,
                 const std::vector<KeyPair>& keys) {
     // Plain column equality: the keys have the same widths on both sides, and a blank key is
-    // never a match of everything. The join is written as the left join and then the right rows
-    // without a partner, which gives the rows of a full outer join in its order while letting
-    // the engine look the partners up by an index.
+    // never a match of everything.
     std::vector<Sql> on;
     for (const KeyPair& k : keys)
         on.push_back(field("l", k.left) + Sql(" = ") + field("r", k.right));
-    const Sql l = Sql(sql_name(left)) + Sql(" l");
-    const Sql r = Sql(sql_name(right)) + Sql(" r");
+    // The engine looks up the partners of a full outer join by scanning the whole other table
+    // for every row, so the cost grows with the square of the schools; two left joins, which it
+    // answers through an index of the join keys, give the same rows.
+    const Sql l(sql_name(left));
+    const Sql r(sql_name(right));
     const Sql condition = joined(on, " AND ");
-    return {table, Sql("SELECT l.*, r.* FROM ") + l + Sql(" LEFT JOIN ") + r + Sql(" ON ") +
+    return {table, Sql("SELECT l.*, r.* FROM ") + l + Sql(" l LEFT JOIN ") + r + Sql(" r ON ") +
                        condition + Sql(" UNION ALL SELECT l.*, r.* FROM ") + r +
-                       Sql(" LEFT JOIN ") + l + Sql(" ON ") + condition +
+                       Sql(" r LEFT JOIN ") + l + Sql(" l ON ") + condition +
                        Sql(" WHERE l.rowid IS NULL")};
 }
 

@@ -1,5 +1,6 @@
 #include "checks/intertable/kontr_m1.h"
 
+#include <algorithm>
 #include <string>
 
 #include <fmt/format.h>
@@ -75,9 +76,28 @@ Sql level_letter() {
 constexpr const char* table11 = "pom5";
 constexpr const char* table12 = "pom6";
 
-// The special-needs pupils of a row of table 11 (all or girls), as one column of `table11`.
-std::string integrated_of(int row, data::AgeColumn column) {
-    return fmt::format("int{}_{}", data::row_code(11, row), char(column));
+// The kinds of study of six- and eight-year programmes, by their last character.
+constexpr const char* programme_marks[] = {"8", "6"};
+
+// The rows of table 11 whose special-needs pupils a category counts, for every kind.
+std::vector<std::vector<int>> integrated_spans() {
+    std::vector<std::vector<int>> spans;
+    for (const data::PupilCategory& c : data::pupil_categories()) {
+        if (c.counts != data::CategoryCounts::integrated) continue;
+        std::vector<std::vector<int>> of_category = {data::category_rows(c, "")};
+        for (const char* mark : programme_marks)
+            of_category.push_back(data::category_rows(c, mark));
+        for (const auto& rows : of_category)
+            if (!rows.empty() && std::find(spans.begin(), spans.end(), rows) == spans.end())
+                spans.push_back(rows);
+    }
+    return spans;
+}
+
+// The special-needs pupils of rows of table 11 (all or girls), as one column of `table11`.
+std::string integrated_of(const std::vector<int>& rows, data::AgeColumn column) {
+    return fmt::format("int{}_{}_{}", data::row_code(11, rows.front()),
+                       data::row_code(11, rows.back()), char(column));
 }
 
 NamedList columns_read_of_table11() {
@@ -97,12 +117,13 @@ NamedList columns_read_of_table11() {
         cell(data::all_years_row, pair.girls);
     }
     for (int column : {23, 24}) cell(data::all_years_row, column);
-    for (int row = data::all_years_row; row <= data::year_row(8); ++row)
+    for (const std::vector<int>& rows : integrated_spans())
         for (data::AgeColumn age : {data::AgeColumn::all, data::AgeColumn::girls}) {
             std::vector<std::string> names;
             for (const data::ColumnPair& pair : data::special_need_categories())
-                names.push_back(p11(row, age == data::AgeColumn::all ? pair.all : pair.girls));
-            columns.push_back({integrated_of(row, age), sum("t", names)});
+                for (int row : rows)
+                    names.push_back(p11(row, age == data::AgeColumn::all ? pair.all : pair.girls));
+            columns.push_back({integrated_of(rows, age), sum("t", names)});
         }
     return columns;
 }
@@ -111,15 +132,7 @@ const Sql total_all = t(data::age_cell_name(data::age_total_row, data::AgeColumn
 const Sql total_girls = t(data::age_cell_name(data::age_total_row, data::AgeColumn::girls));
 
 std::vector<Build> narrow_copies() {
-    return {
-        selection(table11, source('C'), Sql(), columns_read_of_table11()),
-        selection(table12, source('D'), Sql(),
-                  with(pupil_keys(),
-                       {{"p1200_a", t("p1200_a")},
-                        {"kto", t("kto")},
-                        {data::age_cell_name(data::age_total_row, data::AgeColumn::all), total_all},
-                        {data::age_cell_name(data::age_total_row, data::AgeColumn::girls),
-                         total_girls}}))};
+    return {selection(table11, source('C'), Sql(), columns_read_of_table11())};
 }
 
 // ---- M01, M05001: staff and classrooms against pupils ----------------------------------------
@@ -317,8 +330,6 @@ void foreign_rules(Rules& r) {
 
 // ---- M12: the age structure against table 11 ------------------------------------------------
 
-// The kinds of study of six- and eight-year programmes, by their last character.
-constexpr const char* programme_marks[] = {"8", "6"};
 constexpr const char* eight_year_kinds[] = {"3G8", "6V8"};
 
 struct Block {
@@ -362,8 +373,7 @@ Sql category_sum(const data::PupilCategory& category, data::AgeColumn column,
                  const std::vector<int>& rows) {
     std::vector<std::string> names;
     if (category.counts == data::CategoryCounts::integrated) {
-        for (int row : rows) names.push_back(integrated_of(row, column));
-        return sum("t", names);
+        return t(integrated_of(rows, column));
     }
     for (int c : data::category_columns(category, column))
         for (int row : rows) names.push_back(p11(row, c));
@@ -419,7 +429,7 @@ void age_rules(Rules& r) {
             aggregate("pom1", scratch(table11), all(pupil_filter),
                       with(pupil_keys(), {{"p1100_c", t("p1100_c")}}), sums),
             aggregate(
-                "pom2", scratch(table12), all(category_filter),
+                "pom2", source('D'), all(category_filter),
                 with(other_side_keys(), {{"p1200_a", t("p1200_a")}, {"kto", t("kto")}}),
                 {{data::age_cell_name(data::age_total_row, data::AgeColumn::all), total_all},
                  {data::age_cell_name(data::age_total_row, data::AgeColumn::girls), total_girls}}),
