@@ -87,8 +87,31 @@ void error_list(benchmark::State& state) {
     counters(state, c);
 }
 
+// One rule module on the check copies of the whole country (range 1: its place in the run order).
+void rule_module(benchmark::State& state) {
+    Country& c = country(static_cast<int>(state.range(0)));
+    const checks::RuleModule& m = checks::rule_modules()[static_cast<std::size_t>(state.range(1))];
+    if (!m.rules) {
+        state.SkipWithError("module not written");
+        return;
+    }
+    state.SetLabel(m.name);
+    checks::copy_for_check(c.program->workspace, checks::Scope::batch({}));
+    if (m.prepare) m.prepare(*c.program);
+    const auto rules = m.rules({c.program->clock(), true});
+    for (auto _ : state) {
+        checks::create_chybove(c.program->workspace, true);
+        checks::run_rules(c.program->workspace, rules);
+    }
+    counters(state, c);
+}
+
 }  // namespace
 
+BENCHMARK(rule_module)
+    ->ArgsProduct({{1, 10}, {0, 1, 2, 3, 4}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK(complete_batch_check)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(check_run)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(module_rules)

@@ -9,6 +9,8 @@
 #include "checks/kontr_i.h"
 #include "checks/kontr_s.h"
 #include "checks/logical/kontr_l1.h"
+#include "checks/logical/kontr_l2.h"
+#include "checks/logical/kontr_l3.h"
 #include "platform/table/dbf.h"
 
 namespace checks {
@@ -81,8 +83,8 @@ constexpr RuleModule modules[] = {
     {"IDENTIF", "kontr_i", load_code_lists, IDENTIF},  // 87 rules
     {"SUCTOVE", "kontr_s", nullptr, SUCTOVE},          // 265 rules
     {"LOGIC1", "kontr_l1", nullptr, LOGIC1},           // 124 rules
-    {"LOGIC2", "kontr_l2", nullptr, nullptr},          // 299 rules
-    {"LOGIC3", "kontr_l3", nullptr, nullptr},          // 322 rules
+    {"LOGIC2", "kontr_l2", nullptr, LOGIC2},           // 299 rules
+    {"LOGIC3", "kontr_l3", nullptr, LOGIC3},           // 322 rules
     {"MEDZI15", "kontr_m1", nullptr, MEDZI15},         // 49 rules
     {"MEDZI7A", "kontr_m2", nullptr, nullptr},         // 301 rules
     {"MEDZI7B", "kontr_m3", nullptr, nullptr},         // 231 rules

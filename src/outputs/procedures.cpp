@@ -5,6 +5,7 @@
 #include "outputs/prehlad.h"
 #include "outputs/sumar.h"
 #include "yearbook/publikacie.h"
+#include "yearbook/stranky.h"
 
 namespace outputs {
 
@@ -33,6 +34,7 @@ Procedures output_procedures(data::Program& program) {
 
 void open_vystupy(data::Program& program, data::WindowValues& values, QWidget* parent) {
     Vystupy window(program, values, load_processors(), output_procedures(program), parent);
+    yearbook::build_pages(window.page(5), window.page(6), program);
     window.exec();
 }
 

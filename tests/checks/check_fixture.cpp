@@ -96,22 +96,17 @@ const std::map<std::string, Values> part_values = {
     {"bqnc",
      {{"formas", "D"},
       {"special", 0},
-      {"p1100_a", "2381E00"},
-      {"p1100_b", "strojárska výroba"},
+      {"p1100_a", "2381K00"},
+      {"p1100_b", "strojárstvo"},
       {"p1100_c", "3VX"},
       {"p1100_d", "4"},
       {"p1100_e", "20"},
       {"postih", "X"},
       {"p1101_01", 20},
       {"p1102_01", 20},
+      {"p1101_19", 20},
       {"p1101_23", 20}}},
-    {"bqnd",
-     {{"formas", "D"},
-      {"special", 0},
-      {"p1200_a", "3VX"},
-      {"kto", "STUD"},
-      {"p1207_s", 20},
-      {"p1225_s", 20}}},
+    {"bqnd", {{"formas", "D"}, {"special", 0}, {"p1200_a", "3VX"}, {"kto", "STUD"}}},
     {"bqne",
      {{"formas", "D"},
       {"special", 0},
@@ -239,11 +234,18 @@ CheckFixture::CheckFixture(std::chrono::year_month_day today_date)
                         {"p1100_b", "spolu"},
                         {"p1100_c", "xxx"},
                         {"p1100_d", "x"},
-                        {"p1100_e", "xx"},
-                        {"p1101_01", 20},
-                        {"p1102_01", 20},
-                        {"p1101_23", 20}});
-        add(table);
+                        {"p1100_e", "xx"}});
+        if (table != "bqnd") {
+            add(table);
+            continue;
+        }
+        // The field's 20 pupils, all new entrants, aged as the first year of its kind; records
+        // that tests add start without ages.
+        const Values aged = {{"p1207_s", 20}, {"p1225_s", 20}};
+        add(table, aged);
+        Values entrants = aged;
+        entrants["kto"] = "NOVO";
+        add(table, entrants);
     }
 }
 

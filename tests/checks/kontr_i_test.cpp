@@ -63,6 +63,12 @@ void kind(CheckFixture& fx, const char* druhsk) {
     fx.set("bqn", "druhsk", druhsk);
     fx.set_register("druhsk", druhsk);
 }
+// A special school teaches a field the list allows in special schools.
+void special_kind(CheckFixture& fx, const char* druhsk) {
+    kind(fx, druhsk);
+    fx.set("bqnc", "p1100_a", "2381E00", field_record);
+    fx.set("bqnc", "p1100_b", "strojárska výroba", field_record);
+}
 
 const Case cases[] = {
     {"MonthOtherThanSeptember",
@@ -142,10 +148,10 @@ const Case cases[] = {
      [](CheckFixture& fx) { fx.set("bqnb", "formas", " "); },
      {"I00011 special=F odbor=bqn_01B riadok=FORMAS"}},
     {"NullSpecialInPartD",
-     [](CheckFixture& fx) { fx.set("bqnd", "special", Value{}); },
+     [](CheckFixture& fx) { fx.set("bqnd", "special", Value{}, "\"kto\" = 'STUD'"); },
      {"I00012 formas=D odbor=bqn_01D riadok=SPECIAL"}},
     {"UnknownCategory",
-     [](CheckFixture& fx) { fx.set("bqnd", "kto", "XXXX"); },
+     [](CheckFixture& fx) { fx.set("bqnd", "kto", "XXXX", "\"kto\" = 'STUD'"); },
      {"I00013 formas=D special=F odbor=bqn_01D riadok=XXXX"}},
     {"UnknownDisabilityOnTotalRecord",
      [](CheckFixture& fx) { fx.set("bqnc", "postih", "Q", total_record); },
@@ -156,7 +162,7 @@ const Case cases[] = {
      {"I00015 formas=D special=F druhst=3VX odbor=9999E00"}},
     {"FieldNameDiffers",
      [](CheckFixture& fx) { fx.set("bqnc", "p1100_b", "iný názov", field_record); },
-     {"I00015 formas=D special=F druhst=3VX odbor=2381E00"}},
+     {"I00015 formas=D special=F druhst=3VX odbor=2381K00"}},
     {"FieldNotAllowedInSpecialSchoolWithLevelK",
      [](CheckFixture& fx) {
          kind(fx, "500");
@@ -176,9 +182,9 @@ const Case cases[] = {
          fx.set("bqnc", "p1100_d", "9", field_record);
          fx.set("bqnc", "p1100_e", "99", field_record);
      },
-     {"I00017 formas=D special=F druhst=3VX odbor=2381E00 dlzkast=9",
-      "I00018 formas=D special=F druhst=3VX odbor=2381E00 jazykst=99",
-      "I00051 formas=D special=F druhst=3VX odbor=2381E00 jazykst=99"}},
+     {"I00017 formas=D special=F druhst=3VX odbor=2381K00 dlzkast=9",
+      "I00018 formas=D special=F druhst=3VX odbor=2381K00 jazykst=99",
+      "I00051 formas=D special=F druhst=3VX odbor=2381K00 jazykst=99"}},
     {"UnknownStateWithLongName",
      [](CheckFixture& fx) {
          fx.set("bqne", "p1000_a", "999");
@@ -227,16 +233,16 @@ const Case cases[] = {
      {"I00036 formas=D special=T"}},
     {"I00036DisabledFieldKind421",
      [](CheckFixture& fx) { special_field(fx); },
-     {"I00036 formas=D special=F druhst=3VX odbor=2381E00"}},
+     {"I00036 formas=D special=F druhst=3VX odbor=2381K00"}},
     {"I00036DisabledFieldKind500",
      [](CheckFixture& fx) {
-         kind(fx, "500");
+         special_kind(fx, "500");
          special_field(fx);
      },
      {}},
     {"I00036SpecialFlagKind521",
      [](CheckFixture& fx) {
-         kind(fx, "521");
+         special_kind(fx, "521");
          special_field(fx);
          fx.set("bqn", "special", 1);
      },
@@ -254,7 +260,7 @@ const Case cases[] = {
      },
      {}},
     {"NoDisabilityInSpecialKind",
-     [](CheckFixture& fx) { kind(fx, "521"); },
+     [](CheckFixture& fx) { special_kind(fx, "521"); },
      {"I00039 formas=D special=F druhst=3VX odbor=2381E00"}},
     {"Table04WithoutDayForm",
      [](CheckFixture& fx) {
@@ -279,8 +285,9 @@ const Case cases[] = {
      },
      {"I00041 formas=E special=T riadok=bqn_01B", "I00042 formas=E special=T riadok=bqn_01B",
       "I00043 formas=E special=T riadok=bqn_01B",
-      "I00043 formas=E special=T druhst=3VX odbor=2381E00 riadok=Od.XI",
+      "I00043 formas=E special=T druhst=3VX odbor=2381K00 riadok=Od.XI",
       "I00043 formas=E special=T druhst=xxx odbor=xxxxxxx riadok=Od.XI",
+      "I00043 formas=E special=T druhst=3VX riadok=Od.XII",
       "I00043 formas=E special=T druhst=3VX riadok=Od.XII",
       "I00043 formas=E special=T druhst=3VX odbor=040 Rak riadok=Od.X",
       "I00036 formas=D special=T"}},
@@ -309,8 +316,9 @@ TEST(Identif, EveryRecordOfEveryPartInAnotherYear) {
                     "I00001 odbor=bqn_01 riadok=Rok",
                     "I00001 odbor=bqn_01A riadok=Rok",
                     "I00001 formas=D special=F odbor=bqn_01B riadok=Rok",
-                    "I00001 formas=D special=F druhst=3VX odbor=2381E00 riadok=Rok",
+                    "I00001 formas=D special=F druhst=3VX odbor=2381K00 riadok=Rok",
                     "I00001 formas=D special=F druhst=xxx odbor=xxxxxxx riadok=Rok",
+                    "I00001 formas=D special=F odbor=bqn_01D riadok=Rok",
                     "I00001 formas=D special=F odbor=bqn_01D riadok=Rok",
                     "I00001 formas=D special=F odbor=bqn_01E riadok=Rok",
                     "I00001 odbor=bqn_01F riadok=Rok",
@@ -336,7 +344,7 @@ TEST_P(LanguageRules, CountsEveryBrokenRule) {
     fx.set("bqnc", "p1100_e", GetParam().p1100_e, field_record);
     const auto found = only(fx.check_school(), "I00051");
     const std::string line = fmt::format(
-        "I00051 formas=D special=F druhst=3VX odbor=2381E00 jazykst={}", GetParam().p1100_e);
+        "I00051 formas=D special=F druhst=3VX odbor=2381K00 jazykst={}", GetParam().p1100_e);
     EXPECT_EQ(found, std::vector<std::string>(std::size_t(GetParam().broken), line));
 }
 

@@ -21,7 +21,7 @@ using ::testing::IsEmpty;
 constexpr const char* field_record = "\"p1100_a\" <> 'xxxxxxx'";
 constexpr const char* total_record = "\"p1100_a\" = 'xxxxxxx'";
 constexpr const char* field_keys =
-    "formas=D special=F druhst=3VX odbor=2381E00 dlzkast=4 jazykst=20";
+    "formas=D special=F druhst=3VX odbor=2381K00 dlzkast=4 jazykst=20";
 constexpr const char* total_keys =
     "formas=D special=F druhst=xxx odbor=xxxxxxx dlzkast=x jazykst=xx";
 
@@ -238,7 +238,9 @@ const Case cases[] = {
      {"S11023 formas=D special=F riadok=R 1101", "S11023 formas=D special=F riadok=R 1101"}},
 
     // Table 12.
-    {"S12001", set("bqnd", "p1201_s", 1), {"S12001 formas=D special=F druhst=3VX odbor=STUD"}},
+    {"S12001",
+     set("bqnd", "p1201_s", 1, "\"kto\" = 'STUD'"),
+     {"S12001 formas=D special=F druhst=3VX odbor=STUD"}},
     {"S12002OnACategoryRecord",
      [](CheckFixture& fx) {
          fx.add("bqnd", {{"kto", "INTG"}, {"p1224_d", 2}});

@@ -110,29 +110,28 @@ TEST_F(SampleCountry, BatchCheckFindsThePlantedFaultsAndNothingElse) {
         for (const std::string& code : codes)
             if (code[0] == 'I') identification[school].insert(code);
     // One record per offending record: the two tests of a code that both fire count twice.
+    const Findings planted = planted_findings();
     Findings expected;
-    for (const auto& [school, codes] : planted_findings())
+    for (const auto& [school, codes] : planted)
         for (const std::string& code : codes)
             if (code[0] == 'I') expected[school].insert(code);
     for (const char* school : {"301000003", "406000001"}) expected[school].insert("I00036");
     EXPECT_EQ(identification, expected);
     // The codes of the other modules written so far, each once per school.
     const std::set<std::string> built = built_codes();
-    std::map<std::string, std::set<std::string>> found, planted;
+    std::map<std::string, std::set<std::string>> found, named;
     for (const auto& [school, codes] : codes_)
         for (const std::string& code : codes)
             if (code[0] != 'I' && built.count(code)) found[school].insert(code);
-    for (const auto& [school, codes] : planted_findings())
+    for (const auto& [school, codes] : planted)
         for (const std::string& code : codes)
-            if (code[0] != 'I' && built.count(code)) planted[school].insert(code);
+            if (code[0] != 'I' && built.count(code)) named[school].insert(code);
     std::set<std::string> either;
-    for (const auto* codes : {&found, &planted})
+    for (const auto* codes : {&found, &named})
         for (const auto& entry : *codes) either.insert(entry.first);
-    for (const std::string& school : either)
-        EXPECT_EQ(found[school], planted[school]) << school;
-    expected = planted_findings();
+    for (const std::string& school : either) EXPECT_EQ(found[school], named[school]) << school;
     // The other rule families may find more on a planted school, never on a clean one.
-    for (const auto& entry : codes_) EXPECT_TRUE(expected.count(entry.first)) << entry.first;
+    for (const auto& entry : codes_) EXPECT_TRUE(planted.count(entry.first)) << entry.first;
 }
 
 // Every code of every rule module written has a planted fault.

@@ -2,6 +2,9 @@
 #include <chrono>
 #include <filesystem>
 #include <set>
+#include <tuple>
+
+#include <fmt/format.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -88,27 +91,52 @@ TEST(RuleModules, NineInRunOrder) {
                                    "MEDZI7A", "MEDZI7B", "MEDZI8"));
 }
 
-// Each module written holds its number of rules and of error codes.
+// The codes first .. last of a family ("L11", 1, 38: "L11001" .. "L11038").
+std::set<std::string> code_range(const char* family, int first, int last) {
+    std::set<std::string> codes;
+    for (int n = first; n <= last; ++n) codes.insert(fmt::format("{}{:03}", family, n));
+    return codes;
+}
+
+// Each module written holds its number of rules and its error codes.
 TEST(RuleModules, HoldTheirRulesAndCodes) {
-    struct Held {
-        const char* name;
+    struct Expected {
+        const char* module;
         std::size_t rules;
-        std::size_t codes;
+        std::size_t code_count;
+        std::set<std::string> codes;  // empty: only counted
     };
-    constexpr Held held[] = {
-        {"IDENTIF", 87, 36}, {"SUCTOVE", 265, 46}, {"LOGIC1", 124, 36}, {"MEDZI15", 49, 24}};
-    for (const Held& h : held) {
-        const auto& modules = checks::rule_modules();
-        const auto m = std::find_if(modules.begin(), modules.end(), [&](const auto& m) {
-            return std::string_view(m.name) == h.name;
+    std::set<std::string> logic2 = code_range("L11", 1, 38);
+    logic2.merge(code_range("L11", 101, 127));
+    std::set<std::string> medzi15;
+    for (auto [family, first, last] :
+         {std::tuple{"M01", 1, 5}, std::tuple{"M02", 1, 4}, std::tuple{"M04", 1, 2},
+          std::tuple{"M05", 1, 2}, std::tuple{"M05", 6, 6}, std::tuple{"M09", 1, 2},
+          std::tuple{"M10", 1, 2}, std::tuple{"M12", 1, 6}})
+        medzi15.merge(code_range(family, first, last));
+    const Expected expected[] = {
+        {"IDENTIF", 87, 36, {}},
+        {"SUCTOVE", 265, 46, {}},
+        {"LOGIC1", 124, 36, {}},
+        {"LOGIC2", 299, 65, logic2},
+        {"LOGIC3", 322, 11, code_range("L12", 1, 11)},
+        {"MEDZI15", 49, 24, medzi15},
+    };
+    for (const Expected& e : expected) {
+        const auto modules = checks::rule_modules();
+        const auto m = std::find_if(modules.begin(), modules.end(), [&](const auto& module) {
+            return module.name == std::string(e.module);
         });
-        ASSERT_NE(m, modules.end());
-        ASSERT_NE(m->rules, nullptr) << h.name;
+        ASSERT_NE(m, modules.end()) << e.module;
+        ASSERT_NE(m->rules, nullptr) << e.module;
         const auto rules = m->rules({std::chrono::year{report_year} / 10 / 1, false});
         std::set<std::string> codes;
         for (const auto& rule : rules) codes.insert(rule.code);
-        EXPECT_EQ(rules.size(), h.rules) << h.name;
-        EXPECT_EQ(codes.size(), h.codes) << h.name;
+        EXPECT_EQ(rules.size(), e.rules) << e.module;
+        EXPECT_EQ(codes.size(), e.code_count) << e.module;
+        if (!e.codes.empty()) {
+            EXPECT_EQ(codes, e.codes) << e.module;
+        }
     }
 }
 
@@ -144,8 +172,9 @@ TEST(CheckRun, WritesCopiesAndErrorTableAndReplacesTheEarlierRun) {
     fx.set("bqn", "mesiac", "10");
     EXPECT_EQ(fx.check_school().size(), 1u);
     for (const auto& copy : checks::check_copies()) {
-        EXPECT_EQ(fx.program->workspace.count(copy.copy),
-                  copy.working == std::string("bqnc") ? 2 : 1)
+        EXPECT_EQ(
+            fx.program->workspace.count(copy.copy),
+            copy.working == std::string("bqnc") || copy.working == std::string("bqnd") ? 2 : 1)
             << copy.copy;
         EXPECT_TRUE(std::filesystem::exists(fx.folder / copy.file)) << copy.file;
     }
@@ -180,7 +209,7 @@ TEST(CheckRun, BatchFiltersEachTableOnItsOwnCodes) {
 TEST(CheckRun, BatchKeepsFindingsOfSchoolWithoutHeader) {
     CheckFixture fx;
     fx.remove("bqn");
-    fx.set("bqnd", "kto", "XXXX");
+    fx.set("bqnd", "kto", "XXXX", "\"kto\" = 'STUD'");
     EXPECT_THAT(only(fx.check_batch(), "I"),
                 ElementsAre("I00013 kodsko=101000001 formas=D special=F odbor=bqn_01D riadok=XXXX",
                             "I00031 kodsko=101000001 formas=D special=F"));

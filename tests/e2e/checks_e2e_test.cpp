@@ -36,6 +36,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using ::testing::IsEmpty;
 using ::testing::IsSubsetOf;
 using Codes = std::map<std::string, std::set<std::string>>;  // school -> error codes
 
@@ -170,6 +171,25 @@ Codes built(const Codes& codes) {
     return out;
 }
 
+// The schools whose codes differ, each as "school: found {..}, planted {..}".
+std::vector<std::string> differences(const Codes& found, const Codes& planted) {
+    std::set<std::string> all;
+    for (const Codes* codes : {&found, &planted})
+        for (const auto& entry : *codes) all.insert(entry.first);
+    std::vector<std::string> out;
+    for (const std::string& school : all) {
+        const auto f = found.find(school);
+        const auto p = planted.find(school);
+        const std::set<std::string> none;
+        const auto& got = f == found.end() ? none : f->second;
+        const auto& want = p == planted.end() ? none : p->second;
+        if (got != want)
+            out.push_back(school + ": found " + testing::PrintToString(got) + ", planted " +
+                          testing::PrintToString(want));
+    }
+    return out;
+}
+
 std::set<std::string> schools(const Codes& codes) {
     std::set<std::string> out;
     for (const auto& entry : codes) out.insert(entry.first);
@@ -194,7 +214,7 @@ TEST_F(CheckRoads, CompleteBatchCheckOfTheCountryFindsEveryPlantedFaultAndNoOthe
 
     // The error table: exactly the planted codes, school by school.
     const Codes table = error_table(*program);
-    EXPECT_EQ(built(table), built(only(expected, false)));
+    EXPECT_THAT(differences(built(table), built(only(expected, false))), IsEmpty());
     EXPECT_THAT(schools(table), IsSubsetOf(schools(expected)));
 
     // The list: each school line ("***" with its code) followed by that school's errors; the
@@ -213,7 +233,7 @@ TEST_F(CheckRoads, CompleteBatchCheckOfTheCountryFindsEveryPlantedFaultAndNoOthe
         ASSERT_FALSE(pom == "***" ? row[1].empty() : school.empty()) << "a line without school";
         listed[pom == "***" ? row[1] : school].insert(kod);
     }
-    EXPECT_EQ(built(listed), built(expected));
+    EXPECT_THAT(differences(built(listed), built(expected)), IsEmpty());
     EXPECT_THAT(schools(listed), IsSubsetOf(schools(expected)));
     // Every checked school has its line, even without errors.
     EXPECT_GE(school_lines, program->workspace.count("bqnP"));

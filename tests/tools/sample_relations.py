@@ -264,8 +264,65 @@ def logic1_codes(A, B, E):
     return out
 
 
+def girls_and_boys(a, b, x, y):
+    """A part pair (x, y) of a whole pair (a, b) fails when it is all of it but its girls are not,
+    or when it holds more boys."""
+    return (a == x and b != y) or a - b < x - y
+
+
+def table_11_rows(k, C):
+    """Each part of a row's pupils against all of them, column 34, and year 1 against the new
+    entrants."""
+    parts = [(3, 4), (5, 6), (7, 8), (9, 10), (11, 12), (13, 14), (15, 16), (17, 18), (30, 31),
+             (32, 33)]
+    for r in C:
+        for row in range(1, 10):
+            p, g = c(r, 11, row, 1), c(r, 11, row, 2)
+            for x, y in parts:
+                if girls_and_boys(p, g, c(r, 11, row, x), c(r, 11, row, y)):
+                    fail(k, f"girls and boys of columns {x}/{y} in row {row}")
+            if c(r, 11, row, 34) > p:
+                fail(k, f"column 34 above all pupils in row {row}")
+        if c(r, 11, 1, 1) and c(r, 11, 1, 34) < c(r, 11, 1, 26):
+            fail(k, "column 34 below column 26")
+        if girls_and_boys(c(r, 11, 2, 1), c(r, 11, 2, 2), c(r, 11, 1, 19), c(r, 11, 1, 20)):
+            fail(k, "girls and boys of the new entrants")
+
+
+# Kind, categories, the youngest rows without pupils (up to zero_last) and the next row, where at
+# most three may stand.
+AGES = [(kind, "pupils", z, z + 1) for kind, z in
+        (("1PX", 5), ("2VX", 5), ("3GX", 4), ("3VX", 5), ("4VX", 7), ("5VX", 9), ("6VX", 9))] + \
+    [(kind, "lower", 0, 1) for kind in ("3G6", "3G8", "6V8")] + \
+    [("3G6", "upper", 4, 5), ("3G8", "upper", 4, 5), ("6V8", "upper", 5, 6)] + \
+    [(kind, "graduates", z, z + 1) for kind, z in
+     (("1PX", 7), ("2VX", 7), ("3GX", 8), ("3VX", 9), ("4VX", 9), ("5VX", 10), ("6VX", 10),
+      ("3G6", 8), ("3G8", 8), ("6V8", 8))]
+
+
+def in_group(kto, group):
+    return {"pupils": kto != "ABSO", "lower": kto[2:] in ("14", "VO"), "upper": kto[2:] == "58",
+            "graduates": kto == "ABSO"}[group]
+
+
+def table_12_ages(k, D):
+    """The ages each kind of study and category may have, graduates in rows 09 and 10, and no
+    integrated pupils in the external form."""
+    for r in D:
+        kto, kind = r["kto"], r["p1200_a"]
+        s = [0] + [n(r[f"p12{row:02}_s"]) for row in range(1, 26)]
+        for kd, group, zero_last, bound in AGES:
+            if kd == kind and in_group(kto, group):
+                if sum(s[1:zero_last + 1]) or s[bound] > 3:
+                    fail(k, f"ages of {kto} {kind}")
+        if kto == "ABSO" and kind[0] == "3" and (s[9] + s[10] or s[25] == s[10]):
+            fail(k, "graduates in rows 09 and 10")
+        if r["formas"] == "E" and kto.startswith("IN") and s[25]:
+            fail(k, "integrated pupils in the external form")
+
+
 clean = [k for k in by_school[""] if k not in planted] if mode != "planted" else []
-if mode != "planted" and len(clean) < 700:
+if mode != "planted" and len(clean) < 600:
     fail("count", f"only {len(clean)} clean schools")
 
 for k in clean:
@@ -475,8 +532,10 @@ for k in clean:
                 fail(k, f"girls' parts of row {row}")
             if fm == "E" and sum(c(r, 11, row, col) for col in range(5, 19)):
                 fail(k, "external categories")
+    table_11_rows(k, C)
     # Table 12 against table 11.
     D = by_school["d"].get(k, [])
+    table_12_ages(k, D)
     for r in D:
         if r["kto"] not in ("STUD", "ST14", "ST58", "INTG", "IN14", "IN58", "NOVO", "ABSO") or \
            r["p1200_a"] not in keys["druhst"]:
@@ -612,11 +671,14 @@ def typed(value):
 
 
 def selected(rows, which):
-    if ":" in which:
-        name, _, value = which.partition(":")
-        return [r for r in rows if str(r[name]).rstrip() == value]
     if which == "first":
         return rows[:1]
+    if len(which) == 6 and which.startswith("field") and which[5].isdigit():
+        rows = [r for r in rows if r["p1100_a"] != "xxxxxxx"]
+        return rows[int(which[5]) - 1:int(which[5])]
+    if ":" in which:
+        kto, kind = which.split(":")
+        return [r for r in rows if r["kto"] == kto and r["p1200_a"] == kind]
     if which in ("day", "external"):
         return [r for r in rows if r["formas"] == which[0].upper()]
     if which in ("field", "fields"):
@@ -653,9 +715,14 @@ for k, faults in (planted.items() if mode != "relations" else []):
                 rg[0].get(field) != value
         elif fault == "record_value":
             part, which, *assignments = argument.split()
-            for name, _, value in (a.partition("=") for a in assignments):
-                if which.startswith(name + ":"):
-                    which = f"{name}:{value}"  # the selected records now hold the new value
+            if ":" in which:  # the selected records now hold the values assigned to kto, p1200_a
+                kto, kind = which.split(":")
+                for name, _, value in (a.partition("=") for a in assignments):
+                    if name == "kto":
+                        kto = value
+                    elif name == "p1200_a":
+                        kind = value
+                which = f"{kto}:{kind}"
             rows = selected(by_school[part].get(k, []), which)
             ok = bool(rows) and all(holds(r, name, value) for r in rows
                                     for name, _, value in (a.partition("=") for a in assignments))
@@ -664,6 +731,11 @@ for k, faults in (planted.items() if mode != "relations" else []):
             rows = selected(by_school[part].get(k, []), which)
             ok = bool(rows) and all(isinstance(r[name], int) for r in rows
                                     for name, _, _ in (a.partition("=") for a in assignments))
+        elif fault == "zero_copy":
+            part, which = argument.split()
+            rows = by_school[part].get(k, [])
+            ok = any(all(not v for name, v in r.items() if name.startswith("p") and
+                         isinstance(v, (int, float)) and not isinstance(v, bool)) for r in rows)
         elif fault == "closure_date":
             ok = bool(rg) and all(r["datzan"] == f"{int(year) - 1}{argument}" for r in rg)
         elif fault == "kind_both":

@@ -132,6 +132,13 @@ const std::vector<SchoolKind>& school_kinds() {
         {"471", "Stredná odborná škola technická", KindGroup::vocational, "trl", 15},
         {"487", "Stredná odborná škola poľnohospodárska", KindGroup::vocational, "ar", 7},
         {"501", "Špeciálna stredná škola", KindGroup::special, "x", 30},
+        // Kinds that decide the disability group whatever the fields' own codes.
+        {"502", "Špeciálna stredná škola pre mentálne a sluchovo postihnutých", KindGroup::special,
+         "x", 6},
+        {"503", "Špeciálna stredná škola pre mentálne a zrakovo postihnutých", KindGroup::special,
+         "x", 6},
+        {"505", "Špeciálna stredná škola pre mentálne a telesne postihnutých", KindGroup::special,
+         "x", 6},
         {"561", "Odborné učilište", KindGroup::special, "x", 45},
         {"571", "Praktická škola", KindGroup::special, "x", 25},
         {"601", "Špeciálna stredná škola internátna", KindGroup::boarding, "x", 30},
@@ -325,15 +332,13 @@ const std::vector<Field>& fields() {
 const std::vector<Disability>& disabilities() {
     static const std::vector<Disability> list = {
         {"X", "bez postihu", "bez"},
-        {"A", "mentálne postihnutie", "ment"},
-        {"B", "sluchové postihnutie", "sluch"},
-        {"C", "zrakové postihnutie", "zrak"},
-        {"D", "telesné postihnutie", "teles"},
-        {"E", "chorí a zdravotne oslabení", "chori"},
-        {"F", "narušená komunikačná schopnosť", "komun"},
-        {"G", "autizmus", "autiz"},
-        {"H", "poruchy správania", "sprav"},
-        {"I", "viacnásobné postihnutie", "viac"},
+        {"1", "mentálne postihnutie", "ment"},
+        {"2", "sluchové postihnutie", "sluch"},
+        {"3", "zrakové postihnutie", "zrak"},
+        {"5", "telesné postihnutie", "teles"},
+        {"8", "viacnásobné postihnutie", "viac"},
+        {"9", "autizmus", "autiz"},
+        {"N", "narušená komunikačná schopnosť", "komun"},
     };
     return list;
 }

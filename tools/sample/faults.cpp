@@ -60,8 +60,8 @@ std::vector<std::string_view> words(std::string_view text) {
 }
 
 // The part records a selector names: all, first, day or external (by form of study), field
-// (the first field-of-study record of table 11), fields (all of them), total (its school total
-// records) or FIELD:VALUE (those whose text field holds the value, as kto:ST14).
+// (the first field-of-study record of table 11), fieldN (its N-th), fields (all of them), total
+// (its school total records) or KTO:KIND (the table-12 records of a pupil category and kind).
 std::vector<Record*> selected(SchoolData& s, Part part, std::string_view which) {
     auto& records = s.records(part);
     const Layout& l = layout(part);
@@ -69,26 +69,31 @@ std::vector<Record*> selected(SchoolData& s, Part part, std::string_view which) 
         return platform::table::as_text(r.values[static_cast<std::size_t>(l.col(field))]);
     };
     auto is_total = [&](const Record& r) { return text_of(r, "p1100_a") == "xxxxxxx"; };
+    int nth = 0;  // fieldN: N
+    if (which.size() == 6 && which.substr(0, 5) == "field" && which[5] >= '1' && which[5] <= '9')
+        nth = which[5] - '0';
     const auto colon = which.find(':');
     std::vector<Record*> out;
+    int fields_seen = 0;
     for (Record& r : records) {
         bool take = false;
-        if (colon != std::string_view::npos) {
-            std::string value = text_of(r, which.substr(0, colon));
-            value.erase(value.find_last_not_of(' ') + 1);
-            take = value == which.substr(colon + 1);
-        } else if (which == "all" || which == "first")
+        if (which == "all" || which == "first")
             take = true;
         else if (which == "day" || which == "external")
             take = text_of(r, "formas") == (which == "day" ? "D" : "E");
         else if (which == "field" || which == "fields")
             take = !is_total(r);
+        else if (nth > 0)
+            take = !is_total(r) && ++fields_seen == nth;
         else if (which == "total")
             take = is_total(r);
+        else if (colon != std::string_view::npos)
+            take = text_of(r, "kto") == which.substr(0, colon) &&
+                   text_of(r, "p1200_a") == which.substr(colon + 1);
         else
             throw std::invalid_argument(fmt::format("unknown record selector '{}'", which));
         if (take) out.push_back(&r);
-        if (take && (which == "first" || which == "field")) break;
+        if (take && (which == "first" || which == "field" || nth > 0)) break;
     }
     if (out.empty())
         throw std::invalid_argument(
@@ -125,6 +130,25 @@ void record_add(SchoolData& s, std::string_view argument) {
         for (Record* r : records)
             set(part, *r, field, platform::table::as_int(get(part, *r, field)) + delta);
     }
+}
+
+// "PART WHICH": a further record beside each selected one, with the same type values and every
+// count 0 (a field of study reported without pupils).
+void zero_copy(SchoolData& s, std::string_view argument) {
+    const auto w = words(argument);
+    if (w.size() != 2 || w[0].size() != 1 || w[0][0] < 'a' || w[0][0] > 'f')
+        throw std::invalid_argument(fmt::format("zero_copy '{}' is not 'PART WHICH'", argument));
+    const Part part = static_cast<Part>(static_cast<int>(Part::bqn_01a) + (w[0][0] - 'a'));
+    std::vector<Record> copies;
+    for (Record* r : selected(s, part, w[1])) {
+        Record copy = *r;
+        const auto& fields = layout(part).fields();
+        for (std::size_t i = 0; i < fields.size(); ++i)
+            if (fields[i].type == 'N') copy.values[i] = std::int64_t{0};
+        copies.push_back(std::move(copy));
+    }
+    auto& records = s.records(part);
+    records.insert(records.end(), copies.begin(), copies.end());
 }
 
 // The register's closure date in the year before the report year, on the day MMDD.
@@ -216,6 +240,7 @@ const std::vector<FaultKind>& fault_kinds() {
         {"blank_zero_cells", blank_zero_cells},
         {"record_value", record_value},
         {"record_add", record_add},
+        {"zero_copy", zero_copy},
         {"closure_date", closure_date},
     };
     return kinds;

@@ -425,7 +425,7 @@ Profile draw_school(const District& district, int copy, int number, std::uint64_
         if (std::find(chosen.begin(), chosen.end(), f) == chosen.end()) chosen.push_back(f);
     }
     std::string special_postih = special_school ? std::string(rng.pick(disabilities()).kod) : "X";
-    if (special_postih == "X") special_postih = "A";
+    if (special_postih == "X") special_postih = "1";
     for (std::size_t i = 0; i < chosen.size(); ++i) {
         const Field& field = fields()[static_cast<std::size_t>(chosen[i])];
         int classes = field.druhst == "3GX" && p.kind->group == KindGroup::gymnasium

@@ -18,6 +18,9 @@ using ::testing::IsEmpty;
 
 constexpr const char* field_record = "\"p1100_a\" <> 'xxxxxxx'";
 constexpr const char* total_record = "\"p1100_a\" = 'xxxxxxx'";
+// The fixture's two records of table 12.
+constexpr const char* stud = "\"kto\" = 'STUD'";
+constexpr const char* novo = "\"kto\" = 'NOVO'";
 
 // The reconciliations' findings of a one-school check.
 std::vector<std::string> reconciliations(CheckFixture& fx) {
@@ -56,9 +59,8 @@ TEST_P(Medzi15Case, FindsExactlyThis) {
 // Every pupil of the school in the external form, 751 of them; the day part-B record stays.
 void external_only(CheckFixture& fx) {
     for (const char* part : {"bqnc", "bqnd", "bqne"}) fx.set(part, "formas", "E");
-    for (const char* cell : {"p1101_01", "p1102_01"}) fx.set("bqnc", cell, 751);
-    fx.set("bqnd", "p1207_s", 751);
-    fx.set("bqnd", "p1225_s", 751);
+    for (const char* cell : {"p1101_01", "p1102_01", "p1101_19"}) fx.set("bqnc", cell, 751);
+    for (const char* cell : {"p1207_s", "p1225_s"}) fx.set("bqnd", cell, 751);
 }
 
 const Case cases[] = {
@@ -237,7 +239,7 @@ const Case cases[] = {
     {"ExternalGroupWithinExternalPupils",
      [](CheckFixture& fx) {
          fx.add("bqne", {{"formas", "E"}});
-         fx.add("bqnc", {{"formas", "E"}, {"p1101_01", 5}, {"p1102_01", 5}});
+         fx.add("bqnc", {{"formas", "E"}, {"p1101_01", 5}, {"p1102_01", 5}, {"p1101_19", 0}});
          fx.add("bqnc", {{"formas", "E"},
                          {"p1100_a", "xxxxxxx"},
                          {"p1100_b", "spolu"},
@@ -245,14 +247,15 @@ const Case cases[] = {
                          {"p1100_d", "x"},
                          {"p1100_e", "xx"},
                          {"p1101_01", 5},
-                         {"p1102_01", 5}});
+                         {"p1102_01", 5},
+                         {"p1101_19", 0}});
          fx.add("bqnd", {{"formas", "E"}, {"p1207_s", 5}, {"p1225_s", 5}});
      },
      {}},
 
     // The age structure against table 11.
     {"StudentGirlsDiffer",
-     [](CheckFixture& fx) { fx.set("bqnd", "p1225_d", 3); },
+     [](CheckFixture& fx) { fx.set("bqnd", "p1225_d", 3, stud); },
      {"M12003 formas=D special=F druhst=3VX riadok=STUD"}},
     {"LowerYearsOfAFourYearKindAreComparedWithNothing",
      [](CheckFixture& fx) {
@@ -261,11 +264,12 @@ const Case cases[] = {
      {}},
     {"NewEntrantsRecordWithoutNewEntrants",
      [](CheckFixture& fx) {
-         fx.add("bqnd", {{"kto", "NOVO"}, {"p1207_s", 0}, {"p1225_s", 0}});
+         both(fx, "p1101_19", 0);
+         for (const char* cell : {"p1207_s", "p1225_s"}) fx.set("bqnd", cell, 0, novo);
      },
      {"M12001 formas=D special=F druhst=3VX riadok=NOVO"}},
     {"NewEntrantsWithoutTheirRecord",
-     [](CheckFixture& fx) { both(fx, "p1101_19", 20); },
+     [](CheckFixture& fx) { fx.remove("bqnd", novo); },
      {"M12002 formas=D special=F druhst=3VX riadok=NOVO"}},
     {"GraduatesDiffer",
      [](CheckFixture& fx) {
@@ -275,27 +279,27 @@ const Case cases[] = {
      {"M12006 formas=D special=F druhst=3VX riadok=ABSO"}},
     {"TwoRecordsOfOneCategoryAreAddedUp",
      [](CheckFixture& fx) {
-         fx.set("bqnd", "p1225_s", 12);
+         fx.set("bqnd", "p1225_s", 12, stud);
          fx.add("bqnd", {{"p1225_s", 8}});
      },
      {}},
     {"TwoRecordsOfOneCategoryAddUpToTooMany",
      [](CheckFixture& fx) {
-         fx.set("bqnd", "p1225_s", 12);
+         fx.set("bqnd", "p1225_s", 12, stud);
          fx.add("bqnd", {{"p1225_s", 12}});
      },
      {"M12003 formas=D special=F druhst=3VX riadok=STUD"}},
     {"ExternalCategoryPairsOnlyWithExternalPupils",
-     [](CheckFixture& fx) { fx.set("bqnd", "formas", "E"); },
+     [](CheckFixture& fx) { fx.set("bqnd", "formas", "E", stud); },
      {"M12001 formas=E special=F druhst=3VX riadok=STUD",
       "M12002 formas=D special=F druhst=3VX riadok=STUD"}},
     {"DayCategoryNeverPairsWithSpecialClasses",
-     [](CheckFixture& fx) { fx.set("bqnd", "special", 1); },
+     [](CheckFixture& fx) { fx.set("bqnd", "special", 1, stud); },
      {"M12001 formas=D special=T druhst=3VX riadok=STUD",
       "M12002 formas=D special=F druhst=3VX riadok=STUD"}},
     // A missing flag is a missing side, and its record is reported once.
     {"CategoryWithoutFlag",
-     [](CheckFixture& fx) { fx.set("bqnd", "special", Value{}); },
+     [](CheckFixture& fx) { fx.set("bqnd", "special", Value{}, stud); },
      {"M12001 formas=D druhst=3VX riadok=STUD",
       "M12002 formas=D special=F druhst=3VX riadok=STUD"}},
 };
@@ -376,6 +380,7 @@ void programme(CheckFixture& fx, const char* kind, const std::vector<std::pair<i
     }
     fx.set("bqnc", "p1101_01", all);
     fx.set("bqnc", "p1101_02", girls);
+    fx.set("bqnc", "p1101_19", 0);
     fx.remove("bqnd");
 }
 void category(CheckFixture& fx, const char* kind, const char* kto, int all, int girls) {

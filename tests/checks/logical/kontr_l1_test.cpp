@@ -8,6 +8,7 @@
 
 #include "check_fixture.h"
 #include "checks/logical/kontr_l1.h"
+#include "girls_and_boys_cases.h"
 
 namespace checks_test {
 namespace {
@@ -233,9 +234,9 @@ void PrintTo(const Pupils& p, std::ostream* os) {
     *os << p.all << "/" << p.girls << " " << p.part << "/" << p.part_girls;
 }
 
-class GirlsAndBoys : public ::testing::TestWithParam<Pupils> {};
+class ListRecordPupils : public ::testing::TestWithParam<Pupils> {};
 
-TEST_P(GirlsAndBoys, OfTheListRecord) {
+TEST_P(ListRecordPupils, OfTheListRecord) {
     CheckFixture fx;
     const Pupils& p = GetParam();
     for (const char* table : {"bqnb", "bqne"}) {
@@ -249,12 +250,27 @@ TEST_P(GirlsAndBoys, OfTheListRecord) {
     EXPECT_THAT(found(fx), ElementsAreArray(sorted(expected)));
 }
 
-INSTANTIATE_TEST_SUITE_P(L10003, GirlsAndBoys,
+INSTANTIATE_TEST_SUITE_P(L10003, ListRecordPupils,
                          ::testing::Values(Pupils{5, 2, 5, 2, {}}, Pupils{5, 2, 5, 1, {"L10003"}},
                                            Pupils{5, 2, 4, 0, {"L10003"}}, Pupils{5, 2, 3, 0, {}},
                                            Pupils{5, 2, 3, 1, {}}, Pupils{5, 2, 3, 3, {"L10002"}},
                                            Pupils{5, 6, 3, 0, {"L10001", "L10003"}},
                                            Pupils{5, 2, 6, 2, {"L10001", "L10003"}}));
+
+// The shared girls-and-boys cases, each in the list record and its part-B row.
+TEST(Logic1, L10003FollowsTheGirlsAndBoysCases) {
+    for (const GirlsAndBoysCase& c : girls_and_boys_cases) {
+        SCOPED_TRACE(fmt::format("{}/{} {}/{}", c.a, c.b, c.x, c.y));
+        CheckFixture fx;
+        for (const char* table : {"bqnb", "bqne"}) {
+            fx.set(table, "p1000_01", c.a);
+            fx.set(table, "p1000_02", c.b);
+            fx.set(table, "p1000_03", c.x);
+            fx.set(table, "p1000_04", c.y);
+        }
+        EXPECT_EQ(only(found(fx), "L10003").size(), c.fails ? 1u : 0u);
+    }
+}
 
 TEST(Logic1, CleanSchoolHasNoFinding) {
     CheckFixture fx;

@@ -1,0 +1,44 @@
+#pragma once
+// A code list read once into memory for the joins of one output: a lookup by code costs nothing,
+// where a join in a query would compare every record with every code.
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/table/value.h"
+#include "platform/table/workspace.h"
+
+namespace yearbook {
+
+class CodeLookup {
+  public:
+    // `columns` of `table` by its `key`; codes match as stored, trailing blanks aside.
+    CodeLookup(const platform::table::Workspace& ws, const std::string& table,
+               const std::string& key, const std::vector<std::string>& columns) {
+        std::string sql = "SELECT " + platform::table::sql_name(key);
+        for (const auto& c : columns) sql += ", " + platform::table::sql_name(c);
+        for (const auto& row : ws.query(sql + " FROM " + platform::table::sql_name(table))) {
+            std::vector<std::string> values;
+            for (std::size_t i = 1; i < row.size(); ++i)
+                values.push_back(platform::table::is_null(row[i])
+                                     ? std::string()
+                                     : platform::table::as_text(row[i]));
+            entries_.emplace(rtrim(platform::table::as_text(row[0])), std::move(values));
+        }
+    }
+
+    // The columns of the code's entry; nullptr when the list lacks the code.
+    const std::vector<std::string>* find(const std::string& code) const {
+        auto it = entries_.find(rtrim(code));
+        return it == entries_.end() ? nullptr : &it->second;
+    }
+
+  private:
+    static std::string rtrim(const std::string& text) {
+        return text.substr(0, text.find_last_not_of(' ') + 1);
+    }
+    std::unordered_map<std::string, std::vector<std::string>> entries_;
+};
+
+}  // namespace yearbook

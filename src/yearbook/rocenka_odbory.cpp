@@ -1,0 +1,210 @@
+// The field-of-study tables tab9, tab12 and tab9sp and their writer.
+
+#include <map>
+#include <stdexcept>
+#include <tuple>
+
+#include "data/cells.h"
+#include "data/tables.h"
+#include "data/vocab.h"
+#include "outputs/kriteria.h"
+#include "outputs/zostava.h"
+#include "platform/table/text.h"
+#include "yearbook/lookup.h"
+#include "yearbook/rocenka.h"
+#include "yearbook/vyber.h"
+
+namespace yearbook {
+
+const std::string kStatePreforma = R"(in ("801","802","803","321"))";
+const std::string kChurchPreforma = R"(in ("721"))";
+const std::string kPrivatePreforma = R"(not in ("801","802","803","321","721"))";
+
+namespace {
+
+using platform::table::as_double;
+using platform::table::as_text;
+using platform::table::sk_compare;
+using platform::table::sql_name;
+using platform::table::Value;
+
+constexpr int kOdborWidth = 60;
+constexpr const char* kNational = "Slovenská republika";
+constexpr const char* kGirls = "z toho ženy";
+constexpr const char* kLevelTotal = "spolu za druh štúdia";
+constexpr const char* kSpecialPractical = "Zvlášť upravené učebné plány, praktická škola";
+
+// The founder condition as a test with bound codes; `preforma` is never pasted into SQL.
+std::string founder_test(const std::string& preforma, std::vector<Value>& params) {
+    struct Condition {
+        const std::string* preforma;
+        bool negated;
+        std::vector<std::string> codes;
+    };
+    const Condition conditions[] = {
+        {&kStatePreforma, false, {"801", "802", "803", "321"}},
+        {&kChurchPreforma, false, {"721"}},
+        {&kPrivatePreforma, true, {"801", "802", "803", "321", "721"}},
+    };
+    for (const auto& c : conditions) {
+        if (*c.preforma != preforma) continue;
+        std::string sql = std::string(c.negated ? "NOT " : "") + "sk_in(t.formaz";
+        for (const auto& code : c.codes) {
+            sql += ", ?";
+            params.emplace_back(code);
+        }
+        return sql + ")";
+    }
+    throw std::invalid_argument("unknown founder condition " + preforma);
+}
+
+std::string trimmed(const std::string& text) {
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+std::string level_name(FieldTable table, const std::string& level) {
+    if (table == FieldTable::tab9sp && level == "1P") return kSpecialPractical;
+    const data::StudyLevel* l = data::level_of(level);
+    return l ? l->capitalised : "";
+}
+
+using Key = std::tuple<std::string, std::string, std::string, std::string, std::string, std::string,
+                       std::string, std::string, std::string, std::string>;
+
+}  // namespace
+
+std::vector<FieldRow> field_rows(data::Program& program, FieldTable table,
+                                 const std::string& preforma, const std::string& druhnaz) {
+    auto& ws = program.workspace;
+    if (table == FieldTable::tab9sp && !ws.has_table(kSelectionTable)) return {};
+    const std::string odborst = data::use_code_list(program, data::CodeList::odborst);
+    const std::string jazykst = data::use_code_list(program, data::CodeList::jazykst);
+    std::vector<Value> params;
+    std::string sql = "SELECT t.rok, " +
+                      std::string(table == FieldTable::tab9sp ? "s.druhnaz" : "?") +
+                      ", t.formaz, t.p1100_a, t.p1100_b, t.p1100_c, t.p1100_d, t.p1100_e, '', "
+                      "'', t.p1101_01, t.p1101_02";
+    if (table != FieldTable::tab9sp) params.emplace_back(druhnaz);
+    for (int column : {1, 2})
+        for (int row = 2; row <= 9; ++row) sql += ", t." + data::cell_name(11, row, column);
+    sql += ", t.p1101_19, t.p1101_20, t.p1101_21, t.p1101_22 FROM bqnc t";
+    if (table == FieldTable::tab9sp)
+        // Each record once, whatever the number of its school's disability groups.
+        sql += std::string(" JOIN (SELECT DISTINCT kodsko, special, druhnaz FROM ") +
+               kSelectionTable + ") s ON s.kodsko = t.kodsko AND t.special = s.special";
+    sql += " WHERE t.p1100_a <> 'xxxxxxx' AND t.formas = ";
+    sql += table == FieldTable::tab12 ? "'E'" : "'D'";
+    if (table == FieldTable::tab9) sql += " AND t.special = 0";
+    if (table != FieldTable::tab9sp) {
+        const KindChoice* choice = kind_choice(program.predruh);
+        if (!choice) return {};
+        sql += " AND sk_in(t.druhsk";
+        for (const auto& code : choice->codes) {
+            sql += ", ?";
+            params.emplace_back(code);
+        }
+        sql += ")";
+    }
+    sql += " AND " + founder_test(preforma, params);
+
+    // Inner joins with the field and language lists: a record either lacks is left out.
+    const CodeLookup fields(ws, odborst, "kod", {"kod_s", "nazov_s"});
+    const CodeLookup languages(ws, jazykst, "kod", {"skratka"});
+    std::map<Key, std::array<double, 14>> merged;
+    for (const auto& r : ws.query(sql, params)) {
+        const auto* field = fields.find(as_text(r[3]));
+        const auto* language = languages.find(as_text(r[7]));
+        if (!field || !language) continue;
+        const std::string rok = as_text(r[0]), name = as_text(r[1]);
+        const std::string formanaz = data::founder_group_name(data::founder_group(as_text(r[2])));
+        const std::string p1100_a = as_text(r[3]), p1100_b = as_text(r[4]);
+        const std::string level = as_text(r[5]).substr(0, 2);
+        const std::string druhst = level_name(table, level);
+        const std::string &kod_s = (*field)[0], &nazov_s = (*field)[1];
+        std::array<double, 14> totals{}, girls{};
+        totals[0] = as_double(r[10]);
+        totals[1] = as_double(r[11]);
+        for (int y = 0; y < 8; ++y) {
+            totals[2 + y] = as_double(r[12 + y]);
+            girls[2 + y] = as_double(r[20 + y]);
+        }
+        for (int i = 0; i < 4; ++i) totals[10 + i] = as_double(r[28 + i]);
+        auto add = [&](Key key, const std::array<double, 14>& values) {
+            auto& sum = merged[key];
+            for (int i = 0; i < 14; ++i) sum[i] += values[i];
+        };
+        auto key = [&](std::string lev, std::string dst, std::string ks, std::string ns,
+                       std::string odbor, std::string d = {}, std::string skratka = {}) {
+            return Key{rok, name,   formanaz, lev,
+                       dst, ks,     ns,       outputs::fit_width(odbor, kOdborWidth),
+                       d,   skratka};
+        };
+        add(key("00", "", "zz", "", kNational), totals);
+        add(key("00", "", "zz", "", kGirls), girls);
+        add(key(level, druhst, "xx", "", kLevelTotal), totals);
+        add(key(level, druhst, "xx", "", kGirls), girls);
+        add(key(level, druhst, kod_s, nazov_s, "spolu " + kod_s + " " + nazov_s), totals);
+        add(key(level, druhst, kod_s, nazov_s, kGirls), girls);
+        add(key(level, druhst, kod_s, nazov_s, p1100_a + " " + p1100_b, as_text(r[6]),
+                (*language)[0]),
+            totals);
+    }
+    std::vector<FieldRow> rows;
+    for (const auto& [k, s] : merged) {
+        FieldRow row;
+        std::tie(row.rok, row.druhnaz, row.formanaz, row.level, row.druhst, row.kod_s, row.nazov_s,
+                 row.odbor, row.p1100_d, row.skratka) = k;
+        row.s = s;
+        rows.push_back(std::move(row));
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const FieldRow& a, const FieldRow& b) {
+        if (int c = sk_compare(a.formanaz, b.formanaz)) return c > 0;
+        if (int c = sk_compare(a.level, b.level)) return c > 0;
+        if (int c = sk_compare(a.kod_s, b.kod_s)) return c < 0;
+        if (int c = sk_compare(a.odbor, b.odbor)) return c < 0;
+        if (int c = sk_compare(a.p1100_d, b.p1100_d)) return c > 0;
+        if (int c = sk_compare(a.skratka, b.skratka)) return c > 0;
+        if (int c = sk_compare(a.rok, b.rok)) return c < 0;
+        return sk_compare(a.druhnaz, b.druhnaz) < 0;
+    });
+    return rows;
+}
+
+void write_field_rows(Sheet& sheet, const std::vector<FieldRow>& rows) {
+    if (rows.empty()) return;
+    sheet.set_text(1, 1, trimmed(rows.front().druhnaz) + " k 15. 9. " + trimmed(rows.front().rok));
+    int k = 5;
+    const FieldRow* last = nullptr;
+    for (const FieldRow& r : rows) {
+        if (!last || r.formanaz != last->formanaz) sheet.set_text(k++, 1, trimmed(r.formanaz));
+        if (!last || r.druhst != last->druhst) {
+            const std::string name = trimmed(r.druhst);
+            if (!name.empty()) sheet.set_text(k, 1, name);
+            ++k;
+        }
+        sheet.set_text(k, 1, trimmed(r.odbor));
+        if (!r.p1100_d.empty()) sheet.set_text(k, 2, r.p1100_d);
+        if (!r.skratka.empty()) sheet.set_text(k, 3, r.skratka);
+        for (int i = 0; i < 14; ++i) sheet.set_number(k, 4 + i, r.s[i]);
+        ++k;
+        last = &r;
+    }
+    sheet.select(1, 1);
+}
+
+bool run_field_table(data::Program& program, FieldTable table, const std::string& preforma,
+                     const std::filesystem::path& meno) {
+    const KindChoice* choice = kind_choice(program.predruh);
+    if (table != FieldTable::tab9sp && !choice) return false;
+    const bool special = table == FieldTable::tab9sp;
+    const outputs::Job job{program.cesta3, special ? "Rocenka2.xlsm" : "Rocenka.xlsm", meno,
+                           program.ui, table == FieldTable::tab12 ? "Tab12" : "Tab9"};
+    return outputs::run(job, [&](outputs::Zostava& zostava) {
+        write_field_rows(zostava.xlsheet(),
+                         field_rows(program, table, preforma, choice ? choice->caption : ""));
+    });
+}
+
+}  // namespace yearbook
