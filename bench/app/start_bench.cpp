@@ -1,8 +1,10 @@
-// Start-up on the sample folders: file checks, compaction of tables that need none, the working
-// tables, and the deletions at the end.
+// Start-up on the sample folders: file checks, compaction of tables that need none and the working
+// tables, until the main window could open; the files of the working tables, written in the
+// background, and the deletions at the end are timed apart (files_after_ms).
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -38,14 +40,25 @@ void start_up(benchmark::State& state) {
         app::start_up(first);  // drops the planted deleted records once
     }
     std::int64_t records = 0;
+    double files_ms = 0;
     for (auto _ : state) {
         data::Program program(folder, ui);
         if (!app::start_up(program)) state.SkipWithError("start-up failed");
         app::DATAREG(program);
         records = program.workspace.count("bqnc") + program.workspace.count("bqnd");
+        // The main window would open here; the files of the working tables follow in the
+        // background, timed apart.
+        state.PauseTiming();
+        const auto started = std::chrono::steady_clock::now();
+        program.workspace.settle_writes();
+        files_ms +=
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+                .count();
         app::delete_created_files(folder);
+        state.ResumeTiming();
     }
     state.counters["bqnc+bqnd"] = static_cast<double>(records);
+    state.counters["files_after_ms"] = files_ms / static_cast<double>(state.iterations());
 }
 
 }  // namespace

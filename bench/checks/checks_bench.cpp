@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -87,6 +88,31 @@ void error_list(benchmark::State& state) {
     counters(state, c);
 }
 
+// The rule modules of one batch run in their order, each timed on its own: a counter per module
+// gives its milliseconds per run.
+void rule_modules(benchmark::State& state) {
+    Country& c = country(static_cast<int>(state.range(0)));
+    auto& ws = c.program->workspace;
+    std::map<std::string, double> ms;
+    for (auto _ : state) {
+        checks::copy_for_check(ws, checks::Scope::batch({}));
+        checks::create_chybove(ws, true);
+        const checks::RuleContext context{c.program->clock(), true};
+        for (const checks::RuleModule& m : checks::rule_modules()) {
+            if (!m.rules) continue;
+            const auto start = std::chrono::steady_clock::now();
+            if (m.prepare) m.prepare(*c.program);
+            checks::run_rules(ws, m.rules(context));
+            ms[m.name] +=
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                    .count();
+        }
+    }
+    for (const auto& [name, total] : ms)
+        state.counters[name + " ms"] = total / static_cast<double>(state.iterations());
+    counters(state, c);
+}
+
 // One rule module on the check copies of the whole country (range 1: its place in the run order).
 void rule_module(benchmark::State& state) {
     Country& c = country(static_cast<int>(state.range(0)));
@@ -108,6 +134,7 @@ void rule_module(benchmark::State& state) {
 
 }  // namespace
 
+BENCHMARK(rule_modules)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(rule_module)
     ->ArgsProduct({{1, 10}, {0, 1, 2, 3, 4}})
     ->Unit(benchmark::kMillisecond)

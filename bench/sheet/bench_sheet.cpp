@@ -79,6 +79,61 @@ BENCHMARK(BM_OpenpyxlFill)
     ->UseRealTime()
     ->Iterations(1);
 
+// The summary template's sheet "Odbory1" filled with 250,000 cells through xlsxfill, and the same
+// cells by openpyxl in the same run: half numbers, half texts, 20 columns from row 8.
+constexpr int kOdboryCells = 250'000;
+const fs::path kSumar = fs::path(SK_TEMPLATE_DIR) / "Sumar.xlsm";
+
+std::string odbory_value(int r, int c) {
+    return c % 2 ? std::to_string(r * 3 + c) : "odbor " + std::to_string((r + c) % 500);
+}
+
+void BM_XlsxfillOdbory1(benchmark::State& state) {
+    const fs::path cells = fs::temp_directory_path() / "sk_bench_odbory.txt";
+    const fs::path out = fs::temp_directory_path() / "sk_bench_odbory.xlsm";
+    if (FILE* f = std::fopen(cells.c_str(), "w")) {
+        for (int r = 0; r < kOdboryCells / kColumns; ++r)
+            for (int c = 0; c < kColumns; ++c)
+                std::fprintf(f, "Odbory1!%c%d=%s\n", 'C' + c, 8 + r, odbory_value(r, c).c_str());
+        std::fclose(f);
+    }
+    const std::string command = std::string(SK_XLSXFILL) + " " + kSumar.string() + " " +
+                                out.string() + " -f " + cells.string();
+    for (auto _ : state)
+        if (std::system(command.c_str()) != 0) state.SkipWithError("xlsxfill failed");
+    state.SetItemsProcessed(state.iterations() * kOdboryCells);
+    state.counters["bytes"] = static_cast<double>(fs::file_size(out));
+    fs::remove(out);
+    fs::remove(cells);
+}
+BENCHMARK(BM_XlsxfillOdbory1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void BM_OpenpyxlOdbory1(benchmark::State& state) {
+    const fs::path script = fs::temp_directory_path() / "sk_bench_odbory.py";
+    const fs::path out = fs::temp_directory_path() / "sk_bench_odbory_py.xlsm";
+    if (FILE* f = std::fopen(script.c_str(), "w")) {
+        std::fprintf(f,
+                     "import sys, openpyxl\n"
+                     "wb = openpyxl.load_workbook(sys.argv[1], keep_vba=True)\n"
+                     "ws = wb['Odbory1']\n"
+                     "for r in range(%d):\n"
+                     "  for c in range(%d):\n"
+                     "    ws.cell(row=8 + r, column=3 + c, value=(r * 3 + c) if c %% 2 else "
+                     "'odbor %%d' %% ((r + c) %% 500))\n"
+                     "wb.save(sys.argv[2])\n",
+                     kOdboryCells / kColumns, kColumns);
+        std::fclose(f);
+    }
+    const std::string command =
+        std::string(SK_PYTHON) + " " + script.string() + " " + kSumar.string() + " " + out.string();
+    for (auto _ : state)
+        if (std::system(command.c_str()) != 0) state.SkipWithError("openpyxl failed");
+    state.SetItemsProcessed(state.iterations() * kOdboryCells);
+    fs::remove(out);
+    fs::remove(script);
+}
+BENCHMARK(BM_OpenpyxlOdbory1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -7,7 +7,9 @@
 
 #include "app/names.h"
 #include "app/start.h"
+#include "data/tables.h"
 #include "platform/table/dbf.h"
+#include "platform/table/faults.h"
 #include "platform/table/files.h"
 
 namespace app {
@@ -125,6 +127,46 @@ void load_inputs(data::Program& program) {
         found.emplace_back(table, *on_disk);
     }
     program.workspace.load_dbfs(found);
+
+    // The fields the selections below read, named before any of them runs.
+    std::vector<const char*> register_fields;
+    for (const auto& c : pom_columns) register_fields.push_back(c.field);
+    for (const auto& c : reg_columns) register_fields.push_back(c.field);
+    constexpr const char* header_fields[] = {"kodsko", "icrkoko"};
+    constexpr const char* part_fields[] = {"kodsko"};
+    for (const auto& [table, file] : found)
+        data::require_fields(program.workspace, table, file,
+                             table == "register" ? std::span<const char* const>(register_fields)
+                             : table == "BQN_01" ? std::span<const char* const>(header_fields)
+                                                 : std::span<const char* const>(part_fields));
+}
+
+// A register text that a submission's code page cannot hold would fail only as its joined table
+// is written, naming that table; the register record that carries it is named instead.
+template <std::size_t N>
+void check_register_texts(const Workspace& ws, const fs::path& register_file,
+                          const std::string& submission, const Renamed (&columns)[N],
+                          const std::string& filter,
+                          const std::vector<platform::table::Value>& bounds) {
+    const platform::table::CodePage code_page = ws.code_page(submission);
+    if (ws.code_page("register") == code_page) return;
+    std::string list;
+    for (const auto& c : columns) list += fmt::format(", g.{}", sql_name(c.field));
+    const auto rows = ws.query(
+        fmt::format("SELECT g.rowid{} FROM \"register\" g WHERE {} AND rtrim(g.\"kodsko\") IN "
+                    "(SELECT rtrim(b.\"kodsko\") FROM {} b) ORDER BY g.rowid",
+                    list, filter, sql_name(submission)),
+        bounds);
+    namespace fault = platform::table::fault;
+    for (const auto& row : rows)
+        for (std::size_t i = 0; i < N; ++i) {
+            const std::string text = platform::table::as_text(row[i + 1]);
+            if (platform::table::can_encode(text, code_page)) continue;
+            throw TableError(
+                register_file,
+                fmt::format(fault::bad_value, platform::table::as_int(row[0]), columns[i].field,
+                            fmt::format(fault::cannot_encode, static_cast<int>(code_page)), text));
+        }
 }
 
 }  // namespace
@@ -178,6 +220,11 @@ void DATAREG(data::Program& program) {
         index_code(ws, "REG");
     });
 
+    check_register_texts(ws, register_file, "BQN_01", pom_columns, filter, bounds);
+    for (const char* p = parts; *p; ++p)
+        check_register_texts(ws, register_file, fmt::format("BQN_01{}", *p), reg_columns, filter,
+                             bounds);
+
     // The joins are independent of each other and are built side by side.
     std::vector<platform::table::TableBuild> joins;
     const fs::path header_file = program.cesta / "BQN_01.dbf";
@@ -194,7 +241,8 @@ void DATAREG(data::Program& program) {
     std::vector<std::pair<std::string, fs::path>> files;
     for (const auto& table : working_tables())
         files.emplace_back(table.table, program.cesta / table.file);
-    ws.write_dbfs(files);  // each fault names its file
+    // The files follow while the program goes on; each fault names its file.
+    ws.write_dbfs_in_background(files);
 }
 
 const std::vector<std::string>& bqn_tags() {

@@ -8,7 +8,9 @@
 
 #include "app/datareg.h"
 #include "app/names.h"
+#include "platform/sheet/workbook.h"
 #include "platform/table/dbf.h"
+#include "platform/table/faults.h"
 #include "platform/table/files.h"
 
 namespace app {
@@ -95,7 +97,7 @@ std::string failure_message(const std::exception& error, bool ends_program) {
     }
     if (auto* fs_error = dynamic_cast<const fs::filesystem_error*>(&error)) {
         return fmt::format("Chyba súboru {}: {}.{}", fs_error->path1().filename().string(),
-                           fs_error->code().message(), ending);
+                           platform::table::fault::system_reason(fs_error->code()), ending);
     }
     return fmt::format("Chyba: {}.{}", error.what(), ending);
 }
@@ -108,11 +110,15 @@ bool check_files(data::Program& program) {
 
 bool compact_inputs(data::Program& program) {
     try {
+        std::vector<fs::path> files;
         for (const auto& table : input_tables()) {
             auto file = find_file(program.cesta, table + ".dbf");
             if (!file) throw platform::table::TableError(program.cesta / (table + ".dbf"), "chýba");
-            platform::table::compact_dbf(*file);
+            files.push_back(*file);
         }
+        // Every header first, so that a damaged table stops the start before any table changes.
+        for (const auto& file : files) platform::table::check_dbf(file);
+        for (const auto& file : files) platform::table::compact_dbf(file);
     } catch (const std::exception& error) {
         program.ui.message(failure_message(error, true));
         return false;
@@ -120,8 +126,28 @@ bool compact_inputs(data::Program& program) {
     return true;
 }
 
+void remove_leftover_files(const data::Program& program) {
+    auto is_leftover = [](const fs::directory_entry& entry) {
+        std::error_code ec;
+        if (!entry.is_regular_file(ec) || entry.is_symlink(ec)) return false;
+        const std::string name = entry.path().filename().string();
+        return platform::table::is_temporary_file(name) || platform::sheet::is_save_temporary(name);
+    };
+    std::vector<fs::path> found;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(program.cesta, ec))
+        if (is_leftover(entry)) found.push_back(entry.path());
+    const auto options = fs::directory_options::skip_permission_denied;
+    for (fs::recursive_directory_iterator it(program.cesta4, options, ec), end; !ec && it != end;
+         it.increment(ec))
+        if (is_leftover(*it)) found.push_back(it->path());
+    for (const auto& file : found) fs::remove(file, ec);
+}
+
 bool start_up(data::Program& program) {
-    return check_files(program) && compact_inputs(program);
+    if (!check_files(program)) return false;
+    remove_leftover_files(program);
+    return compact_inputs(program);
 }
 
 void delete_created_files(const fs::path& folder) {
@@ -142,15 +168,19 @@ int run(const fs::path& folder, platform::ui::Services& ui, data::Clock clock,
         const MainWindow& main_window) {
     data::Program program(folder, ui, std::move(clock));
     if (!check_files(program)) return 0;
+    remove_leftover_files(program);
     if (!compact_inputs(program)) return 1;
     try {
         DATAREG(program);
     } catch (const std::exception& error) {
         ui.message(failure_message(error, true));
+        program.workspace.cancel_writes();
         delete_created_files(program.cesta);
         return 1;
     }
     if (main_window) main_window(program);
+    // Files still being written would be deleted at once: they are dropped instead.
+    program.workspace.cancel_writes();
     delete_created_files(program.cesta);
     return 0;
 }

@@ -34,7 +34,10 @@ const std::vector<std::string>& created_files();
 
 // Each shows its failure in a message box and returns false when the program must end.
 bool check_files(data::Program& program);
-bool compact_inputs(data::Program& program);  // atomic per table: a failure leaves it whole
+// Atomic per table: a failure leaves it whole; a damaged header stops it before any table changes.
+bool compact_inputs(data::Program& program);
+// The temporary files a killed run may have left in the program folder and the output folders.
+void remove_leftover_files(const data::Program& program);
 
 // Checks the required files and compacts the input tables; shows the first failure in a message
 // box and returns false when the program must end. Nothing is changed when a file is missing.

@@ -6,6 +6,9 @@
 #include <fmt/format.h>
 
 #include "checks/intertable/kontr_m1.h"
+#include "checks/intertable/kontr_m2.h"
+#include "checks/intertable/kontr_m3.h"
+#include "checks/intertable/kontr_m4.h"
 #include "checks/kontr_i.h"
 #include "checks/kontr_s.h"
 #include "checks/logical/kontr_l1.h"
@@ -86,9 +89,9 @@ constexpr RuleModule modules[] = {
     {"LOGIC2", "kontr_l2", nullptr, LOGIC2},           // 299 rules
     {"LOGIC3", "kontr_l3", nullptr, LOGIC3},           // 322 rules
     {"MEDZI15", "kontr_m1", nullptr, MEDZI15},         // 49 rules
-    {"MEDZI7A", "kontr_m2", nullptr, nullptr},         // 301 rules
-    {"MEDZI7B", "kontr_m3", nullptr, nullptr},         // 231 rules
-    {"MEDZI8", "kontr_m4", nullptr, nullptr},          // 111 rules
+    {"MEDZI7A", "kontr_m2", nullptr, MEDZI7A},         // 301 rules
+    {"MEDZI7B", "kontr_m3", nullptr, MEDZI7B},         // 231 rules
+    {"MEDZI8", "kontr_m4", nullptr, MEDZI8},           // 111 rules
 };
 
 }  // namespace
@@ -187,8 +190,11 @@ bool run_checks(data::Program& program, const Scope& scope) {
             run_rules(ws, rules);
         }
         module = "";
-        for (const CheckCopy& c : copies) ws.write_dbf(c.copy, program.cesta / c.file);
-        ws.write_dbf(chybove_table, program.cesta / "chybove.dbf");
+        // The files follow in the background; the next run replaces the tables they are of.
+        std::vector<std::pair<std::string, std::filesystem::path>> files;
+        for (const CheckCopy& c : copies) files.emplace_back(c.copy, program.cesta / c.file);
+        files.emplace_back(chybove_table, program.cesta / "chybove.dbf");
+        ws.write_dbfs_in_background(files);
     } catch (const RuleError& error) {
         program.ui.message(fmt::format("Kontrola neprebehla: pravidlo {} modulu {} zlyhalo ({}).",
                                        error.code(), module, error.cause()));

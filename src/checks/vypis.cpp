@@ -134,7 +134,8 @@ Line error_line(const Row& row, std::size_t first) {
 }
 
 void ensure_catalogue(data::Program& program) {
-    data::use_table(program, "QEZ_01", program.cesta, "QEZ_01.dbf");
+    constexpr const char* fields[] = {"kod", "nazov"};
+    data::use_table(program, "QEZ_01", program.cesta, "QEZ_01.dbf", fields);
 }
 
 void ensure_register(data::Program& program) {

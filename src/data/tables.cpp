@@ -1,21 +1,54 @@
 #include "data/tables.h"
 
 #include <algorithm>
+#include <cctype>
+#include <string_view>
 
 #include <fmt/format.h>
 
+#include "platform/table/faults.h"
 #include "platform/table/files.h"
 
 namespace data {
 
 using platform::table::sql_name;
 
+namespace {
+
+bool same_name(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) ==
+               std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+}  // namespace
+
+void require_fields(const platform::table::Workspace& ws, const std::string& table,
+                    const std::filesystem::path& file, std::span<const char* const> fields) {
+    const auto& present = ws.fields(table);
+    for (const char* name : fields) {
+        const bool there = std::any_of(
+            present.begin(), present.end(),
+            [&](const platform::table::FieldDef& f) { return same_name(f.name, name); });
+        if (!there)
+            throw platform::table::TableError(
+                file, fmt::format(fmt::runtime(platform::table::fault::missing_field), name));
+    }
+}
+
 void use_table(Program& program, const std::string& table, const std::filesystem::path& folder,
-               const std::string& file) {
+               const std::string& file, std::span<const char* const> fields) {
     if (program.workspace.has_table(table)) return;
     auto found = platform::table::find_file(folder, file);
     if (!found) throw platform::table::TableError(folder / file, "súbor chýba");
     program.workspace.load_dbf(table, *found);
+    try {
+        require_fields(program.workspace, table, *found, fields);
+    } catch (...) {
+        program.workspace.drop(table);
+        throw;
+    }
 }
 
 std::string code_list_table(CodeList list) {
@@ -29,7 +62,9 @@ std::string use_code_list(Program& program, CodeList list) {
     const std::string table = code_list_table(list);
     if (program.workspace.has_table(table)) return table;
     const CodeListSpec& spec = code_list(list);
-    use_table(program, table, program.cesta1, spec.file);
+    const char* const key_and_label[] = {spec.key, spec.label};
+    use_table(program, table, program.cesta1, spec.file,
+              std::span(key_and_label, *spec.label ? 2 : 1));
     // Codes are looked up by equality and, as far as the shorter operand reaches, by length.
     program.workspace.exec(fmt::format("CREATE INDEX {} ON {}({})", sql_name(table + "_key"),
                                        sql_name(table), sql_name(spec.key)));

@@ -3,6 +3,7 @@
 // the register, each loaded the first time a step asks for it.
 
 #include <filesystem>
+#include <span>
 #include <string>
 
 #include "data/fields.h"
@@ -10,10 +11,16 @@
 
 namespace data {
 
+// Throws TableError naming file and the first of fields that table lacks (names compare
+// without regard to case), so that no query meets a missing column.
+void require_fields(const platform::table::Workspace& ws, const std::string& table,
+                    const std::filesystem::path& file, std::span<const char* const> fields);
+
 // Loads `file` from `folder` (found without regard to case) into the workspace as `table`, unless
-// a table of that name is there already. Throws TableError naming the file when it is missing.
+// a table of that name is there already. Throws TableError naming the file when it is missing or
+// lacks one of fields (the table is then not kept).
 void use_table(Program& program, const std::string& table, const std::filesystem::path& folder,
-               const std::string& file);
+               const std::string& file, std::span<const char* const> fields = {});
 
 // The workspace name of a code list, apart from every working and scratch table:
 // "ciselnik_" and the list's name in lower case.

@@ -1,5 +1,8 @@
 #include "outputs/dialog.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include "platform/table/files.h"
 
 namespace outputs {
@@ -9,6 +12,9 @@ const std::string kNameTitle = "Vytvorí sa súbor";
 const std::string kEmptyNameMessage = "Nezadali ste žiadne meno súboru, nepracujem!";
 const std::string kReplaceQuestion = "Súbor už existuje! Prepísať?";
 const std::string kNoSchoolChosen = "Nebola vybraná žiadna škola";
+const std::string kBadNameMessage =
+    "Meno súboru nesmie obsahovať znaky / \\ : * ? \" < > |, dve bodky ani riadiace znaky, "
+    "nepracujem!";
 
 namespace {
 
@@ -16,6 +22,16 @@ std::string trim_blanks(const std::string& text) {
     const auto first = text.find_first_not_of(' ');
     if (first == std::string::npos) return {};
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// A name that would lead out of the folder or that no file system takes.
+bool is_plain_name(const std::string& name) {
+    if (name.find("..") != std::string::npos) return false;
+    return std::none_of(name.begin(), name.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u < 0x20 || u == 0x7F ||
+               std::string_view("/\\:*?\"<>|").find(c) != std::string_view::npos;
+    });
 }
 
 }  // namespace
@@ -27,6 +43,10 @@ OutputFile ask_output_file(platform::ui::Services& ui, const std::filesystem::pa
     const std::string name = trim_blanks(out.dotaz);
     if (name.empty()) {
         ui.message(kEmptyNameMessage);
+        return out;
+    }
+    if (!is_plain_name(name)) {
+        ui.message(kBadNameMessage);
         return out;
     }
     // A typed extension stays: "X.xlsm" becomes "X.xlsm.xlsm".

@@ -19,6 +19,8 @@ extern const std::string kEmptyNameMessage;  // "Nezadali ste žiadne meno súbo
 extern const std::string kReplaceQuestion;   // "Súbor už existuje! Prepísať?"
 // A one-school output asked for with no school chosen.
 extern const std::string kNoSchoolChosen;  // "Nebola vybraná žiadna škola"
+// A typed name holding a path separator, "..", a control character or : * ? " < > |.
+extern const std::string kBadNameMessage;
 
 // Asking before an existing file is replaced is the yearbook tables' variant.
 enum class Replace { silently, ask };
@@ -28,8 +30,9 @@ struct OutputFile {
     std::optional<std::filesystem::path> meno;  // nothing: the action stops
 };
 
-// Prompts with `meno1` as the default. A blank answer shows the empty-name message and stops;
-// otherwise meno = folder / (trimmed answer + ".xlsm"). The folder is taken as given.
+// Prompts with `meno1` as the default. A blank answer shows the empty-name message and stops,
+// a name that is not a plain file name the bad-name message; otherwise meno = folder / (trimmed
+// answer + ".xlsm"). The folder is taken as given.
 OutputFile ask_output_file(platform::ui::Services& ui, const std::filesystem::path& folder,
                            const std::string& meno1, Replace replace = Replace::silently);
 

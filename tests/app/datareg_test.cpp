@@ -126,6 +126,7 @@ TEST_F(Datareg, BqnColumnsAreTheSelectionThenTheHeader) {
 }
 
 TEST_F(Datareg, FilesCarryWidthsNullsAndRecords) {
+    program_->workspace.settle_writes();
     for (const auto& table : app::working_tables())
         EXPECT_TRUE(fs::exists(*folder_ / table.file)) << table.file;
     EXPECT_FALSE(fs::exists(*folder_ / "BQN.cdx"));

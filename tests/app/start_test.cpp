@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -121,6 +122,141 @@ TEST(StartUp, CompactsTheInputTablesAndSetsTheProgramValues) {
                 program.predruh.empty() && program.dotaz.empty());
 }
 
+struct Damage {
+    const char* name;
+    std::function<void(std::string&)> apply;
+    const char* fault;
+};
+
+// A header that does not describe its file stops the start before any input changes, the
+// inputs with deleted records before it included.
+TEST(StartUp, DamagedHeaderStopsTheStartWithEveryInputUnchanged) {
+    const Damage damages[] = {
+        {"count_too_small", [](std::string& b) { b[4] = static_cast<char>(b[4] - 1); },
+         "počet záznamov v hlavičke je 3, v súbore 4"},
+        {"count_too_large", [](std::string& b) { b[4] = static_cast<char>(b[4] + 1); },
+         "súbor je skrátený"},
+        {"record_length_off", [](std::string& b) { b[10] = static_cast<char>(b[10] + 1); },
+         "dĺžka záznamu"},
+        {"header_length_off", [](std::string& b) { b[8] = static_cast<char>(b[8] + 1); },
+         "záznam 1: neplatný príznak zmazania"},
+        {"truncated", [](std::string& b) { b.resize(b.size() - 5); }, "súbor je skrátený"},
+    };
+    for (const auto& damage : damages) {
+        SCOPED_TRACE(damage.name);
+        fs::path folder = temp_folder("damaged");
+        write_program_folder(folder);
+        std::string damaged = bytes(folder / "BQN_01C.dbf");
+        damage.apply(damaged);
+        std::ofstream(folder / "BQN_01C.dbf", std::ios::binary | std::ios::trunc) << damaged;
+        std::map<std::string, std::string> before;
+        for (const auto& table : app::input_tables())
+            before[table] = bytes(folder / (table + ".dbf"));
+
+        platform::ui::ScriptedServices ui;
+        EXPECT_NE(app::run(folder, ui, fixed_clock(), [](data::Program&) { FAIL(); }), 0);
+        ASSERT_EQ(ui.messages().size(), 1u);
+        const std::string message = ui.messages()[0];
+        EXPECT_EQ(message.rfind("Chyba súboru BQN_01C.dbf: ", 0), 0u) << message;
+        EXPECT_NE(message.find(damage.fault), std::string::npos) << message;
+        for (const auto& table : app::input_tables())
+            EXPECT_EQ(bytes(folder / (table + ".dbf")), before[table]) << table;
+    }
+}
+
+// Field lists are checked before any selection reads them.
+TEST(StartUp, MissingOrDoubledFieldsAreNamedWithTheirFile) {
+    struct Mutation {
+        const char* file;
+        std::vector<FieldDef> fields;
+        const char* message;
+    };
+    auto c = [](const char* name, int width) { return FieldDef{name, 'C', width, 0}; };
+    const Mutation mutations[] = {
+        {"CISELNIK/register.dbf",
+         {c("kodsko", 9), c("icoz", 8), c("icrkoko", 3), c("druhsk", 3)},
+         "Chyba súboru register.dbf: v súbore chýba pole vyujaz. Program končí."},
+        {"BQN_01.dbf",
+         {c("kodsko", 9), c("rok", 4)},
+         "Chyba súboru BQN_01.dbf: v súbore chýba pole icrkoko. Program končí."},
+        {"BQN_01B.dbf",
+         {c("kod", 9), c("rok", 4)},
+         "Chyba súboru BQN_01B.dbf: v súbore chýba pole kodsko. Program končí."},
+        {"BQN_01E.dbf",
+         {c("kodsko", 9), c("rok", 4), c("ROK", 4)},
+         "Chyba súboru BQN_01E.dbf: pole ROK je v súbore dvakrát. Program končí."},
+    };
+    for (const auto& m : mutations) {
+        SCOPED_TRACE(m.file);
+        fs::path folder = temp_folder("fields");
+        write_program_folder(folder);
+        write_table(folder / m.file, {m.fields, {}});
+        platform::ui::ScriptedServices ui;
+        EXPECT_NE(app::run(folder, ui, fixed_clock(), [](data::Program&) { FAIL(); }), 0);
+        EXPECT_EQ(ui.messages(), std::vector<std::string>{m.message});
+        for (const auto& table : app::working_tables())
+            EXPECT_FALSE(fs::exists(folder / table.file)) << table.file;
+    }
+}
+
+// A register text that the submission's code page lacks is named at its register record.
+TEST(StartUp, RegisterTextOutsideTheSubmissionsCodePageNamesTheRegisterRecord) {
+    fs::path folder = temp_folder("code_page");
+    write_program_folder(folder);
+    const fs::path register_file = folder / "CISELNIK" / "register.dbf";
+    auto reg = platform::table::read_dbf(register_file);
+    for (std::size_t i = 0; i < reg.fields.size(); ++i)
+        if (reg.fields[i].name == "znazev") reg.records[0][i] = std::string("Škola „Nová“");
+    platform::table::write_dbf(register_file, reg);
+    auto header = platform::table::read_dbf(folder / "BQN_01.dbf");
+    header.code_page = platform::table::CodePage::cp852;
+    platform::table::write_dbf(folder / "BQN_01.dbf", header);
+
+    platform::ui::ScriptedServices ui;
+    EXPECT_NE(app::run(folder, ui, fixed_clock(), [](data::Program&) { FAIL(); }), 0);
+    ASSERT_EQ(ui.messages().size(), 1u);
+    EXPECT_EQ(ui.messages()[0].rfind("Chyba súboru register.dbf: záznam 1, pole znazev: text sa "
+                                     "nedá previesť do kódovej stránky 852 (hodnota „Škola „Nová“",
+                                     0),
+              0u)
+        << ui.messages()[0];
+}
+
+TEST(StartUp, ReadOnlyInputWithDeletedRecordsEndsTheProgramUnchanged) {
+    fs::path folder = temp_folder("read_only");
+    write_program_folder(folder);
+    const fs::path input = folder / "BQN_01C.dbf";
+    const std::string before = bytes(input);
+    fs::permissions(input, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    platform::ui::ScriptedServices ui;
+    EXPECT_NE(app::run(folder, ui, fixed_clock(), [](data::Program&) { FAIL(); }), 0);
+    ASSERT_EQ(ui.messages().size(), 1u);
+    EXPECT_EQ(ui.messages()[0],
+              "Chyba súboru BQN_01C.dbf: súbor je len na čítanie, a preto sa z neho nedajú "
+              "odstrániť zmazané záznamy. Program končí.");
+    EXPECT_EQ(bytes(input), before);
+}
+
+TEST(StartUp, RemovesOnlyTheProgramsOwnLeftoverTemporaryFiles) {
+    fs::path folder = temp_folder("leftovers");
+    write_program_folder(folder);
+    fs::create_directories(folder / "VYSTUPY" / "SUMARE");
+    const std::vector<fs::path> leftovers = {
+        folder / "BQN_01.dbf.0123abcd.tmp", folder / "VYSTUPY" / "SUMARE" / "~SUM.xlsm.123456.tmp",
+        folder / "VYSTUPY" / "~Vety.xlsm.9.tmp", folder / "VYSTUPY" / "~Vety.xlsm.9.tmp.aB3dE9"};
+    const std::vector<fs::path> others = {
+        folder / "poznamky.tmp", folder / "VYSTUPY" / "SUMARE" / "SUM.xlsm.tmp",
+        folder / "VYSTUPY" / "~SUM.xlsm", folder / "VYSTUPY" / "~SUM.xlsx.12.tmp",
+        folder / "VYSTUPY" / "SUM.dbf.0123abcd.tmp.x"};
+    for (const auto& file : leftovers) std::ofstream(file) << "x";
+    for (const auto& file : others) std::ofstream(file) << "x";
+    platform::ui::ScriptedServices ui;
+    data::Program program(folder, ui, fixed_clock());
+    ASSERT_TRUE(app::start_up(program));
+    for (const auto& file : leftovers) EXPECT_FALSE(fs::exists(file)) << file;
+    for (const auto& file : others) EXPECT_TRUE(fs::exists(file)) << file;
+}
+
 TEST(StartUp, FindsFilesWhateverTheCaseOfTheirNames) {
     fs::path folder = temp_folder("case");
     write_program_folder(folder);
@@ -156,6 +292,7 @@ TEST(Ending, DeletesEveryCreatedTableAndNothingElse) {
     app::run(folder, ui, fixed_clock(), [&](data::Program& p) {
         for (const char* made : {"pom3.dbf", "CHYBOVE.DBF", "BQNAP.dbf", "BQN.cdx", "pom14.dbf"})
             std::ofstream(p.cesta / made) << "x";
+        p.workspace.settle_writes();
         for (const auto& table : app::working_tables())
             EXPECT_TRUE(fs::exists(p.cesta / table.file)) << table.file;
     });

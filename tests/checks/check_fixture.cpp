@@ -118,6 +118,12 @@ const std::map<std::string, Values> part_values = {
     {"bqnf", {{"p0401_01", 1}}},
 };
 
+// The clean school's own part-B record also holds one class of year 1 of kind 3VX for its pupils,
+// and those pupils learning one foreign language; records added later start without them.
+const Values clean_classes = {{"p0704_01", 1},  {"p0704_09", 1},  {"p0712_01", 1},
+                              {"p0712_09", 1},  {"p0803_01", 20}, {"p0803_09", 20},
+                              {"p0812_01", 20}, {"p0812_09", 20}};
+
 using ListRows = std::vector<std::vector<const char*>>;
 const std::vector<std::pair<CodeList, ListRows>> code_list_rows = {
     {CodeList::zriadova, {{"00123456", "Okresný úrad Bratislava"}}},
@@ -236,7 +242,7 @@ CheckFixture::CheckFixture(std::chrono::year_month_day today_date)
                         {"p1100_d", "x"},
                         {"p1100_e", "xx"}});
         if (table != "bqnd") {
-            add(table);
+            add(table, table == "bqnb" ? clean_classes : Values{});
             continue;
         }
         // The field's 20 pupils, all new entrants, aged as the first year of its kind; records

@@ -170,7 +170,7 @@ const Case cases[] = {
      },
      {"S07002 formas=E special=F riadok=R 0712", "L07004 formas=E special=F"}},
     {"S07002LastRow",
-     set("bqnb", "p0713_01", 1),
+     set("bqnb", "p0713_01", 2),
      {"S07002 formas=D special=F riadok=R 0713", "L07002 formas=D special=F riadok=Stĺ. 1"}},
 
     // Tables 08 and 09.

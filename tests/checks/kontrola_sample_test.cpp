@@ -94,13 +94,23 @@ data::Program* SampleCountry::program_ = nullptr;
 Findings SampleCountry::codes_;
 std::multiset<std::string> SampleCountry::rows_;
 
-// The codes of the rule modules written so far.
+// The codes of the rule modules that are written.
 std::set<std::string> built_codes() {
-    std::set<std::string> out;
+    std::set<std::string> codes;
     for (const checks::RuleModule& m : checks::rule_modules())
         if (m.rules)
             for (const checks::Rule& rule : m.rules({std::chrono::year_month_day{}, true}))
-                out.insert(rule.code);
+                codes.insert(rule.code);
+    return codes;
+}
+
+// The distinct codes of each school that the written modules report.
+std::map<std::string, std::set<std::string>> of_built(const Findings& findings) {
+    const std::set<std::string> built = built_codes();
+    std::map<std::string, std::set<std::string>> out;
+    for (const auto& [school, codes] : findings)
+        for (const std::string& code : codes)
+            if (built.count(code)) out[school].insert(code);
     return out;
 }
 
@@ -117,15 +127,9 @@ TEST_F(SampleCountry, BatchCheckFindsThePlantedFaultsAndNothingElse) {
             if (code[0] == 'I') expected[school].insert(code);
     for (const char* school : {"301000003", "406000001"}) expected[school].insert("I00036");
     EXPECT_EQ(identification, expected);
-    // The codes of the other modules written so far, each once per school.
-    const std::set<std::string> built = built_codes();
-    std::map<std::string, std::set<std::string>> found, named;
-    for (const auto& [school, codes] : codes_)
-        for (const std::string& code : codes)
-            if (code[0] != 'I' && built.count(code)) found[school].insert(code);
-    for (const auto& [school, codes] : planted)
-        for (const std::string& code : codes)
-            if (code[0] != 'I' && built.count(code)) named[school].insert(code);
+    // Every code of the written modules on its planted school, and no other; school by school,
+    // so that a failure names the school.
+    auto found = of_built(codes_), named = of_built(planted);
     std::set<std::string> either;
     for (const auto* codes : {&found, &named})
         for (const auto& entry : *codes) either.insert(entry.first);

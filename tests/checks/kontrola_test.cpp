@@ -121,7 +121,11 @@ TEST(RuleModules, HoldTheirRulesAndCodes) {
         {"LOGIC2", 299, 65, logic2},
         {"LOGIC3", 322, 11, code_range("L12", 1, 11)},
         {"MEDZI15", 49, 24, medzi15},
+        {"MEDZI7A", 301, 3, code_range("M07", 1, 3)},
+        {"MEDZI7B", 231, 7, code_range("M07", 1, 7)},
+        {"MEDZI8", 111, 4, code_range("M08", 1, 4)},
     };
+    std::set<std::string> classes_and_learners;
     for (const Expected& e : expected) {
         const auto modules = checks::rule_modules();
         const auto m = std::find_if(modules.begin(), modules.end(), [&](const auto& module) {
@@ -137,7 +141,11 @@ TEST(RuleModules, HoldTheirRulesAndCodes) {
         if (!e.codes.empty()) {
             EXPECT_EQ(codes, e.codes) << e.module;
         }
+        const std::string name = e.module;
+        if (name == "MEDZI7A" || name == "MEDZI7B" || name == "MEDZI8")
+            classes_and_learners.insert(codes.begin(), codes.end());
     }
+    EXPECT_EQ(classes_and_learners.size(), 11u);
 }
 
 TEST(RunRules, FailingRuleIsNamedAndItsModuleAppendsNothing) {
@@ -167,10 +175,34 @@ TEST(CheckRun, FailureIsShownNeverAnEmptyList) {
     EXPECT_THAT(fx.ui.messages()[0], HasSubstr("odborst.dbf"));
 }
 
+// A damaged code list is named with its fault, never as a failed query.
+TEST(CheckRun, DamagedCodeListNamesItsFileAndField) {
+    struct Damage {
+        std::vector<platform::table::FieldDef> fields;
+        const char* message;
+    };
+    const Damage damages[] = {
+        {{{"kodx", 'C', 3, 0}, {"nazov", 'C', 20, 0}},
+         "Kontrola neprebehla: chyba súboru druhsk.dbf (v súbore chýba pole kod)."},
+        {{{"kod", 'C', 3, 0}, {"nazvy", 'C', 20, 0}},
+         "Kontrola neprebehla: chyba súboru druhsk.dbf (v súbore chýba pole nazov)."},
+        {{{"kod", 'C', 3, 0}, {"KOD", 'C', 3, 0}, {"nazov", 'C', 20, 0}},
+         "Kontrola neprebehla: chyba súboru druhsk.dbf (pole KOD je v súbore dvakrát)."},
+    };
+    for (const auto& damage : damages) {
+        SCOPED_TRACE(damage.message);
+        CheckFixture fx;
+        platform::table::DbfWriter(fx.folder / "CISELNIK" / "druhsk.dbf", damage.fields).close();
+        EXPECT_FALSE(checks::CHYBY2(*fx.program, {1, 1, 1}));
+        EXPECT_EQ(fx.ui.messages(), std::vector<std::string>{damage.message});
+    }
+}
+
 TEST(CheckRun, WritesCopiesAndErrorTableAndReplacesTheEarlierRun) {
     CheckFixture fx;
     fx.set("bqn", "mesiac", "10");
     EXPECT_EQ(fx.check_school().size(), 1u);
+    fx.program->workspace.settle_writes();
     for (const auto& copy : checks::check_copies()) {
         EXPECT_EQ(
             fx.program->workspace.count(copy.copy),

@@ -30,14 +30,34 @@ struct OutputFolder : ::testing::Test {
 struct NameCase {
     const char* answer;  // nullptr: Cancel
     const char* file;    // nullptr: no workbook
+    bool bad = false;    // refused as a name that leads elsewhere
 };
 
 TEST_F(OutputFolder, NameCases) {
     const NameCase cases[] = {
-        {"SUM", "SUM.xlsm"},       {"   X  ", "X.xlsm"},
-        {"X.xlsm", "X.xlsm.xlsm"}, {"Súhrn kraja", "Súhrn kraja.xlsm"},
-        {nullptr, nullptr},        {"", nullptr},
+        {"SUM", "SUM.xlsm"},
+        {"   X  ", "X.xlsm"},
+        {"X.xlsm", "X.xlsm.xlsm"},
+        {"Súhrn kraja", "Súhrn kraja.xlsm"},
+        {"a.b-c_d (2)", "a.b-c_d (2).xlsm"},
+        {nullptr, nullptr},
+        {"", nullptr},
         {"    ", nullptr},
+        {"a/b", nullptr, true},
+        {"../../ZOSTAVY/Sumar", nullptr, true},
+        {"/tmp/x", nullptr, true},
+        {"..\\x", nullptr, true},
+        {"..", nullptr, true},
+        {"x..", nullptr, true},
+        {"C:x", nullptr, true},
+        {"a\nb", nullptr, true},
+        {"a\tb", nullptr, true},
+        {"a\x7F", nullptr, true},
+        {"a*", nullptr, true},
+        {"a?", nullptr, true},
+        {"\"a\"", nullptr, true},
+        {"<a>", nullptr, true},
+        {"a|b", nullptr, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answer ? c.answer : "Cancel");
@@ -60,7 +80,10 @@ TEST_F(OutputFolder, NameCases) {
         } else {
             EXPECT_FALSE(out.meno);
             EXPECT_EQ(answers.messages(),
-                      std::vector<std::string>{"Nezadali ste žiadne meno súboru, nepracujem!"});
+                      std::vector<std::string>{
+                          c.bad ? "Meno súboru nesmie obsahovať znaky / \\ : * ? \" < > |, dve "
+                                  "bodky ani riadiace znaky, nepracujem!"
+                                : "Nezadali ste žiadne meno súboru, nepracujem!"});
         }
     }
 }

@@ -655,6 +655,122 @@ for k in clean:
                        logic1_codes(by_school["a"].get(k, []), B, E)):
         fail(k, f"{code} broken")
 
+# ---- Classes and foreign-language learners against pupils -----------------------------------
+
+def ratio_band(kind, year_column):
+    """The pupils-per-class band of a school kind, or None; a kind 56N or 66N takes band 5."""
+    ten = ("50", "60", "55", "65", "57", "67", "58", "68", "59", "69")
+    if kind in ("561", "661"):
+        return 5, 16
+    if kind[:2] in ("56", "66") and kind[-1] not in "1N":
+        return 5, 10
+    if kind[:2] in ten and kind[-1] == "5":
+        return (5 if year_column else 3), 14
+    if kind[:2] in ten and kind[-1] in "12346789":
+        return (5 if year_column else 3), 12
+    if kind < "500" or kind[-1] == "N":
+        return 10, 38
+    return None
+
+
+def pupils_against_classes(k, what, pupils, classes, columns, threshold, band):
+    """pupils and classes: per column the sum and the cell, None for a missing side."""
+    for col in columns:
+        p = pupils[col] if pupils else None
+        cl = classes[col] if classes else None
+        if cl and not p:
+            fail(k, f"{what} column {col}: classes without pupils")
+        if (p or 0) > threshold and not cl:
+            fail(k, f"{what} column {col}: pupils without classes")
+        limits = band(col)
+        if pupils and cl and limits and not limits[0] <= p / cl <= limits[1]:
+            fail(k, f"{what} column {col}: {p}/{cl} pupils per class")
+
+
+def classes_against_pupils(k):
+    kind = reg_by[k][0]["druhsk"]
+    B = by_school["b"].get(k, [])
+    C = [r for r in by_school["c"].get(k, []) if c(r, 11, 1, 1) > 0]
+    fields = [r for r in C if r["p1100_a"] != "xxxxxxx"]
+
+    def sums(rows, cols):
+        if not rows:
+            return None
+        return {col: sum(c(r, 11, 1 if col >= 9 else col + 1, 1) for r in rows) for col in cols}
+
+    rows = {1: ("3G8", None), 2: ("3G6", None), 3: ("3GX", None), 4: ("3VX", None),
+            5: ("6V8", None), 6: ("6VX", None), 7: ("5VX", None), 8: ("4VX", None),
+            9: ("2VX", "34"), 10: ("2VX", "12"), 11: ("1PX", None)}
+    open_band = lambda col: (5, 38)
+    for sp in {r["special"] for r in B + fields if r["formas"] == "D"}:
+        day = [r for r in B if r["formas"] == "D" and r["special"] == sp]
+        mine = [r for r in fields if r["formas"] == "D" and r["special"] == sp]
+        other = [r for r in mine if r["p1100_e"][0] != "2"]
+        for row, (kd, lengths) in rows.items():
+            of = [r for r in mine if r["p1100_c"] == kd and (not lengths or r["p1100_d"] in lengths)]
+            cols = [9] + [col for col in range(1, 9) if day and exists(day[0], 7, row, col)]
+            cls = {col: sum(c(r, 7, row, col) for r in day) for col in cols}
+            strict = row <= 5
+            pupils_against_classes(k, f"R 07{row:02}", sums(of, cols),
+                                   cls if cls[9] else None, cols, 10,
+                                   lambda col: ratio_band(kind, strict and col < 9))
+            of_other = [r for r in of if r["p1100_e"][0] != "2"]
+            c10 = {10: sum(c(r, 7, row, 10) for r in day)} if sum(c(r, 7, 12, 10) for r in day) else None
+            pupils_against_classes(k, f"column 10 of R 07{row:02}", sums(of_other, [10]), c10,
+                                   [10], 10, open_band)
+        cols = list(range(1, 10))
+        c13 = {col: sum(c(r, 7, 13, col) for r in day) for col in cols}
+        pupils_against_classes(k, "R 0713", sums(other, cols), c13 if c13[9] else None, cols, 10,
+                               open_band)
+        if any(r["p1100_a"] == "6492000" for r in fields if r["formas"] == "D") and \
+           any(c(r, 7, 12, 9) == 0 for r in day):
+            fail(k, "field 6492000 without classes")
+    ext = [r for r in B if r["formas"] == "E"]
+    ext_totals = [r for r in C if r["formas"] == "E" and r["p1100_a"] == "xxxxxxx"]
+    cols = list(range(1, 10))
+    c12 = {col: sum(c(r, 7, 12, col) for r in ext) for col in cols}
+    pupils_against_classes(k, "external R 0712", sums(ext_totals, cols), c12 if c12[9] else None,
+                           cols, 15, open_band)
+    ext_other = [r for r in fields if r["formas"] == "E" and r["p1100_e"][0] != "2"]
+    pupils_against_classes(k, "external column 10", sums(ext_other, [10]),
+                           {10: sum(c(r, 7, 12, 10) for r in ext)} if ext else None, [10], 10,
+                           open_band)
+
+
+def learners_against_pupils(k):
+    B = by_school["b"].get(k, [])
+    fields = [r for r in by_school["c"].get(k, []) if r["p1100_a"] != "xxxxxxx" and r["formas"] == "D"]
+    rows = {1: [("3G8", None, range(2, 6)), ("3G6", None, range(2, 4))],
+            2: [("3GX", None, [1]), ("3G8", None, range(6, 10)), ("3G6", None, range(4, 8))],
+            3: [("3VX", None, [1])], 4: [("6V8", None, range(2, 6))],
+            5: [("6V8", None, range(6, 10))], 6: [("6VX", None, [1])], 7: [("5VX", None, [1])],
+            8: [("4VX", None, [1])], 9: [("2VX", "34", [1])], 10: [("2VX", "12", [1])],
+            11: [("1PX", None, [1])]}
+    for sp in {r["special"] for r in B + fields if r["formas"] == "D"}:
+        day = [r for r in B if r["formas"] == "D" and r["special"] == sp]
+        for row, kinds in rows.items():
+            z = 0
+            for r in fields:
+                for kd, lengths, years in kinds:
+                    if r["special"] == sp and r["p1100_c"] == kd and (not lengths or r["p1100_d"] in lengths):
+                        z += sum(c(r, 11, y, 1) for y in years)
+            learners = [r for r in day if c(r, 8, row, 9) > 0]
+            if z and not learners:
+                fail(k, f"R 08{row:02}: pupils without learners")
+            if learners and not z:
+                fail(k, f"R 08{row:02}: learners without pupils")
+            for r in learners if z else []:
+                none = c(r, 8, row, 8)
+                if any(c(r, 8, row, col) > z - none for col in range(1, 8)) or none > z or \
+                   z > c(r, 8, row, 9) or (row == 2 and 2 * z > c(r, 8, row, 9)):
+                    fail(k, f"R 08{row:02} against its {z} pupils")
+
+
+for k in clean:
+    if len(reg_by.get(k, [])) == 1:
+        classes_against_pupils(k)
+        learners_against_pupils(k)
+
 # The planted faults, each as the data must show it.
 deleted = {t: collections.Counter(r["kodsko"] for r in load(f"bqn_01{t}.dbf", deleted=True))
            for t in tables}
@@ -727,10 +843,15 @@ for k, faults in (planted.items() if mode != "relations" else []):
             ok = bool(rows) and all(holds(r, name, value) for r in rows
                                     for name, _, value in (a.partition("=") for a in assignments))
         elif fault == "record_add":
-            part, which, *assignments = argument.split()
+            part, which, *changes = argument.split()
             rows = selected(by_school[part].get(k, []), which)
-            ok = bool(rows) and all(isinstance(r[name], int) for r in rows
-                                    for name, _, _ in (a.partition("=") for a in assignments))
+            ok = bool(rows) and all(r[change.partition("+")[0].partition("-")[0]] is not None
+                                    for r in rows for change in changes)
+        elif fault == "zero_table":
+            part, which, table = argument.split()
+            rows = selected(by_school[part].get(k, []), which)
+            ok = bool(rows) and all(not n(v) for r in rows for name, v in r.items()
+                                    if name.startswith(f"p{table}") and len(name) == 8)
         elif fault == "zero_copy":
             part, which = argument.split()
             rows = by_school[part].get(k, [])

@@ -1,7 +1,8 @@
 // Prints a dBase table: one line of field definitions "name:type:width:decimals,...", then one
 // CSV line per live record. Texts (C D T M) are quoted, numbers and logicals (T/F) are not,
 // NULL and a blank date are empty cells. N and F show their decimals, Y four, B ten significant
-// digits.
+// digits. Inside quotes a backslash, NUL, CR, LF and other control characters print as \\, \0,
+// \r, \n and \xHH.
 
 #include <fmt/format.h>
 
@@ -15,9 +16,27 @@ namespace {
 using platform::table::FieldDef;
 using platform::table::Value;
 
+// Control characters and the backslash are escaped, so that a text holding a NUL or a line
+// break still prints whole on its one line.
 std::string quoted(const std::string& s) {
     std::string r = "\"";
-    for (char c : s) r += c == '"' ? std::string("\"\"") : std::string(1, c);
+    for (char c : s) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '"')
+            r += "\"\"";
+        else if (c == '\\')
+            r += "\\\\";
+        else if (c == '\0')
+            r += "\\0";
+        else if (c == '\n')
+            r += "\\n";
+        else if (c == '\r')
+            r += "\\r";
+        else if (u < 0x20 || u == 0x7F)
+            r += fmt::format("\\x{:02X}", u);
+        else
+            r += c;
+    }
     return r + "\"";
 }
 
@@ -60,13 +79,15 @@ int main(int argc, char** argv) {
         for (const FieldDef& f : fields)
             line += fmt::format("{}{}:{}:{}:{}", line.empty() ? "" : ",", f.name, f.type, f.width,
                                 f.decimals);
-        std::fputs((line + "\n").c_str(), stdout);
+        line += '\n';
+        std::fwrite(line.data(), 1, line.size(), stdout);
         platform::table::Row row;
         while (reader.next(row)) {
             line.clear();
             for (std::size_t i = 0; i < fields.size(); ++i)
                 line += (i ? "," : "") + cell(fields[i], row[i]);
-            std::fputs((line + "\n").c_str(), stdout);
+            line += '\n';
+            std::fwrite(line.data(), 1, line.size(), stdout);
         }
     } catch (const platform::table::TableError& e) {
         std::fprintf(stderr, "dbfdump: %s\n", e.what());

@@ -115,21 +115,42 @@ void record_value(SchoolData& s, std::string_view argument) {
     }
 }
 
-// "PART WHICH field=N ...": adds N (signed) to the numbers of the records, so that a fault stays
-// a fault whatever the record held.
+// "PART WHICH field+n field-n ...": adds n to (or takes n from) numeric fields of the records, so
+// that a fault keeps the totals of its table when it names them too.
 void record_add(SchoolData& s, std::string_view argument) {
     const auto w = words(argument);
     if (w.size() < 3 || w[0].size() != 1 || w[0][0] < 'a' || w[0][0] > 'f')
         throw std::invalid_argument(
-            fmt::format("record_add '{}' is not 'PART WHICH field=N ...'", argument));
+            fmt::format("record_add '{}' is not 'PART WHICH field+n ...'", argument));
     const Part part = static_cast<Part>(static_cast<int>(Part::bqn_01a) + (w[0][0] - 'a'));
     const auto records = selected(s, part, w[1]);
     for (std::size_t i = 2; i < w.size(); ++i) {
-        auto [field, value] = assignment(w[i]);
-        const std::int64_t delta = std::stoll(value);
-        for (Record* r : records)
-            set(part, *r, field, platform::table::as_int(get(part, *r, field)) + delta);
+        const auto sign = w[i].find_first_of("+-");
+        if (sign == std::string_view::npos || sign == 0 || sign + 1 == w[i].size())
+            throw std::invalid_argument(fmt::format("record_add '{}' is not field+n", w[i]));
+        const std::string field(w[i].substr(0, sign));
+        const std::int64_t n = std::stoll(std::string(w[i].substr(sign + 1)));
+        for (Record* r : records) {
+            const std::int64_t now = platform::table::as_int(get(part, *r, field));
+            set(part, *r, field, w[i][sign] == '+' ? now + n : now - n);
+        }
     }
+}
+
+// "PART WHICH TABLE": every cell of the report table TABLE in the records set to 0.
+void zero_table(SchoolData& s, std::string_view argument) {
+    const auto w = words(argument);
+    if (w.size() != 3 || w[0].size() != 1 || w[0][0] < 'a' || w[0][0] > 'f' || w[2].size() != 2)
+        throw std::invalid_argument(
+            fmt::format("zero_table '{}' is not 'PART WHICH TABLE'", argument));
+    const Part part = static_cast<Part>(static_cast<int>(Part::bqn_01a) + (w[0][0] - 'a'));
+    const std::string prefix = "p" + std::string(w[2]);
+    const auto& fields = layout(part).fields();
+    for (Record* r : selected(s, part, w[1]))
+        for (std::size_t i = 0; i < fields.size(); ++i)
+            if (fields[i].type == 'N' && fields[i].name.rfind(prefix, 0) == 0 &&
+                fields[i].name.size() == prefix.size() + 5)
+                r->values[i] = std::int64_t{0};
 }
 
 // "PART WHICH": a further record beside each selected one, with the same type values and every
@@ -239,9 +260,10 @@ const std::vector<FaultKind>& fault_kinds() {
         {"null_flag", null_flag},
         {"blank_zero_cells", blank_zero_cells},
         {"record_value", record_value},
-        {"record_add", record_add},
         {"zero_copy", zero_copy},
         {"closure_date", closure_date},
+        {"record_add", record_add},
+        {"zero_table", zero_table},
     };
     return kinds;
 }

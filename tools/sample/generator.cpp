@@ -31,6 +31,11 @@ namespace {
 
 constexpr int max_years = 8;
 constexpr int class_size = 30;  // pupils one class holds at most
+// A class of a special school holds at most as many pupils as its band of pupils per class
+// allows (12); special classes of an ordinary school hold at least the 10 its band asks.
+constexpr int special_school_class_size = 12;
+constexpr std::pair<int, int> special_school_class = {5, 12};
+constexpr std::pair<int, int> special_class_of_ordinary_school = {10, 16};
 
 struct Year {
     int64_t pupils = 0, girls = 0;
@@ -272,7 +277,8 @@ std::string school_name(const Profile& p) {
 
 // Pupils of a field in one group, year by year, then its derived counts.
 FieldRecord build_field(Random& rng, const Field& field, std::string language, std::string postih,
-                        int classes, bool ordinary, char formas) {
+                        int classes, bool ordinary, char formas,
+                        std::pair<int, int> special_class = special_school_class) {
     FieldRecord r;
     r.field = &field;
     r.language = std::move(language);
@@ -286,7 +292,8 @@ FieldRecord build_field(Random& rng, const Field& field, std::string language, s
         Year& yr = r.years[y];
         int64_t pupils = 0;
         for (int c = 0; c < classes; ++c)
-            pupils += special_needs ? rng.between(5, 12) : rng.between(17, class_size);
+            pupils += special_needs ? rng.between(special_class.first, special_class.second)
+                                    : rng.between(17, class_size);
         if (formas == 'E') pupils = rng.between(8, 26);
         yr.pupils = pupils;
         int64_t girls = pupils * (field.girls + rng.between(-8, 8)) / 100;
@@ -454,8 +461,8 @@ Profile draw_school(const District& district, int copy, int number, std::uint64_
             auto classes_pool = fields_tagged("p");
             const Field& field = fields()[static_cast<std::size_t>(rng.pick(classes_pool))];
             std::string postih(disabilities()[static_cast<std::size_t>(rng.between(1, 4))].kod);
-            special.fields.push_back(
-                build_field(rng, field, first_language, postih, 1, false, 'D'));
+            special.fields.push_back(build_field(rng, field, first_language, postih, 1, false, 'D',
+                                                 special_class_of_ordinary_school));
             p.groups.push_back(std::move(special));
         }
         if (rng.chance(16)) {
@@ -817,7 +824,10 @@ struct Builder {
                     if (f.language[0] != '2') minority[row][y] += f.years[y].pupils;
                 }
             }
-            auto classes_for = [](int64_t n) { return (n + class_size - 1) / class_size; };
+            const bool special_school =
+                p.kind->group == KindGroup::special || p.kind->group == KindGroup::boarding;
+            const int64_t size = special_school ? special_school_class_size : class_size;
+            auto classes_for = [size](int64_t n) { return (n + size - 1) / size; };
             std::array<std::array<int64_t, 11>, 14> t{};
             for (int row = 1; row <= 11; ++row)
                 for (int y = 1; y <= 8; ++y) {
@@ -864,6 +874,15 @@ struct Builder {
                             n * rng.between(languages[c].first, languages[c].second) / 100;
                 }
                 e[row][8] = n - e[row][1];
+                if (row == 2) {
+                    // The upper years of gymnasia learn two languages each: every pupil the
+                    // first, and the others together at least as many as there are pupils.
+                    e[row][1] = n;
+                    e[row][8] = 0;
+                    int64_t others = 0;
+                    for (int c = 3; c <= 7; ++c) others += e[row][c];
+                    e[row][2] = std::max(e[row][2], n - others);
+                }
                 for (int c = 1; c <= 8; ++c) e[row][9] += e[row][c];
                 for (int c = 1; c <= 9; ++c) e[12][c] += e[row][c];
             }

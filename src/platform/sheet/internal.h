@@ -31,6 +31,8 @@ void parse_xml(pugi::xml_document& doc, const std::string& text, const std::stri
 std::string to_string(const pugi::xml_document& doc);
 std::string to_string(pugi::xml_node node);
 
+// Escapes for XML; in text (not attributes) also a literal "_xHHHH_", which readers would take
+// for an escaped character.
 void append_escaped(std::string& out, std::string_view text, bool attribute);
 void append_number(std::string& out, double value);
 void append_int(std::string& out, long long value);

@@ -1,7 +1,10 @@
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 
+#include "platform/sheet/faults.h"
 #include "platform/sheet/internal.h"
 #include "platform/sheet/sheet_io.h"
 
@@ -239,17 +242,49 @@ namespace platform::sheet {
 
 namespace {
 
+// A cell holds at most this many characters (UTF-16 units, as the format counts them).
+constexpr std::size_t kMaxTextLength = 32767;
+
+// Refuses a text a workbook cannot hold: malformed UTF-8 (overlong forms and surrogates
+// included), the non-characters U+FFFE and U+FFFF, and texts longer than a cell takes.
+void check_text(const Sheet& sheet, int row, int column, std::string_view text) {
+    std::size_t units = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const int extra = lead < 0x80                    ? 0
+                          : lead >= 0xC2 && lead <= 0xDF ? 1
+                          : (lead & 0xF0) == 0xE0        ? 2
+                          : lead >= 0xF0 && lead <= 0xF4 ? 3
+                                                         : -1;
+        char32_t cp = extra <= 0 ? lead : lead & (0x3F >> extra);
+        bool ok = extra >= 0 && i + static_cast<std::size_t>(extra) < text.size() + (extra == 0);
+        for (int k = 1; ok && k <= extra; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
+            ok = (next & 0xC0) == 0x80;
+            cp = (cp << 6) | (next & 0x3F);
+        }
+        ok = ok && !(extra == 2 && cp < 0x800) &&
+             !(extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)) && !(cp >= 0xD800 && cp <= 0xDFFF);
+        if (!ok) throw Error(fmt::format(fault::bad_utf8, cell_address(row, column), sheet.name()));
+        if (cp == 0xFFFE || cp == 0xFFFF)
+            throw Error(fmt::format(fault::bad_character, cell_address(row, column), sheet.name(),
+                                    static_cast<std::uint32_t>(cp)));
+        units += cp > 0xFFFF ? 2 : 1;
+        i += static_cast<std::size_t>(extra) + 1;
+    }
+    if (units > kMaxTextLength)
+        throw Error(fmt::format(fault::text_too_long, cell_address(row, column), sheet.name(),
+                                units, kMaxTextLength));
+}
+
 void check_cell(const Sheet& sheet, int row, int column) {
     if (row < 1 || row > kMaxRow || column < 1 || column > kMaxColumn)
-        throw Error("Bunka mimo hárka „" + sheet.name() + "“: riadok " + std::to_string(row) +
-                    ", stĺpec " + std::to_string(column) + ".");
+        throw Error(fmt::format(fault::cell_outside, sheet.name(), row, column));
 }
 
 Range parse_or_throw(const Sheet& sheet, std::string_view address) {
     auto range = parse_range(address);
-    if (!range)
-        throw Error("Neplatná adresa „" + std::string(address) + "“ v hárku „" + sheet.name() +
-                    "“.");
+    if (!range) throw Error(fmt::format(fault::bad_address, address, sheet.name()));
     return *range;
 }
 
@@ -295,12 +330,41 @@ Sheet::Sheet(WorkbookImpl& book, std::string name, std::string part)
     : book_(&book), name_(std::move(name)), part_(std::move(part)) {}
 Sheet::~Sheet() = default;
 
+// Rows and cells of the part must lie on the sheet and name texts and formats the workbook has;
+// a workbook written from anything else would not open.
+void Sheet::check_references(const SheetData& d) const {
+    const auto strings = static_cast<int>(book_->strings.size());
+    const int formats = book_->styles.xf_count();
+    for (const auto& [r, row] : d.rows) {
+        if (r < 1 || r > kMaxRow)
+            throw Error(fmt::format(fault::bad_row_number, name_, r), book_->source);
+        for (const Cell& c : row.cells) {
+            if (c.column < 1 || c.column > kMaxColumn)
+                throw Error(fmt::format(fault::bad_column, name_, r), book_->source);
+            if (c.kind == CellKind::Shared && (c.index < 0 || c.index >= strings))
+                throw Error(
+                    fmt::format(fault::dangling_string, cell_address(r, c.column), name_, c.index),
+                    book_->source);
+            if (c.style != 0 && (c.style < 0 || c.style >= formats))
+                throw Error(
+                    fmt::format(fault::dangling_style, cell_address(r, c.column), name_, c.style),
+                    book_->source);
+        }
+    }
+}
+
 SheetData& Sheet::data() {
     if (!data_) {
         auto d = std::make_unique<SheetData>();
         detail::Package::Entry* e = book_->package.find(part_);
-        if (!e) throw Error("Zošitu chýba hárok „" + name_ + "“.", book_->source);
-        load_sheet(*d, e->data, part_);
+        if (!e) throw Error(fmt::format(fault::missing_sheet_part, name_), book_->source);
+        try {
+            load_sheet(*d, e->data, part_);
+        } catch (const Error& error) {
+            if (!error.file().empty()) throw;
+            throw Error(error.what(), book_->source);
+        }
+        check_references(*d);
         data_ = std::move(d);
     }
     return *data_;
@@ -392,6 +456,7 @@ void Sheet::set_number(int row, int column, double value) {
 
 void Sheet::set_text(int row, int column, std::string_view value) {
     check_cell(*this, row, column);
+    check_text(*this, row, column, value);
     int index = book_->strings.add(value);
     Cell& c = cell_at(data(), row, column);
     c.kind = CellKind::Shared;
@@ -439,9 +504,7 @@ void Sheet::set(int row, int column, const Value& value) {
 
 void Sheet::set(std::string_view address, const Value& value) {
     auto cell = parse_cell(address);
-    if (!cell)
-        throw Error("Neplatná adresa bunky „" + std::string(address) + "“ v hárku „" + name_ +
-                    "“.");
+    if (!cell) throw Error(fmt::format(fault::bad_cell_address, address, name_));
     set(cell->row, cell->column, value);
 }
 
@@ -482,9 +545,7 @@ Value Sheet::value(int row, int column) const {
 
 Value Sheet::value(std::string_view address) const {
     auto cell = parse_cell(address);
-    if (!cell)
-        throw Error("Neplatná adresa bunky „" + std::string(address) + "“ v hárku „" + name_ +
-                    "“.");
+    if (!cell) throw Error(fmt::format(fault::bad_cell_address, address, name_));
     return value(cell->row, cell->column);
 }
 
@@ -534,16 +595,13 @@ void Sheet::copy_row(int source, int target) {
     if (src != d.rows.end())
         for (const Cell& c : src->second.cells)
             if (c.formula)
-                throw Error("Riadok " + std::to_string(source) + " hárka „" + name_ +
-                            "“ obsahuje vzorec (" + cell_address(source, c.column) +
-                            "); takýto riadok sa nekopíruje.");
+                throw Error(fmt::format(fault::formula_in_row, source, name_,
+                                        cell_address(source, c.column)));
     for (const Range& m : d.merges) {
         bool tall = m.first_row != m.last_row;
         for (int r : {source, target})
             if (tall && r >= m.first_row && r <= m.last_row)
-                throw Error("Riadok " + std::to_string(r) + " hárka „" + name_ +
-                            "“ patrí do zlúčených buniek " + range_address(m) +
-                            " cez viac riadkov; kopírovanie riadka sa odmieta.");
+                throw Error(fmt::format(fault::tall_merge_in_row, r, name_, range_address(m)));
     }
     std::erase_if(d.merges, [&](const Range& m) { return m.first_row == target; });
     std::vector<Range> copies;
@@ -598,7 +656,7 @@ void Sheet::set_font_style(std::string_view address, std::string_view style_name
     const FontStyle* style = nullptr;
     for (const auto& s : kFontStyles)
         if (s.name == style_name) style = &s;
-    if (!style) throw Error("Neznámy rez písma „" + std::string(style_name) + "“.");
+    if (!style) throw Error(fmt::format(fault::unknown_font_style, style_name));
     auto& styles = book_->styles;
     apply_format(*this, data(), parse_or_throw(*this, address),
                  [&](int xf) { return styles.with_font_style(xf, style->bold, style->italic); });
@@ -608,7 +666,7 @@ void Sheet::set_cell_style(std::string_view address, std::string_view style_name
     auto& styles = book_->styles;
     Range range = parse_or_throw(*this, address);
     if (styles.with_named_style(0, style_name) < 0)
-        throw Error("Zošit nemá štýl „" + std::string(style_name) + "“.");
+        throw Error(fmt::format(fault::no_style, style_name));
     apply_format(*this, data(), range,
                  [&](int xf) { return styles.with_named_style(xf, style_name); });
 }
@@ -618,7 +676,7 @@ void Sheet::set_bold(std::string_view address) {
 }
 
 void Sheet::set_font_size(std::string_view address, double size) {
-    if (!(size >= 1 && size <= 409)) throw Error("Neplatná veľkosť písma.");
+    if (!(size >= 1 && size <= 409)) throw Error(fault::bad_font_size);
     auto& styles = book_->styles;
     apply_format(*this, data(), parse_or_throw(*this, address),
                  [&](int xf) { return styles.with_font_size(xf, size); });
@@ -636,8 +694,8 @@ void Sheet::merge(std::string_view address) {
     if (range.first_row == range.last_row && range.first_column == range.last_column) return;
     for (const Range& m : d.merges)
         if (overlaps(m, range) && m != range)
-            throw Error("Oblasť " + range_address(range) + " hárka „" + name_ +
-                        "“ zasahuje do zlúčených buniek " + range_address(m) + ".");
+            throw Error(
+                fmt::format(fault::merge_overlaps, range_address(range), name_, range_address(m)));
     if (std::find(d.merges.begin(), d.merges.end(), range) == d.merges.end())
         d.merges.push_back(range);
     // Only the first cell of a merged area keeps its value.
@@ -660,21 +718,20 @@ namespace {
 
 void check_movable(Sheet& sheet, SheetData& d, WorkbookImpl& impl, const std::string& action) {
     auto refuse = [&](const std::string& why) {
-        throw Error(action + " v hárku „" + sheet.name() + "“ nie je možné: " + why + ".");
+        throw Error(fmt::format(fault::cannot_move, action, sheet.name(), why));
     };
     for (const auto& [r, row] : d.rows)
         for (const Cell& c : row.cells)
-            if (c.formula) refuse("hárok obsahuje vzorec v bunke " + cell_address(r, c.column));
+            if (c.formula) refuse(fmt::format(fault::has_formula, cell_address(r, c.column)));
     pugi::xml_node root = d.doc.document_element();
     for (std::string_view element : kUnmovable)
-        if (child(root, element)) refuse("hárok obsahuje " + std::string(element));
+        if (child(root, element)) refuse(fmt::format(fault::has_element, element));
     std::string folded = fold_case(sheet.name());
     pugi::xml_node names = child(impl.workbook_doc.document_element(), "definedNames");
     for (pugi::xml_node n = names.first_child(); n; n = n.next_sibling())
         if (fold_case(n.text().get()).find(folded) != std::string::npos ||
             n.attribute("localSheetId"))
-            refuse(std::string("na hárok odkazuje pomenovaná oblasť ") +
-                   n.attribute("name").value());
+            refuse(fmt::format(fault::named_range_refers, n.attribute("name").value()));
     for (auto& other : impl.sheets) {
         if (other.get() == &sheet) continue;
         if (!SheetAccess::loaded(*other)) {
@@ -685,7 +742,7 @@ void check_movable(Sheet& sheet, SheetData& d, WorkbookImpl& impl, const std::st
         for (const auto& [r, row] : od.rows)
             for (const Cell& c : row.cells)
                 if (c.formula && fold_case(od.raw[c.index].inner).find(folded) != std::string::npos)
-                    refuse("odkazuje naň vzorec hárka „" + other->name() + "“");
+                    refuse(fmt::format(fault::formula_refers, other->name()));
     }
 }
 
@@ -715,13 +772,13 @@ void shift_selection(SheetData& d, const std::function<CellRef(CellRef)>& move) 
 
 void Sheet::insert_rows(std::string_view rows) {
     Range range = parse_or_throw(*this, rows);
-    if (!range.whole_rows()) throw Error("Adresa „" + std::string(rows) + "“ nie sú celé riadky.");
+    if (!range.whole_rows()) throw Error(fmt::format(fault::not_whole_rows, rows));
     SheetData& d = data();
-    check_movable(*this, d, *book_, "Vloženie riadkov");
+    check_movable(*this, d, *book_, fault::inserting_rows);
     int at = range.first_row;
     int count = range.last_row - range.first_row + 1;
     if (!d.rows.empty() && d.rows.rbegin()->first + count > kMaxRow)
-        throw Error("Vloženie riadkov v hárku „" + name_ + "“ nie je možné: hárok je plný.");
+        throw Error(fmt::format(fault::sheet_full, name_));
     std::map<int, Row> moved;
     for (auto& [r, row] : d.rows) moved.emplace(r >= at ? r + count : r, std::move(row));
     d.rows = std::move(moved);
@@ -738,10 +795,9 @@ void Sheet::insert_rows(std::string_view rows) {
 
 void Sheet::delete_columns(std::string_view columns) {
     Range range = parse_or_throw(*this, columns);
-    if (!range.whole_columns())
-        throw Error("Adresa „" + std::string(columns) + "“ nie sú celé stĺpce.");
+    if (!range.whole_columns()) throw Error(fmt::format(fault::not_whole_columns, columns));
     SheetData& d = data();
-    check_movable(*this, d, *book_, "Odstránenie stĺpcov");
+    check_movable(*this, d, *book_, fault::deleting_columns);
     int first = range.first_column, last = range.last_column;
     int count = last - first + 1;
     for (auto& [r, row] : d.rows) {

@@ -4,6 +4,44 @@ namespace platform::sheet::detail {
 
 namespace {
 
+// A text with its escaped characters ("_x000D_", "_x005F_" for an underscore) decoded, from
+// left to right as they were written.
+std::string unescaped(std::string_view text) {
+    std::string out;
+    for (size_t at = 0; at < text.size();) {
+        unsigned code = 0;
+        bool escape =
+            text.size() - at >= 7 && text[at] == '_' && text[at + 1] == 'x' && text[at + 6] == '_';
+        for (size_t k = at + 2; escape && k < at + 6; ++k) {
+            const char c = text[k];
+            const int digit = c >= '0' && c <= '9'   ? c - '0'
+                              : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                              : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                                     : -1;
+            escape = digit >= 0;
+            code = code * 16 + static_cast<unsigned>(digit);
+        }
+        if (!escape) {
+            out += text[at++];
+            continue;
+        }
+        // One UTF-8 sequence for the code unit (the format escapes only characters of the
+        // basic plane).
+        if (code < 0x80) {
+            out += static_cast<char>(code);
+        } else if (code < 0x800) {
+            out += static_cast<char>(0xC0 | (code >> 6));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        } else {
+            out += static_cast<char>(0xE0 | (code >> 12));
+            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        }
+        at += 7;
+    }
+    return out;
+}
+
 // The text of an item: its own <t>, or the <t> of each run.
 std::string plain_text(pugi::xml_node si) {
     std::string out;
@@ -12,7 +50,7 @@ std::string plain_text(pugi::xml_node si) {
         if (name == "t") out += n.text().get();
         if (name == "r") out += child(n, "t").text().get();
     }
-    return out;
+    return out.find("_x") == std::string::npos ? out : unescaped(out);
 }
 
 bool needs_preserve(std::string_view text) {

@@ -1,8 +1,13 @@
 #include "platform/sheet/workbook.h"
 
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <random>
 
+#include "platform/sheet/faults.h"
 #include "platform/sheet/internal.h"
 #include "platform/sheet/sheet_io.h"
 
@@ -14,6 +19,11 @@ namespace {
 
 constexpr std::string_view kRelNs =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+// A save writes "~NAME.xlsm.<random>.tmp" beside its target first.
+constexpr std::string_view kTempPrefix = "~";
+constexpr std::string_view kTempSuffix = ".tmp";
+constexpr std::string_view kWorkbookSuffix = "xlsm";
+
 constexpr std::string_view kMacroMainType = "application/vnd.ms-excel.sheet.macroEnabled.main+xml";
 constexpr std::string_view kWorksheetType =
     "application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml";
@@ -142,7 +152,7 @@ void set_override(pugi::xml_node types, const std::string& part, std::string_vie
 std::string part_text(Package& package, const std::string& name,
                       const std::filesystem::path& file) {
     Package::Entry* entry = package.find(name);
-    if (!entry) throw Error("Zošitu chýba časť " + name + ".", file);
+    if (!entry) throw Error(fmt::format(fault::missing_part, name), file);
     return entry->data;
 }
 
@@ -162,7 +172,7 @@ void load(WorkbookImpl& impl) {
     for (pugi::xml_node r : root_rels.document_element().children("Relationship"))
         if (type_is(r, "officeDocument"))
             impl.workbook_part = resolve("", r.attribute("Target").value());
-    if (impl.workbook_part.empty()) throw Error("Súbor nie je zošit.", file);
+    if (impl.workbook_part.empty()) throw Error(fault::not_a_workbook, file);
     parse_xml(impl.workbook_doc, part_text(impl.package, impl.workbook_part, file),
               impl.workbook_part);
     impl.workbook_rels_part = rels_part_of(impl.workbook_part);
@@ -208,7 +218,7 @@ void load(WorkbookImpl& impl) {
         }
         ++tab;
     }
-    if (impl.sheets.empty()) throw Error("Zošit nemá žiadny hárok.", file);
+    if (impl.sheets.empty()) throw Error(fault::no_sheets, file);
 }
 
 }  // namespace
@@ -239,6 +249,10 @@ Workbook Workbook::create() {
 }
 
 Sheet* Workbook::find_sheet(std::string_view name) {
+    // Names differ in more than case, so a name as written is the one; folding costs more than
+    // many cells do, and callers name a sheet once a cell.
+    for (auto& s : impl_->sheets)
+        if (s->name() == name) return s.get();
     std::string wanted = fold_case(name);
     for (auto& s : impl_->sheets)
         if (fold_case(s->name()) == wanted) return s.get();
@@ -247,7 +261,7 @@ Sheet* Workbook::find_sheet(std::string_view name) {
 
 Sheet& Workbook::sheet(std::string_view name) {
     if (Sheet* s = find_sheet(name)) return *s;
-    throw Error("Zošit nemá hárok „" + std::string(name) + "“.", impl_->source);
+    throw Error(fmt::format(fault::no_sheet, name), impl_->source);
 }
 
 std::vector<std::string> Workbook::sheet_names() const {
@@ -269,7 +283,7 @@ Sheet& Workbook::activate(std::string_view name) {
 
 Sheet& Workbook::add_sheet(std::string_view name) {
     if (name.empty() || name.size() > 93 || find_sheet(name))
-        throw Error("Hárok „" + std::string(name) + "“ sa nedá pridať.", impl_->source);
+        throw Error(fmt::format(fault::cannot_add_sheet, name), impl_->source);
     WorkbookImpl& impl = *impl_;
     std::string part;
     do {
@@ -306,7 +320,7 @@ void Workbook::rename_sheet(std::string_view old_name, std::string_view new_name
     Sheet& s = sheet(old_name);
     Sheet* other = find_sheet(new_name);
     if (new_name.empty() || (other && other != &s))
-        throw Error("Hárok „" + std::string(new_name) + "“ sa nedá pomenovať.", impl_->source);
+        throw Error(fmt::format(fault::cannot_rename_sheet, new_name), impl_->source);
     pugi::xml_node sheets = child(impl_->workbook_doc.document_element(), "sheets");
     for (pugi::xml_node e = sheets.first_child(); e; e = e.next_sibling())
         if (s.name() == e.attribute("name").value())
@@ -320,7 +334,7 @@ void Workbook::save(const std::filesystem::path& file) {
     if (folder.empty()) folder = ".";
     std::error_code ec;
     if (!std::filesystem::is_directory(folder, ec))
-        throw Error("Priečinok " + folder.string() + " neexistuje.", file);
+        throw Error(fmt::format(fault::no_folder, folder.string()), file);
 
     pugi::xml_node wb = impl.workbook_doc.document_element();
     pugi::xml_node types = impl.types_doc.document_element();
@@ -378,17 +392,45 @@ void Workbook::save(const std::filesystem::path& file) {
 
     std::random_device random;
     std::filesystem::path temp =
-        folder / ("~" + file.filename().string() + "." + std::to_string(random()) + ".tmp");
+        folder / (std::string(kTempPrefix) + file.filename().string() + "." +
+                  std::to_string(random()) + std::string(kTempSuffix));
     try {
         write_package(impl.package, temp);
         std::filesystem::rename(temp, file);
     } catch (const std::filesystem::filesystem_error& e) {
         std::filesystem::remove(temp, ec);
-        throw Error("Súbor sa nepodarilo uložiť (" + e.code().message() + ").", file);
+        throw Error(fmt::format(fault::save_failed, fault::system_reason(e.code().value())), file);
     } catch (const Error& e) {
         std::filesystem::remove(temp, ec);
         throw Error(e.what(), file);
     }
+}
+
+bool is_save_temporary(std::string_view name) {
+    auto ends_with = [&](std::string_view tail) {
+        return name.size() >= tail.size() &&
+               std::equal(tail.begin(), tail.end(), name.end() - static_cast<long>(tail.size()),
+                          [](char a, char b) {
+                              return std::tolower(static_cast<unsigned char>(a)) ==
+                                     std::tolower(static_cast<unsigned char>(b));
+                          });
+    };
+    // libzip writes the package to a name of its own beside it first: ".tmp" and six more.
+    if (name.size() > 7 && name[name.size() - 7] == '.' &&
+        std::all_of(name.end() - 6, name.end(),
+                    [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }))
+        name.remove_suffix(7);
+    if (!name.starts_with(kTempPrefix) || !ends_with(kTempSuffix)) return false;
+    name.remove_prefix(kTempPrefix.size());
+    name.remove_suffix(kTempSuffix.size());
+    std::size_t digits = 0;
+    while (digits < name.size() && name[name.size() - 1 - digits] >= '0' &&
+           name[name.size() - 1 - digits] <= '9')
+        ++digits;
+    if (digits == 0 || digits > 10) return false;
+    name.remove_suffix(digits);
+    return ends_with("." + std::string(kWorkbookSuffix) + ".") &&
+           name.size() > kWorkbookSuffix.size() + 2;
 }
 
 }  // namespace platform::sheet

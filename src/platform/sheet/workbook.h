@@ -113,6 +113,7 @@ class Sheet {
     Sheet(WorkbookImpl& book, std::string name, std::string part);
     SheetData& data();
     const SheetData& data() const;
+    void check_references(const SheetData& d) const;
     void set_name(std::string name) { name_ = std::move(name); }
 
     WorkbookImpl* book_;
@@ -154,5 +155,10 @@ class Workbook {
     Workbook();
     std::unique_ptr<WorkbookImpl> impl_;
 };
+
+// Whether name is one save() gives its temporary file ("~X.xlsm.123.tmp", and the one libzip
+// writes that from, "~X.xlsm.123.tmp.Ab12Cd"), so that one left by a killed run can be told from
+// other files.
+bool is_save_temporary(std::string_view name);
 
 }  // namespace platform::sheet

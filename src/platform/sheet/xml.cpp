@@ -1,6 +1,10 @@
+#include <fmt/format.h>
+
+#include <cctype>
 #include <charconv>
 #include <cstdio>
 
+#include "platform/sheet/faults.h"
 #include "platform/sheet/internal.h"
 
 namespace platform::sheet::detail {
@@ -102,7 +106,7 @@ struct StringWriter : pugi::xml_writer {
 void parse_xml(pugi::xml_document& doc, const std::string& text, const std::string& part) {
     pugi::xml_parse_result result =
         doc.load_buffer(text.data(), text.size(), kParseFlags, pugi::encoding_utf8);
-    if (!result) throw Error("Časť " + part + " zošita je poškodená: " + result.description());
+    if (!result) throw Error(fmt::format(fault::bad_part, part, result.offset));
 }
 
 std::string to_string(const pugi::xml_document& doc) {
@@ -121,9 +125,29 @@ std::string to_string(pugi::xml_node node) {
     return out;
 }
 
+namespace {
+
+// "_x" four hex digits "_": what a reader of a cell's text takes for an escaped character.
+bool looks_escaped(std::string_view text, size_t at) {
+    if (text.size() - at < 7 || text[at] != '_' || text[at + 1] != 'x' || text[at + 6] != '_')
+        return false;
+    for (size_t k = at + 2; k < at + 6; ++k)
+        if (!std::isxdigit(static_cast<unsigned char>(text[k]))) return false;
+    return true;
+}
+
+}  // namespace
+
 void append_escaped(std::string& out, std::string_view text, bool attribute) {
-    for (char ch : text) {
+    for (size_t at = 0; at < text.size(); ++at) {
+        const char ch = text[at];
         auto c = static_cast<unsigned char>(ch);
+        // A literal escape-like text keeps its underscore as the escape of an underscore, so
+        // that it reads back as written.
+        if (!attribute && ch == '_' && looks_escaped(text, at)) {
+            out += "_x005F_";
+            continue;
+        }
         switch (ch) {
             case '&':
                 out += "&amp;";
@@ -141,7 +165,8 @@ void append_escaped(std::string& out, std::string_view text, bool attribute) {
                     out += ch;
                 break;
             default:
-                if (c < 0x20 && ch != '\t' && ch != '\n' && ch != '\r') {
+                // A CR in text would come back as a line feed from any XML reader.
+                if (c < 0x20 && ch != '\t' && ch != '\n' && (ch != '\r' || !attribute)) {
                     // Not allowed in XML 1.0; the workbook escape form.
                     char buf[10];
                     std::snprintf(buf, sizeof buf, "_x%04X_", c);

@@ -15,7 +15,77 @@ namespace platform::table::detail {
 namespace {
 
 const char* converter_name(CodePage code_page) {
-    return code_page == CodePage::cp852 ? "ibm-852" : "windows-1250";
+    switch (code_page) {
+        case CodePage::cp1250:
+            return "windows-1250";
+        case CodePage::cp852:
+            return "ibm-852";
+        case CodePage::cp437:
+            return "ibm-437";
+        case CodePage::cp737:
+            return "ibm-737";
+        case CodePage::cp850:
+            return "ibm-850";
+        case CodePage::cp857:
+            return "ibm-857";
+        case CodePage::cp860:
+            return "ibm-860";
+        case CodePage::cp861:
+            return "ibm-861";
+        case CodePage::cp863:
+            return "ibm-863";
+        case CodePage::cp865:
+            return "ibm-865";
+        case CodePage::cp866:
+            return "ibm-866";
+        case CodePage::cp874:
+            return "windows-874";
+        case CodePage::cp1251:
+            return "windows-1251";
+        case CodePage::cp1252:
+            return "windows-1252";
+        case CodePage::cp1253:
+            return "windows-1253";
+        case CodePage::cp1254:
+            return "windows-1254";
+        case CodePage::cp1257:
+            return "windows-1257";
+        case CodePage::mac_roman:
+            return "macos-0_2-10.2";
+        case CodePage::mac_greek:
+            return "macos-6_2-10.4";
+        case CodePage::mac_cyrillic:
+            return "macos-7_3-10.2";
+        case CodePage::mac_central_european:
+            return "macos-29-10.2";
+    }
+    return "";
+}
+
+constexpr CodePage every_code_page[] = {
+    CodePage::cp1250,    CodePage::cp852,        CodePage::cp437,
+    CodePage::cp737,     CodePage::cp850,        CodePage::cp857,
+    CodePage::cp860,     CodePage::cp861,        CodePage::cp863,
+    CodePage::cp865,     CodePage::cp866,        CodePage::cp874,
+    CodePage::cp1251,    CodePage::cp1252,       CodePage::cp1253,
+    CodePage::cp1254,    CodePage::cp1257,       CodePage::mac_roman,
+    CodePage::mac_greek, CodePage::mac_cyrillic, CodePage::mac_central_european,
+};
+
+// Every code page ICU can convert, built once; a lookup costs no lock while tables are read on
+// several threads.
+const std::vector<std::pair<CodePage, Codec>>& codecs() {
+    static const std::vector<std::pair<CodePage, Codec>> all = [] {
+        std::vector<std::pair<CodePage, Codec>> built;
+        for (CodePage cp : every_code_page) {
+            try {
+                built.emplace_back(cp, Codec(cp));
+            } catch (const std::runtime_error&) {
+            }
+        }
+        return built;
+    }();
+    return all;
 }
 
 // Decodes one UTF-8 sequence at s[i]; advances i. Returns an invalid code point on a malformed one.
@@ -76,9 +146,14 @@ Codec::Codec(CodePage code_page) {
 }
 
 const Codec& Codec::get(CodePage code_page) {
-    static const Codec cp1250(CodePage::cp1250);
-    static const Codec cp852(CodePage::cp852);
-    return code_page == CodePage::cp852 ? cp852 : cp1250;
+    for (const auto& [cp, codec] : codecs())
+        if (cp == code_page) return codec;
+    throw std::runtime_error(fmt::format(fault::no_converter, static_cast<int>(code_page)));
+}
+
+bool Codec::has(CodePage code_page) {
+    const auto& all = codecs();
+    return std::any_of(all.begin(), all.end(), [&](const auto& c) { return c.first == code_page; });
 }
 
 bool Codec::decode(std::string_view bytes, std::string& out) const {

@@ -1,10 +1,12 @@
 #include "platform/table/dbf.h"
 
 #include <fmt/format.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -92,22 +94,48 @@ std::string_view trim_blanks(std::string_view s) {
     return s;
 }
 
+// One sign at most, digits with at most one point, an exponent: nothing else is a number
+// ("nan", "inf" and "+-1" are texts from_chars would take).
+bool is_number_text(std::string_view s) {
+    std::size_t i = 0, digits = 0;
+    auto run_of_digits = [&] {
+        std::size_t n = 0;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++n;
+        return n;
+    };
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    digits += run_of_digits();
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        digits += run_of_digits();
+    }
+    if (digits == 0) return false;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+        if (run_of_digits() == 0) return false;
+    }
+    return i == s.size();
+}
+
 // A number as dBase stores it in text; false when it is not one.
 bool parse_number(std::string_view s, double& d) {
     s = trim_blanks(s);
+    if (!is_number_text(s)) return false;
     if (!s.empty() && s.front() == '+') s.remove_prefix(1);
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), d);
     return ec == std::errc{} && p == s.data() + s.size();
 }
 bool parse_integer(std::string_view s, std::int64_t& i) {
     s = trim_blanks(s);
+    if (!is_number_text(s)) return false;
     if (!s.empty() && s.front() == '+') s.remove_prefix(1);
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), i);
     return ec == std::errc{} && p == s.data() + s.size();
 }
 
-const char* code_page_name(CodePage cp) {
-    return cp == CodePage::cp852 ? "852" : "1250";
+std::string code_page_name(CodePage cp) {
+    return std::to_string(static_cast<int>(cp));
 }
 
 // A cell's fault as the user reads it; the code-page faults name the code page.
@@ -116,6 +144,8 @@ std::string cell_fault(const char* fault, CodePage cp) {
         return fmt::format(fmt::runtime(fault), code_page_name(cp));
     return fault;
 }
+
+bool put_number_text(char* out, const FieldDef& f, const detail::Cell& c);
 
 struct Field {
     FieldDef def;
@@ -180,7 +210,10 @@ bool width_fits(const FieldDef& f) {
     }
 }
 
-Header parse_header(const std::filesystem::path& file, std::string_view bytes) {
+// The header from the file's first bytes (all of them, or at least as many as the header
+// holds), checked against the file's size and its last byte.
+Header parse_header(const std::filesystem::path& file, std::string_view bytes,
+                    std::uint64_t file_size, char last_byte) {
     if (bytes.size() < header_size) throw TableError(file, fault::shorter_than_header);
     Header h;
     const char* p = bytes.data();
@@ -188,18 +221,16 @@ Header parse_header(const std::filesystem::path& file, std::string_view bytes) {
     if (std::find(std::begin(known_versions), std::end(known_versions), h.version) ==
         std::end(known_versions))
         throw TableError(file, fmt::format(fault::unknown_version, h.version));
-    switch (static_cast<std::uint8_t>(p[off_language_driver])) {
-        case driver_852:
-            h.code_page = CodePage::cp852;
-            break;
-        case driver_1250:
-        case driver_none:
-            h.code_page = CodePage::cp1250;
-            break;
-        default:
-            throw TableError(file, fmt::format(fault::unknown_code_page,
-                                               static_cast<std::uint8_t>(p[off_language_driver])));
-    }
+    const auto driver = static_cast<std::uint8_t>(p[off_language_driver]);
+    const auto* known = std::find_if(std::begin(language_drivers), std::end(language_drivers),
+                                     [&](const LanguageDriver& d) { return d.byte == driver; });
+    if (driver == driver_none)
+        h.code_page = CodePage::cp1250;
+    else if (known != std::end(language_drivers) &&
+             Codec::has(static_cast<CodePage>(known->code_page)))
+        h.code_page = static_cast<CodePage>(known->code_page);
+    else
+        throw TableError(file, fmt::format(fault::unknown_code_page, driver));
     h.count = get_u32(p + off_record_count);
     h.header_length = get_u16(p + off_header_length);
     h.record_length = get_u16(p + off_record_length);
@@ -240,6 +271,16 @@ Header parse_header(const std::filesystem::path& file, std::string_view bytes) {
         if (!width_fits(f.def))
             throw TableError(file, fmt::format(fault::impossible_width, f.def.name, f.def.type,
                                                f.def.width, f.def.decimals));
+        // Names compare as the workspace's columns do: without regard to ASCII case.
+        const auto same_name = [&](const Field& g) {
+            return std::equal(g.def.name.begin(), g.def.name.end(), f.def.name.begin(),
+                              f.def.name.end(), [](char a, char b) {
+                                  return std::tolower(static_cast<unsigned char>(a)) ==
+                                         std::tolower(static_cast<unsigned char>(b));
+                              });
+        };
+        if (std::any_of(h.fields.begin(), h.fields.end(), same_name))
+            throw TableError(file, fmt::format(fault::doubled_field, f.def.name));
         if (has_backlink(h.version) && (f.flags & flag_nullable)) f.null_bit = null_bits++;
         h.defs.push_back(f.def);
         h.fields.push_back(std::move(f));
@@ -253,12 +294,32 @@ Header parse_header(const std::filesystem::path& file, std::string_view bytes) {
         throw TableError(file, fmt::format(fault::record_length_mismatch, h.record_length, offset));
     if (null_bits > 0 && (!h.null_flags || h.null_flags->def.width * 8 < null_bits))
         throw TableError(file, fault::no_room_for_null_flags);
-    const std::size_t body = bytes.size() - std::min(bytes.size(), h.header_length);
-    if (bytes.size() < h.header_length ||
-        body / h.record_length < static_cast<std::size_t>(h.count))
-        throw TableError(file,
-                         fmt::format(fault::records_missing, h.count, body / h.record_length));
+    // The file is the header, the counted records and at most the end mark; anything else means
+    // the header does not describe the file, and reading or compacting it would lose records.
+    const std::uint64_t body = file_size - std::min<std::uint64_t>(file_size, h.header_length);
+    const std::uint64_t whole = body / h.record_length;
+    const std::uint64_t rest = body % h.record_length;
+    const auto count = static_cast<std::uint64_t>(h.count);
+    if (file_size < h.header_length || whole < count)
+        throw TableError(file, fmt::format(fault::records_missing, h.count, whole));
+    const bool marked = last_byte == end_of_file;
+    if (body != count * h.record_length && !(body == count * h.record_length + 1 && marked)) {
+        if (rest == 0 || (rest == 1 && marked))
+            throw TableError(file, fmt::format(fault::records_beyond_count, h.count, whole));
+        throw TableError(file, fmt::format(fault::size_mismatch, file_size,
+                                           h.header_length + count * h.record_length + 1));
+    }
+    // A header length off by the end mark's byte still fits the size; the first record shows it.
+    if (count > 0 && bytes.size() > h.header_length) {
+        const char flag = bytes[h.header_length];
+        if (flag != record_live && flag != record_deleted)
+            throw TableError(file, fmt::format(fault::bad_deletion_flag, 1));
+    }
     return h;
+}
+
+Header parse_header(const std::filesystem::path& file, std::string_view bytes) {
+    return parse_header(file, bytes, bytes.size(), bytes.empty() ? '\0' : bytes.back());
 }
 
 std::string format_time(std::int64_t day, std::int64_t ms) {
@@ -309,6 +370,11 @@ const char* parse_cell(const Field& f, const char* raw, const Codec& codec, Valu
                     out = static_cast<std::int64_t>(d);
                 else
                     out = d;
+                // A value its own field cannot hold once written in the field's form ("12345"
+                // in N(5,2), "1e9" in N(5,0)) would fail only in a copy, far from its record.
+                char rewritten[max_numeric_width];
+                if (!put_number_text(rewritten, f.def, detail::Cell::of(out)))
+                    return fault::number_too_wide;
             } else {
                 return fault::bad_number;
             }
@@ -482,7 +548,9 @@ DbfData read_dbf(const std::filesystem::path& file) {
 namespace {
 
 std::uint8_t driver_of(CodePage cp) {
-    return cp == CodePage::cp852 ? driver_852 : driver_1250;
+    for (const LanguageDriver& d : language_drivers)
+        if (d.code_page == static_cast<std::uint16_t>(cp)) return d.byte;
+    return driver_1250;
 }
 
 bool is_ascii_name(std::string_view name) {
@@ -786,9 +854,15 @@ void DbfEncoder::finish() {
 AtomicFile::AtomicFile(std::filesystem::path target) : target_(std::move(target)) {
     std::random_device rd;
     temp_ = target_;
-    temp_ += fmt::format(".{:08x}.tmp", rd());
+    temp_ += fmt::format(".{:08x}{}", rd(), temp_suffix);
     file_ = std::fopen(temp_.c_str(), "wb");
-    if (!file_) throw TableError(target_, fmt::format(fault::cannot_create, errno_reason()));
+    if (!file_) {
+        // The folder refuses the file, not the file that may well exist: name the folder.
+        if (errno == EACCES || errno == EROFS || errno == EPERM)
+            throw TableError(target_, fmt::format(fault::folder_not_writable,
+                                                  target_.parent_path().string(), errno_reason()));
+        throw TableError(target_, fmt::format(fault::cannot_create, errno_reason()));
+    }
 }
 
 AtomicFile::~AtomicFile() {
@@ -803,6 +877,15 @@ void AtomicFile::patch(long offset, std::string_view bytes) {
     if (std::fseek(file_, offset, SEEK_SET) != 0) fail_write();
     write(bytes);
     std::fseek(file_, 0, SEEK_END);
+}
+
+void AtomicFile::keep_attributes(unsigned mode, unsigned owner, unsigned group) {
+    const int fd = fileno(file_);
+    // Only the owner (or the superuser) may give the file away; anyone else keeps their own.
+    if (::fchown(fd, owner, group) != 0 && ::geteuid() == 0)
+        throw TableError(target_, fmt::format(fault::cannot_keep_owner, errno_reason()));
+    if (::fchmod(fd, mode & 07777) != 0)
+        throw TableError(target_, fmt::format(fault::cannot_keep_owner, errno_reason()));
 }
 
 void AtomicFile::flush() {
@@ -898,9 +981,64 @@ void write_dbf(const std::filesystem::path& file, const DbfData& data) {
     detail::write_file_atomically(file, encoder.bytes());
 }
 
-bool compact_dbf(const std::filesystem::path& file, const CompactHook& hook) {
+bool can_encode(std::string_view utf8, CodePage code_page) {
+    std::string scratch;
+    return Codec::get(code_page).encode(utf8, scratch);
+}
+
+bool is_temporary_file(std::string_view name) {
+    auto ends_with = [&](std::string_view tail) {
+        return name.size() >= tail.size() &&
+               std::equal(tail.begin(), tail.end(), name.end() - static_cast<long>(tail.size()),
+                          [](char a, char b) {
+                              return std::tolower(static_cast<unsigned char>(a)) ==
+                                     std::tolower(static_cast<unsigned char>(b));
+                          });
+    };
+    constexpr std::size_t digits = 8;
+    if (!ends_with(temp_suffix)) return false;
+    name.remove_suffix(temp_suffix.size());
+    if (name.size() < digits + 1) return false;
+    const std::string_view random = name.substr(name.size() - digits);
+    if (!std::all_of(random.begin(), random.end(),
+                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }))
+        return false;
+    name.remove_suffix(digits);
+    if (name.back() != '.') return false;
+    name.remove_suffix(1);
+    return name.size() > dbf_suffix.size() && ends_with(dbf_suffix);
+}
+
+void check_dbf(const std::filesystem::path& file) {
+    std::FILE* f = std::fopen(file.c_str(), "rb");
+    if (!f) throw TableError(file, fmt::format(fault::cannot_open, errno_reason()));
+    struct Closer {
+        std::FILE* f;
+        ~Closer() { std::fclose(f); }
+    } closer{f};
+    // The longest header a 16-bit length can give.
+    std::string head(0x10000, '\0');
+    head.resize(std::fread(head.data(), 1, head.size(), f));
+    if (std::ferror(f)) throw TableError(file, fmt::format(fault::cannot_read, errno_reason()));
+    std::uint64_t size = head.size();
+    char last = head.empty() ? '\0' : head.back();
+    if (head.size() == 0x10000) {
+        if (std::fseek(f, -1, SEEK_END) != 0 || std::fread(&last, 1, 1, f) != 1)
+            throw TableError(file, fmt::format(fault::cannot_read, errno_reason()));
+        const long end = std::ftell(f);
+        if (end < 0) throw TableError(file, fmt::format(fault::cannot_read, errno_reason()));
+        size = static_cast<std::uint64_t>(end);
+    }
+    parse_header(file, head, size, last);
+}
+
+bool compact_dbf(const std::filesystem::path& given, const CompactHook& hook) {
+    // A link is compacted at its target, so the link stays a link.
+    std::error_code ec;
+    const std::filesystem::path file = std::filesystem::canonical(given, ec);
+    if (ec) throw TableError(given, fmt::format(fault::cannot_open, fault::system_reason(ec)));
     const std::string bytes = read_whole(file);
-    const Header h = parse_header(file, bytes);
+    const Header h = parse_header(given, bytes);
     const char* body = bytes.data() + h.header_length;
     std::vector<std::int64_t> live;
     live.reserve(static_cast<std::size_t>(h.count));
@@ -909,9 +1047,16 @@ bool compact_dbf(const std::filesystem::path& file, const CompactHook& hook) {
         if (flag == record_live)
             live.push_back(i);
         else if (flag != record_deleted)
-            throw TableError(file, fmt::format(fault::bad_deletion_flag, i + 1));
+            throw TableError(given, fmt::format(fault::bad_deletion_flag, i + 1));
     }
     if (static_cast<std::int64_t>(live.size()) == h.count) return false;
+
+    // A file nobody may write is the owner's decision, whoever runs the program.
+    struct stat original {};
+    if (::stat(file.c_str(), &original) != 0)
+        throw TableError(given, fmt::format(fault::cannot_read, errno_reason()));
+    if ((original.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        throw TableError(given, fault::read_only_input);
 
     std::string out(bytes.data(), h.header_length);
     put_u32(out.data() + off_record_count, static_cast<std::uint32_t>(live.size()));
@@ -921,6 +1066,7 @@ bool compact_dbf(const std::filesystem::path& file, const CompactHook& hook) {
     out.push_back(end_of_file);
 
     detail::AtomicFile target(file);
+    target.keep_attributes(original.st_mode, original.st_uid, original.st_gid);
     auto step = [&](CompactStep s) {
         if (hook) hook(s);
     };

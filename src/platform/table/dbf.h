@@ -19,13 +19,40 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/table/value.h"
 
 namespace platform::table {
 
-enum class CodePage { cp1250, cp852 };
+// The single-byte code pages of the language-driver bytes, by their numbers.
+enum class CodePage : std::uint16_t {
+    cp1250 = 1250,
+    cp852 = 852,
+    cp437 = 437,
+    cp737 = 737,
+    cp850 = 850,
+    cp857 = 857,
+    cp860 = 860,
+    cp861 = 861,
+    cp863 = 863,
+    cp865 = 865,
+    cp866 = 866,
+    cp874 = 874,
+    cp1251 = 1251,
+    cp1252 = 1252,
+    cp1253 = 1253,
+    cp1254 = 1254,
+    cp1257 = 1257,
+    mac_roman = 10000,
+    mac_greek = 10006,
+    mac_cyrillic = 10007,
+    mac_central_european = 10029,
+};
+
+// Whether a UTF-8 text can be written in a code page.
+bool can_encode(std::string_view utf8, CodePage code_page);
 
 struct FieldDef {
     std::string name;
@@ -113,8 +140,18 @@ class DbfWriter {
 enum class CompactStep { write, flush, rename };
 using CompactHook = std::function<void(CompactStep)>;
 
+// Whether name is one the writers give a temporary .dbf file ("X.dbf.0123abcd.tmp"), so that one
+// left by a killed run can be told from other files.
+bool is_temporary_file(std::string_view name);
+
+// Reads only the header and the file's size: throws the TableError read_dbf would give for a
+// header that does not describe the file.
+void check_dbf(const std::filesystem::path& file);
+
 // Drops the records marked deleted. Returns true when the file was rewritten; a table without
 // deleted records is not touched. Throws TableError on a fault, leaving the original whole.
+// A file whose mode grants no write permission is refused; a link is compacted at its target;
+// the new file keeps the mode and owner of the old one.
 bool compact_dbf(const std::filesystem::path& file, const CompactHook& hook = {});
 
 }  // namespace platform::table

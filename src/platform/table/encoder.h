@@ -71,6 +71,8 @@ class AtomicFile {
 
     void write(std::string_view bytes);
     void patch(long offset, std::string_view bytes);
+    // The mode and owner the file gets in place of the creator's defaults.
+    void keep_attributes(unsigned mode, unsigned owner, unsigned group);
     void flush();  // to disk
     void commit();
     void discard() noexcept;

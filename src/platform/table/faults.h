@@ -27,6 +27,12 @@ inline constexpr const char* no_room_for_null_flags =
     "príznaky prázdnych hodnôt nemajú miesto pre všetky polia, ktoré môžu byť prázdne";
 inline constexpr const char* records_missing =
     "súbor je skrátený: počet záznamov v hlavičke je {}, v súbore {}";
+inline constexpr const char* records_beyond_count =
+    "hlavička nezodpovedá súboru: počet záznamov v hlavičke je {}, v súbore {}";
+inline constexpr const char* size_mismatch =
+    "hlavička nezodpovedá súboru: dĺžka súboru je {} bajtov, podľa hlavičky má byť {}";
+inline constexpr const char* doubled_field = "pole {} je v súbore dvakrát";
+inline constexpr const char* missing_field = "v súbore chýba pole {}";
 inline constexpr const char* bad_deletion_flag = "záznam {}: neplatný príznak zmazania";
 inline constexpr const char* bad_cell = "záznam {}, pole {}: {}";
 
@@ -46,9 +52,14 @@ inline constexpr const char* bad_value = "záznam {}, pole {}: {} (hodnota „{}
 
 // Writing a file.
 inline constexpr const char* cannot_create = "súbor sa nedá vytvoriť: {}";
+inline constexpr const char* folder_not_writable = "do priečinka {} sa nedá zapisovať: {}";
 inline constexpr const char* cannot_write = "súbor sa nedá zapísať: {}";
 inline constexpr const char* cannot_flush = "súbor sa nedá uložiť na disk: {}";
 inline constexpr const char* cannot_replace = "súbor sa nedá nahradiť: {}";
+inline constexpr const char* cannot_keep_owner =
+    "novému súboru sa nedajú ponechať práva a vlastník pôvodného: {}";
+inline constexpr const char* read_only_input =
+    "súbor je len na čítanie, a preto sa z neho nedajú odstrániť zmazané záznamy";
 inline constexpr const char* no_fields = "tabuľka musí mať aspoň jedno pole";
 inline constexpr const char* bad_field_name = "názov poľa „{}“ nemá 1 až {} jednoduchých znakov";
 inline constexpr const char* bad_field_def = "pole {} nemôže byť typu {}({},{})";

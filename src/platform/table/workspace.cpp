@@ -3,12 +3,19 @@
 #include <fmt/format.h>
 #include <sqlite3.h>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <future>
+#include <limits>
 #include <optional>
 #include <thread>
 
@@ -27,6 +34,16 @@ std::string lower(std::string_view s) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return r;
 }
+
+// Freed memory goes back to the system once workers or a workspace are done, rather than staying
+// with their allocator arenas for the rest of the run.
+struct ReleaseFreedMemory {
+    ~ReleaseFreedMemory() {
+#ifdef __GLIBC__
+        malloc_trim(0);
+#endif
+    }
+};
 
 TableError sql_error(sqlite3* db, std::string_view sql) {
     return TableError(fmt::format(fault::sql_failed, sqlite3_errmsg(db), sql));
@@ -383,10 +400,15 @@ Workspace::Workspace() {
 }
 
 Workspace::~Workspace() {
+    cancel_writes();
+    writer_.reset();
     sqlite3_close(db_);
+    ReleaseFreedMemory{};
 }
 
 void Workspace::replace_table(const std::string& table, Entry e) {
+    const Lock lock(mutex_);
+    ++generation_[lower(table)];
     // Named in their schema, as a database attached for loading may hold a table of that name.
     // A temporary table of the name goes first, as an unqualified name would find it first.
     Statement in_temp(db_,
@@ -530,6 +552,8 @@ void Workspace::load_dbf(const std::string& table, const std::filesystem::path& 
 
 void Workspace::load_dbfs(
     const std::vector<std::pair<std::string, std::filesystem::path>>& tables) {
+    const Lock lock(mutex_);
+    const ReleaseFreedMemory release;  // last, after the workers
     // The files are read first, each fault kept for its turn; the parts are decoded on workers
     // while this thread gathers them into the workspace in order.
     struct Source {
@@ -615,6 +639,7 @@ void Workspace::load_dbfs(
                 fmt::format("INSERT INTO main.{} SELECT * FROM main.{}", sql_name(table), loading));
             run(db_, "DROP TABLE main." + loading);
             change.commit();
+            source.reader.reset();  // the file's bytes, no longer needed
         } catch (...) {
             sqlite3_exec(db_, ("DROP TABLE IF EXISTS main." + loading).c_str(), nullptr, nullptr,
                          nullptr);
@@ -661,6 +686,8 @@ sqlite3* open_image(unsigned char* image, sqlite3_int64 size, bool writable) {
 }  // namespace
 
 void Workspace::build_tables(const std::vector<TableBuild>& builds) {
+    const Lock lock(mutex_);
+    const ReleaseFreedMemory release;  // last, after the workers
     auto named = [](const std::filesystem::path& source, const std::exception& error) {
         auto* table_error = dynamic_cast<const TableError*>(&error);
         if (table_error && (!table_error->file().empty() || source.empty())) return *table_error;
@@ -765,6 +792,7 @@ void Workspace::build_tables(const std::vector<TableBuild>& builds) {
 }
 
 void Workspace::load(const std::string& table, const DbfData& data) {
+    const Lock lock(mutex_);
     Savepoint change(db_);
     catalogue_.erase(lower(table));
     replace_table(table, {data.fields, data.code_page, data.version});
@@ -774,6 +802,7 @@ void Workspace::load(const std::string& table, const DbfData& data) {
 
 void Workspace::create_table(const std::string& table, const std::vector<FieldDef>& fields,
                              CodePage code_page) {
+    const Lock lock(mutex_);
     Savepoint change(db_);
     catalogue_.erase(lower(table));
     replace_table(table, {fields, code_page, 0x03});
@@ -781,6 +810,7 @@ void Workspace::create_table(const std::string& table, const std::vector<FieldDe
 }
 
 void Workspace::insert(const std::string& table, const std::vector<Row>& rows) {
+    const Lock lock(mutex_);
     const std::size_t width = fields(table).size();
     Savepoint change(db_);
     Statement insert(db_, insert_sql(table, width));
@@ -796,6 +826,7 @@ void Workspace::insert(const std::string& table, const std::vector<Row>& rows) {
 
 void Workspace::create_from_query(const std::string& table, const std::string& select_sql,
                                   const std::vector<Value>& params) {
+    const Lock lock(mutex_);
     Statement select(db_, select_sql);
     select.bind_all(params);
     const int n = sqlite3_column_count(select.get());
@@ -863,6 +894,7 @@ void Workspace::create_from_query(const std::string& table, const std::string& s
 }
 
 const Workspace::Entry& Workspace::entry(const std::string& table) const {
+    const Lock lock(mutex_);
     if (!has_table(table)) throw TableError(fmt::format(fault::no_table, table));
     // The columns as they are now; a table changed or made by plain SQL is described afresh.
     std::vector<std::string> columns;
@@ -910,10 +942,12 @@ const Workspace::Entry& Workspace::entry(const std::string& table) const {
 }
 
 const std::vector<FieldDef>& Workspace::fields(const std::string& table) const {
+    const Lock lock(mutex_);
     return entry(table).fields;
 }
 
 void Workspace::set_fields(const std::string& table, const std::vector<FieldDef>& fields) {
+    const Lock lock(mutex_);
     Entry& e = const_cast<Entry&>(entry(table));
     if (fields.size() != e.fields.size() ||
         !std::equal(
@@ -924,10 +958,12 @@ void Workspace::set_fields(const std::string& table, const std::vector<FieldDef>
 }
 
 CodePage Workspace::code_page(const std::string& table) const {
+    const Lock lock(mutex_);
     return entry(table).code_page;
 }
 
 bool Workspace::has_table(const std::string& table) const {
+    const Lock lock(mutex_);
     Statement s(db_,
                 "SELECT 1 FROM sqlite_schema WHERE type IN ('table', 'view') AND name = ? "
                 "COLLATE NOCASE UNION ALL SELECT 1 FROM sqlite_temp_schema WHERE type IN "
@@ -939,11 +975,14 @@ bool Workspace::has_table(const std::string& table) const {
 }
 
 void Workspace::drop(const std::string& table) {
+    const Lock lock(mutex_);
+    ++generation_[lower(table)];
     run(db_, "DROP TABLE IF EXISTS " + sql_name(table));
     catalogue_.erase(lower(table));
 }
 
 std::int64_t Workspace::count(const std::string& table) const {
+    const Lock lock(mutex_);
     if (!has_table(table)) throw TableError(fmt::format(fault::no_table, table));
     Statement s(db_, "SELECT count(*) FROM " + sql_name(table));
     s.step();
@@ -951,6 +990,7 @@ std::int64_t Workspace::count(const std::string& table) const {
 }
 
 std::vector<std::string> Workspace::tables() const {
+    const Lock lock(mutex_);
     std::vector<std::string> names;
     Statement s(db_,
                 "SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE "
@@ -960,6 +1000,7 @@ std::vector<std::string> Workspace::tables() const {
 }
 
 std::vector<Row> Workspace::query(const std::string& sql, const std::vector<Value>& params) const {
+    const Lock lock(mutex_);
     Statement s(db_, sql);
     s.bind_all(params);
     const int n = sqlite3_column_count(s.get());
@@ -973,6 +1014,7 @@ std::vector<Row> Workspace::query(const std::string& sql, const std::vector<Valu
 }
 
 std::vector<std::string> Workspace::columns(const std::string& sql) const {
+    const Lock lock(mutex_);
     Statement s(db_, sql);
     std::vector<std::string> names;
     for (int i = 0; i < sqlite3_column_count(s.get()); ++i)
@@ -981,6 +1023,7 @@ std::vector<std::string> Workspace::columns(const std::string& sql) const {
 }
 
 void Workspace::exec(const std::string& sql, const std::vector<Value>& params) {
+    const Lock lock(mutex_);
     std::string_view rest = sql;
     int statements = 0;
     while (!rest.empty()) {
@@ -997,6 +1040,7 @@ void Workspace::exec(const std::string& sql, const std::vector<Value>& params) {
 }
 
 DbfData Workspace::data(const std::string& table) const {
+    const Lock lock(mutex_);
     const Entry& e = entry(table);
     DbfData d;
     d.version = e.version == 0x30 || e.version == 0x31 ? e.version : 0x03;
@@ -1019,6 +1063,7 @@ constexpr std::size_t write_part_bytes = 512 * 1024;
 
 void Workspace::write_dbfs(
     const std::vector<std::pair<std::string, std::filesystem::path>>& tables) const {
+    const Lock lock(mutex_);
     struct Part {
         std::optional<std::pair<std::int64_t, std::int64_t>> rowids;  // none: every row
         std::uint32_t rows_before = 0;
@@ -1203,6 +1248,206 @@ void Workspace::write_dbfs(
         if (job.settled.wait_for(std::chrono::seconds(0)) != std::future_status::ready) break;
         job.settled.get();
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Writing in the background
+
+namespace {
+
+// Records read from the connection at a time: short enough that the owner of the workspace
+// hardly waits for the writer, long enough that the statement's start costs little.
+constexpr int background_chunk_rows = 256;
+
+}  // namespace
+
+struct Workspace::Writer {
+    struct Job {
+        std::string table;
+        std::filesystem::path file;
+        std::vector<FieldDef> fields;
+        CodePage code_page = CodePage::cp1250;
+        std::uint8_t version = 0x03;
+        std::string rowid;  // a name of the rowid the table's columns leave free
+        std::uint64_t generation = 0;
+    };
+
+    explicit Writer(Workspace& ws) : ws(ws), thread([this] { run(); }) {}
+    ~Writer() {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stop = true;
+            cancel = true;
+        }
+        wake.notify_all();
+        thread.join();
+    }
+
+    void add(std::vector<Job> jobs) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            for (Job& job : jobs) queue.push_back(std::move(job));
+        }
+        wake.notify_all();
+    }
+
+    // Waits until the queue is empty and nothing is being written.
+    void wait() {
+        std::unique_lock<std::mutex> lock(mutex);
+        idle.wait(lock, [&] { return queue.empty() && !busy; });
+    }
+
+    std::exception_ptr take_failure() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return std::exchange(failure, nullptr);
+    }
+
+    void cancel_all() {
+        std::unique_lock<std::mutex> lock(mutex);
+        queue.clear();
+        cancel = true;
+        idle.wait(lock, [&] { return !busy; });
+        cancel = false;
+        failure = nullptr;
+    }
+
+  private:
+    void run() {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            wake.wait(lock, [&] { return stop || !queue.empty(); });
+            if (stop) return;
+            Job job = std::move(queue.front());
+            queue.pop_front();
+            busy = true;
+            lock.unlock();
+            std::exception_ptr fault;
+            try {
+                write(job);
+            } catch (...) {
+                fault = std::current_exception();
+            }
+            lock.lock();
+            busy = false;
+            if (fault && !cancel) {
+                if (!failure) failure = fault;
+                queue.clear();  // as write_dbfs leaves the later files unwritten
+            }
+            idle.notify_all();
+        }
+    }
+
+    bool cancelled() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return cancel;
+    }
+
+    // False when the table is no longer the one queued.
+    bool current(const Job& job) const {
+        auto it = ws.generation_.find(lower(job.table));
+        return it != ws.generation_.end() && it->second == job.generation;
+    }
+
+    void write(const Job& job) {
+        detail::AtomicFile out(job.file);
+        detail::DbfEncoder encoder(job.file, job.fields, job.code_page, job.version);
+        const std::string sql = fmt::format(
+            "SELECT {0}, {1} FROM {2} WHERE {0} > ? ORDER BY {0} LIMIT {3}", sql_name(job.rowid),
+            column_list(job.fields), sql_name(job.table), background_chunk_rows);
+        std::vector<detail::Cell> cells(job.fields.size());
+        std::int64_t last = std::numeric_limits<std::int64_t>::min();
+        for (bool more = true; more;) {
+            if (cancelled()) return;  // the file is discarded
+            {
+                const Lock lock(ws.mutex_);
+                if (!current(job)) return;
+                Statement select(ws.db_, sql);
+                sqlite3_bind_int64(select.get(), 1, last);
+                int rows = 0;
+                try {
+                    while (select.step()) {
+                        last = sqlite3_column_int64(select.get(), 0);
+                        for (std::size_t i = 0; i < cells.size(); ++i)
+                            cells[i] = column_cell(select.get(), static_cast<int>(i) + 1);
+                        encoder.add(cells.data(), cells.size());
+                        ++rows;
+                    }
+                } catch (const TableError& error) {
+                    if (!error.file().empty()) throw;
+                    throw TableError(job.file, error.fault());
+                }
+                more = rows == background_chunk_rows;
+            }
+            if (encoder.bytes().size() >= (1u << 20) || !more) out.write(encoder.take_bytes());
+        }
+        const std::uint32_t count = encoder.count();
+        encoder.finish();
+        out.write(encoder.take_bytes());
+        char stored[4];
+        for (int i = 0; i < 4; ++i) stored[i] = static_cast<char>((count >> (8 * i)) & 0xFF);
+        out.patch(4, std::string_view(stored, 4));
+        out.flush();
+        if (cancelled()) return;
+        out.commit();
+    }
+
+    Workspace& ws;
+    std::mutex mutex;
+    std::condition_variable wake, idle;
+    std::deque<Job> queue;
+    std::exception_ptr failure;
+    bool busy = false, cancel = false, stop = false;
+    std::thread thread;  // last: starts once the rest is there
+};
+
+void Workspace::write_dbfs_in_background(
+    const std::vector<std::pair<std::string, std::filesystem::path>>& tables) {
+    if (writer_)
+        if (std::exception_ptr failure = writer_->take_failure()) std::rethrow_exception(failure);
+    std::vector<Writer::Job> jobs;
+    {
+        const Lock lock(mutex_);
+        for (const auto& [table, file] : tables) {
+            const Entry& e = entry(table);  // a missing table fails here, as write_dbfs does
+            Writer::Job job;
+            job.table = table;
+            job.file = file;
+            job.fields = e.fields;
+            job.code_page = e.code_page;
+            job.version = e.version == 0x30 || e.version == 0x31 ? e.version : 0x03;
+            for (const char* name : {"rowid", "_rowid_", "oid"})
+                if (std::none_of(e.fields.begin(), e.fields.end(),
+                                 [&](const FieldDef& f) { return lower(f.name) == name; })) {
+                    job.rowid = name;
+                    break;
+                }
+            Statement in_main(db_,
+                              "SELECT 1 FROM main.sqlite_schema WHERE type = 'table' AND name = ? "
+                              "COLLATE NOCASE");
+            const Value name = table;
+            in_main.bind(1, name);
+            // A view, or a table whose columns take every name of the rowid, is written here.
+            if (!in_main.step() || job.rowid.empty()) {
+                write_dbfs({{table, file}});
+                continue;
+            }
+            job.generation = generation_[lower(table)];
+            jobs.push_back(std::move(job));
+        }
+    }
+    if (jobs.empty()) return;
+    if (!writer_) writer_ = std::make_unique<Writer>(*this);
+    writer_->add(std::move(jobs));
+}
+
+void Workspace::settle_writes() {
+    if (!writer_) return;
+    writer_->wait();
+    if (std::exception_ptr failure = writer_->take_failure()) std::rethrow_exception(failure);
+}
+
+void Workspace::cancel_writes() noexcept {
+    if (writer_) writer_->cancel_all();
 }
 
 std::string join_select_list(const Workspace& ws, const std::vector<JoinSource>& sources) {

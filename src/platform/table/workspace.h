@@ -22,6 +22,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -73,6 +75,18 @@ class Workspace {
     // Writes each table as write_dbf does, in order; a file is written to disk while the next
     // table is encoded. Stops at the first failure, leaving the later files unwritten.
     void write_dbfs(const std::vector<std::pair<std::string, std::filesystem::path>>& tables) const;
+    // Writes each table as write_dbfs does, but on a thread of the workspace's own, a few hundred
+    // records at a time between the caller's own uses of the workspace, so the caller goes on at
+    // once. A table replaced or dropped before its file is complete is not written (its newer
+    // content is its maker's to write); a table queued must not be changed in place (INSERT,
+    // UPDATE) until it is written. A failure drops the files queued after it and is thrown by
+    // the next call of this or of settle_writes().
+    void write_dbfs_in_background(
+        const std::vector<std::pair<std::string, std::filesystem::path>>& tables);
+    // Waits until every queued file is in place; throws the first failure.
+    void settle_writes();
+    // Drops the queued files; one being written is discarded. Failures are forgotten.
+    void cancel_writes() noexcept;
     DbfData data(const std::string& table) const;
 
     std::vector<Row> query(const std::string& sql, const std::vector<Value>& params = {}) const;
@@ -99,8 +113,18 @@ class Workspace {
     const Entry& entry(const std::string& table) const;
     void replace_table(const std::string& table, Entry entry);
 
+    struct Writer;
+    friend struct Writer;
+    using Lock = std::lock_guard<std::recursive_mutex>;
+
     sqlite3* db_ = nullptr;
     mutable std::map<std::string, Entry> catalogue_;  // key: lower-case table name
+    // The connection is shared with the writer's thread; every use of it holds this.
+    mutable std::recursive_mutex mutex_;
+    // Counts the replacements of each table (key: lower-case name), so the writer can tell a
+    // table from the one it was asked to write.
+    std::map<std::string, std::uint64_t> generation_;
+    std::unique_ptr<Writer> writer_;
 };
 
 // One table of a join and the name it goes by in the FROM clause.

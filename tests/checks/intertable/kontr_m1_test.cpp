@@ -24,7 +24,7 @@ constexpr const char* novo = "\"kto\" = 'NOVO'";
 
 // The reconciliations' findings of a one-school check.
 std::vector<std::string> reconciliations(CheckFixture& fx) {
-    return only(fx.check_school(), "M");
+    return of_modules(fx.check_school(), {"MEDZI15"});
 }
 
 // Sets a field in both the field-of-study record and the school total record.

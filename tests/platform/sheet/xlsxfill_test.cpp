@@ -39,6 +39,16 @@ TEST(Xlsxfill, FillsCellsFromArgumentsAndFile) {
     EXPECT_NE(status, 0);
     EXPECT_NE(message.find("Chýba"), std::string::npos) << message;
     EXPECT_FALSE(fs::exists(dir / "p.xlsm"));
+
+    std::ofstream(dir / "bad.txt") << "Data!A1=ok\nData!A2=zl\xC3\n";
+    message = run(kTool + " " + (dir / "t.xlsm").string() + " " + (dir / "q.xlsm").string() +
+                      " -f " + (dir / "bad.txt").string() + " 2>&1",
+                  &status);
+    EXPECT_NE(status, 0);
+    EXPECT_NE(message.find("Text pre bunku A2 hárka „Data“ nie je platný text UTF-8."),
+              std::string::npos)
+        << message;
+    EXPECT_FALSE(fs::exists(dir / "q.xlsm"));
     fs::remove_all(dir);
 }
 

@@ -103,6 +103,56 @@ TEST_F(SeveralTables, WrittenTogetherAsEachAlone) {
     EXPECT_EQ(read_dbf(dir / "P.dbf").records.size(), 100u);
 }
 
+// Written in the background while the workspace goes on being used: the same files, and a
+// failure named with its file and record when the writes are settled.
+TEST_F(SeveralTables, WrittenInTheBackgroundAsInTheForeground) {
+    const Tables tables = {
+        {"velke", dir / "V.dbf"}, {"male", dir / "M.dbf"}, {"pohlad", dir / "P.dbf"}};
+    ws.write_dbfs_in_background(tables);
+    for (int i = 0; i < 20; ++i)
+        ws.create_from_query("pom", "SELECT kod FROM velke WHERE pocet = ?", {std::int64_t{i}});
+    ws.settle_writes();
+    for (const auto& [table, file] : tables) {
+        ws.write_dbf(table, dir / "jeden.dbf");
+        EXPECT_EQ(read_bytes(file), read_bytes(dir / "jeden.dbf")) << table;
+    }
+
+    ws.exec("UPDATE velke SET nazov = ? WHERE rowid = 7001", {std::string(61, 'x')});
+    ws.write_dbfs_in_background({{"velke", dir / "V2.dbf"}, {"male", dir / "M2.dbf"}});
+    try {
+        ws.settle_writes();
+        ADD_FAILURE() << "no error";
+    } catch (const TableError& e) {
+        EXPECT_EQ(e.file(), dir / "V2.dbf");
+        EXPECT_EQ(e.fault().rfind("záznam 7001, pole nazov: text je dlhší ako pole", 0), 0u)
+            << e.fault();
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "V2.dbf"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "M2.dbf"));
+    EXPECT_NO_THROW(ws.settle_writes());  // told once
+}
+
+// A table replaced or dropped while its file is written never gives a part of a file, and a
+// cancel leaves no temporary file behind.
+TEST_F(SeveralTables, ReplacedOrCancelledWritesLeaveWholeFilesOnly) {
+    ws.write_dbfs_in_background({{"velke", dir / "V.dbf"}, {"male", dir / "M.dbf"}});
+    ws.create_table("velke", big_fields);
+    ws.drop("male");
+    ws.settle_writes();
+    if (std::filesystem::exists(dir / "V.dbf")) {
+        EXPECT_EQ(read_dbf(dir / "V.dbf").records.size(), static_cast<std::size_t>(big_records));
+    }
+
+    ws.load("velke", big_table());
+    ws.write_dbfs_in_background({{"velke", dir / "W.dbf"}});
+    ws.cancel_writes();
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        EXPECT_FALSE(is_temporary_file(entry.path().filename().string())) << entry.path();
+    if (std::filesystem::exists(dir / "W.dbf")) {
+        EXPECT_EQ(read_dbf(dir / "W.dbf").records.size(), static_cast<std::size_t>(big_records));
+    }
+}
+
 TEST_F(SeveralTables, FailedWriteNamesFileAndRecordAndLeavesLaterFilesUnwritten) {
     // A text far into the table no longer fits its field.
     ws.exec("UPDATE velke SET nazov = ? WHERE rowid = 7001", {std::string(61, 'x')});

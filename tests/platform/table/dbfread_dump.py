@@ -10,8 +10,20 @@ import sys
 from dbfread import DBF
 
 
+ESCAPES = {'"': '""', '\\': '\\\\', '\0': '\\0', '\n': '\\n', '\r': '\\r'}
+
+
 def quoted(s):
-    return '"' + s.replace('"', '""') + '"'
+    """Quotes as dbfdump does, escaping control characters and the backslash."""
+    out = []
+    for c in s:
+        if c in ESCAPES:
+            out.append(ESCAPES[c])
+        elif ord(c) < 0x20 or ord(c) == 0x7F:
+            out.append(f'\\x{ord(c):02X}')
+        else:
+            out.append(c)
+    return '"' + ''.join(out) + '"'
 
 
 def cell(field, value, raw, encoding):
