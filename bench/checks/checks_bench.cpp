@@ -142,7 +142,7 @@ BENCHMARK(rule_module)
 BENCHMARK(complete_batch_check)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(check_run)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(module_rules)
-    ->ArgsProduct({{0, 1, 2}, {1, 10}})
+    ->ArgsProduct({{0, 1, 2, 5}, {1, 10}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 BENCHMARK(completeness_check)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "checks/intertable/kontr_m1.h"
 #include "checks/intertable/kontr_m2.h"
 #include "checks/intertable/kontr_m3.h"
 #include "checks/intertable/kontr_m4.h"
@@ -87,7 +88,7 @@ constexpr RuleModule modules[] = {
     {"LOGIC1", "kontr_l1", nullptr, LOGIC1},           // 124 rules
     {"LOGIC2", "kontr_l2", nullptr, LOGIC2},           // 299 rules
     {"LOGIC3", "kontr_l3", nullptr, LOGIC3},           // 322 rules
-    {"MEDZI15", "kontr_m1", nullptr, nullptr},         // 49 rules
+    {"MEDZI15", "kontr_m1", nullptr, MEDZI15},         // 49 rules
     {"MEDZI7A", "kontr_m2", nullptr, MEDZI7A},         // 301 rules
     {"MEDZI7B", "kontr_m3", nullptr, MEDZI7B},         // 231 rules
     {"MEDZI8", "kontr_m4", nullptr, MEDZI8},           // 111 rules

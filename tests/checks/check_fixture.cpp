@@ -91,7 +91,8 @@ const Values header_values = {
 // The clean school's record of each part (part C: its field-of-study record).
 const std::map<std::string, Values> part_values = {
     {"bqna", {{"p0102_01", 3}, {"p0104_01", 3}, {"p0501_01", 1}}},
-    {"bqnb", {{"formas", "D"}, {"special", 0}, {"p1000_01", 1}}},
+    {"bqnb",
+     {{"formas", "D"}, {"special", 0}, {"p0901_01", 19}, {"p0910_01", 19}, {"p1000_01", 1}}},
     {"bqnc",
      {{"formas", "D"},
       {"special", 0},
@@ -114,7 +115,7 @@ const std::map<std::string, Values> part_values = {
       {"p1000_c", "3VX"},
       {"p1000_d", "1"},
       {"p1000_01", 1}}},
-    {"bqnf", {}},
+    {"bqnf", {{"p0401_01", 1}}},
 };
 
 // The clean school's own part-B record also holds one class of year 1 of kind 3VX for its pupils,
@@ -240,7 +241,17 @@ CheckFixture::CheckFixture(std::chrono::year_month_day today_date)
                         {"p1100_c", "xxx"},
                         {"p1100_d", "x"},
                         {"p1100_e", "xx"}});
-        add(table, table == "bqnb" ? clean_classes : Values{});
+        if (table != "bqnd") {
+            add(table, table == "bqnb" ? clean_classes : Values{});
+            continue;
+        }
+        // The field's 20 pupils, all new entrants, aged as the first year of its kind; records
+        // that tests add start without ages.
+        const Values aged = {{"p1207_s", 20}, {"p1225_s", 20}};
+        add(table, aged);
+        Values entrants = aged;
+        entrants["kto"] = "NOVO";
+        add(table, entrants);
     }
 }
 

@@ -48,6 +48,7 @@ void PrintTo(const Case& c, std::ostream* os) {
 
 class IdentifCase : public ::testing::TestWithParam<Case> {};
 
+// The identification findings; the later modules may find more in the same mutation.
 TEST_P(IdentifCase, FindsExactlyThis) {
     CheckFixture fx;
     GetParam().mutate(fx);
@@ -147,10 +148,10 @@ const Case cases[] = {
      [](CheckFixture& fx) { fx.set("bqnb", "formas", " "); },
      {"I00011 special=F odbor=bqn_01B riadok=FORMAS"}},
     {"NullSpecialInPartD",
-     [](CheckFixture& fx) { fx.set("bqnd", "special", Value{}); },
+     [](CheckFixture& fx) { fx.set("bqnd", "special", Value{}, "\"kto\" = 'STUD'"); },
      {"I00012 formas=D odbor=bqn_01D riadok=SPECIAL"}},
     {"UnknownCategory",
-     [](CheckFixture& fx) { fx.set("bqnd", "kto", "XXXX"); },
+     [](CheckFixture& fx) { fx.set("bqnd", "kto", "XXXX", "\"kto\" = 'STUD'"); },
      {"I00013 formas=D special=F odbor=bqn_01D riadok=XXXX"}},
     {"UnknownDisabilityOnTotalRecord",
      [](CheckFixture& fx) { fx.set("bqnc", "postih", "Q", total_record); },
@@ -280,11 +281,13 @@ const Case cases[] = {
          fx.set("bqn", "formas1", 0);
          fx.set("bqn", "formas2", 1);
          fx.set("bqn", "special", 1);
+         fx.set("bqnf", "p0401_01", 0);
      },
      {"I00041 formas=E special=T riadok=bqn_01B", "I00042 formas=E special=T riadok=bqn_01B",
       "I00043 formas=E special=T riadok=bqn_01B",
       "I00043 formas=E special=T druhst=3VX odbor=2381K00 riadok=Od.XI",
       "I00043 formas=E special=T druhst=xxx odbor=xxxxxxx riadok=Od.XI",
+      "I00043 formas=E special=T druhst=3VX riadok=Od.XII",
       "I00043 formas=E special=T druhst=3VX riadok=Od.XII",
       "I00043 formas=E special=T druhst=3VX odbor=040 Rak riadok=Od.X",
       "I00036 formas=D special=T"}},
@@ -308,13 +311,14 @@ INSTANTIATE_TEST_SUITE_P(Rules, IdentifCase, ::testing::ValuesIn(cases),
 
 TEST(Identif, EveryRecordOfEveryPartInAnotherYear) {
     CheckFixture fx(std::chrono::year{report_year + 1} / std::chrono::January / 10);
-    EXPECT_THAT(fx.check_school(),
+    EXPECT_THAT(only(fx.check_school(), "I"),
                 ElementsAreArray(sorted({
                     "I00001 odbor=bqn_01 riadok=Rok",
                     "I00001 odbor=bqn_01A riadok=Rok",
                     "I00001 formas=D special=F odbor=bqn_01B riadok=Rok",
                     "I00001 formas=D special=F druhst=3VX odbor=2381K00 riadok=Rok",
                     "I00001 formas=D special=F druhst=xxx odbor=xxxxxxx riadok=Rok",
+                    "I00001 formas=D special=F odbor=bqn_01D riadok=Rok",
                     "I00001 formas=D special=F odbor=bqn_01D riadok=Rok",
                     "I00001 formas=D special=F odbor=bqn_01E riadok=Rok",
                     "I00001 odbor=bqn_01F riadok=Rok",

@@ -182,8 +182,9 @@ const Case cases[] = {
      set("bqnb", "p0812_09", 1),
      {"S08001 formas=D special=F riadok=Stĺ. 9", "S08002 formas=D special=F riadok=R 0812"}},
     {"S09001FirstColumn", set("bqnb", "p0901_01", 1), {"S09001 formas=D special=F riadok=Stĺ. 1"}},
+    // Above the 19 pupils of column 01, so that L09001 finds it too.
     {"S09001LastColumn",
-     set("bqnb", "p0910_02", 1),
+     set("bqnb", "p0910_02", 20),
      {"S09001 formas=D special=F riadok=Stĺ. 2", "L09001 formas=D special=F riadok=R 0910"}},
 
     // Table 10: the part-B row against the sums of the list.
@@ -237,7 +238,9 @@ const Case cases[] = {
      {"S11023 formas=D special=F riadok=R 1101", "S11023 formas=D special=F riadok=R 1101"}},
 
     // Table 12.
-    {"S12001", set("bqnd", "p1201_s", 1), {"S12001 formas=D special=F druhst=3VX odbor=STUD"}},
+    {"S12001",
+     set("bqnd", "p1201_s", 1, "\"kto\" = 'STUD'"),
+     {"S12001 formas=D special=F druhst=3VX odbor=STUD"}},
     {"S12002OnACategoryRecord",
      [](CheckFixture& fx) {
          fx.add("bqnd", {{"kto", "INTG"}, {"p1224_d", 2}});

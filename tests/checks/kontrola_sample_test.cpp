@@ -127,8 +127,13 @@ TEST_F(SampleCountry, BatchCheckFindsThePlantedFaultsAndNothingElse) {
             if (code[0] == 'I') expected[school].insert(code);
     for (const char* school : {"301000003", "406000001"}) expected[school].insert("I00036");
     EXPECT_EQ(identification, expected);
-    // Every code of the written modules on its planted school, and no other.
-    EXPECT_EQ(of_built(codes_), of_built(planted));
+    // Every code of the written modules on its planted school, and no other; school by school,
+    // so that a failure names the school.
+    auto found = of_built(codes_), named = of_built(planted);
+    std::set<std::string> either;
+    for (const auto* codes : {&found, &named})
+        for (const auto& entry : *codes) either.insert(entry.first);
+    for (const std::string& school : either) EXPECT_EQ(found[school], named[school]) << school;
     // The other rule families may find more on a planted school, never on a clean one.
     for (const auto& entry : codes_) EXPECT_TRUE(planted.count(entry.first)) << entry.first;
 }

@@ -1,6 +1,8 @@
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <set>
+#include <tuple>
 
 #include <fmt/format.h>
 
@@ -106,12 +108,19 @@ TEST(RuleModules, HoldTheirRulesAndCodes) {
     };
     std::set<std::string> logic2 = code_range("L11", 1, 38);
     logic2.merge(code_range("L11", 101, 127));
+    std::set<std::string> medzi15;
+    for (auto [family, first, last] :
+         {std::tuple{"M01", 1, 5}, std::tuple{"M02", 1, 4}, std::tuple{"M04", 1, 2},
+          std::tuple{"M05", 1, 2}, std::tuple{"M05", 6, 6}, std::tuple{"M09", 1, 2},
+          std::tuple{"M10", 1, 2}, std::tuple{"M12", 1, 6}})
+        medzi15.merge(code_range(family, first, last));
     const Expected expected[] = {
         {"IDENTIF", 87, 36, {}},
         {"SUCTOVE", 265, 46, {}},
         {"LOGIC1", 124, 36, {}},
         {"LOGIC2", 299, 65, logic2},
         {"LOGIC3", 322, 11, code_range("L12", 1, 11)},
+        {"MEDZI15", 49, 24, medzi15},
         {"MEDZI7A", 301, 3, code_range("M07", 1, 3)},
         {"MEDZI7B", 231, 7, code_range("M07", 1, 7)},
         {"MEDZI8", 111, 4, code_range("M08", 1, 4)},
@@ -195,8 +204,9 @@ TEST(CheckRun, WritesCopiesAndErrorTableAndReplacesTheEarlierRun) {
     EXPECT_EQ(fx.check_school().size(), 1u);
     fx.program->workspace.settle_writes();
     for (const auto& copy : checks::check_copies()) {
-        EXPECT_EQ(fx.program->workspace.count(copy.copy),
-                  copy.working == std::string("bqnc") ? 2 : 1)
+        EXPECT_EQ(
+            fx.program->workspace.count(copy.copy),
+            copy.working == std::string("bqnc") || copy.working == std::string("bqnd") ? 2 : 1)
             << copy.copy;
         EXPECT_TRUE(std::filesystem::exists(fx.folder / copy.file)) << copy.file;
     }
@@ -231,8 +241,8 @@ TEST(CheckRun, BatchFiltersEachTableOnItsOwnCodes) {
 TEST(CheckRun, BatchKeepsFindingsOfSchoolWithoutHeader) {
     CheckFixture fx;
     fx.remove("bqn");
-    fx.set("bqnd", "kto", "XXXX");
-    EXPECT_THAT(fx.check_batch(),
+    fx.set("bqnd", "kto", "XXXX", "\"kto\" = 'STUD'");
+    EXPECT_THAT(only(fx.check_batch(), "I"),
                 ElementsAre("I00013 kodsko=101000001 formas=D special=F odbor=bqn_01D riadok=XXXX",
                             "I00031 kodsko=101000001 formas=D special=F"));
 }

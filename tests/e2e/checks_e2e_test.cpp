@@ -13,6 +13,7 @@
 #include <QTableWidget>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +26,7 @@
 #include "app/start.h"
 #include "checks/kontrol1.h"
 #include "checks/kontrol2.h"
+#include "checks/kontrola.h"
 #include "faults.h"
 #include "generator.h"
 #include "outputs/jednotka.h"

@@ -75,6 +75,60 @@ def exists(r, t, row, col):
     return f"p{t:02}{row:02}_{col:02}" in r
 
 
+SPECIAL_NEEDS = (5, 7, 9, 11, 13, 15, 17, 30)
+
+
+def school_level(k, rg, a, F, B, C):
+    """Staff, table 04 and classrooms against the pupils and classes of the school."""
+    totals = [r for r in C if r["p1100_a"] == "xxxxxxx"]
+    staff = c(a, 1, 1, 1) + c(a, 1, 2, 1) + c(a, 1, 6, 1)
+    pupils = sum(c(r, 11, 1, 1) for r in totals)
+    day = sum(c(r, 11, 1, 1) for r in totals if r["formas"] == "D")
+    if totals and (staff == 0) != (pupils == 0):
+        fail(k, "staff against pupils (M01001, M01002)")
+    if any(r["formas"] == "D" for r in totals) and staff and day / staff > 30:
+        fail(k, "pupils per teacher (M01003)")
+    practice = sum(c(r, 11, 1, 23) + c(r, 11, 1, 24) for r in totals)
+    levelled = sum(c(r, 11, 1, 23) + c(r, 11, 1, 24) for r in C if r["p1100_a"][4:5] in "0124"
+                   and r["p1100_a"][4:5])
+    if (c(a, 1, 10, 1) == 0 and levelled) or (totals and c(a, 1, 10, 1) and not practice):
+        fail(k, "teachers of practice (M01004, M01005)")
+    if totals and c(a, 5, 1, 1) == 0 and pupils:
+        fail(k, "classrooms without pupils (M05001)")
+    day_b = [r for r in B if r["formas"] == "D"]
+    if day_b:
+        classes = sum(c(r, 7, 12, 9) for r in day_b)
+        if c(a, 5, 1, 1) - c(a, 5, 3, 1) > classes and c(a, 5, 4, 1) > 0:
+            fail(k, "classrooms and the second shift (M05002)")
+        if rg["druhsk"] in ("321", "322", "341") and c(a, 5, 1, 1) < classes + c(a, 5, 4, 1):
+            fail(k, "classrooms of gymnasia (M05006)")
+    if len(F) == 1:
+        f = F[0]
+        if day_b and sum(c(r, 8, 12, 7) for r in day_b) != sum(c(f, 4, row, 1) for row in range(8, 17)):
+            fail(k, "table 04 rows 0408-0416 against table 08 (M04002)")
+        first = 0
+        for r in C:
+            if r["formas"] != "D" or r["p1100_d"] == "x":
+                continue
+            years = {"8": 5, "6": 3}.get(r["p1100_d"], 2)
+            first += sum(c(r, 11, 1 + y, 1) for y in range(1, years + 1))
+        if rg["druhsk"][:2] not in ("50", "60") and first and not sum(c(f, 4, row, 1) for row in range(1, 8)):
+            fail(k, "table 04 rows 0401-0407 (M04001)")
+
+
+def age_structure_pairs(k, C, D):
+    """Each block of table 12 pairs with pupils of table 11 both ways (M12001, M12002)."""
+    blocks = [("ST", [1], (1,), None), ("NO", [1], (19,), None), ("AB", [1], (21,), None),
+              ("IN", [1], SPECIAL_NEEDS, None), ("IN14", [2, 3, 4, 5], SPECIAL_NEEDS, ("3G8", "6V8")),
+              ("IN58", [6, 7, 8, 9], SPECIAL_NEEDS, ("3G8", "6V8"))]
+    for prefix, rows, cols, kinds in blocks:
+        pupils = {(r["formas"], r["special"], r["p1100_c"]) for r in C if r["p1100_a"] != "xxxxxxx"
+                  and sum(c(r, 11, row, col) for row in rows for col in cols) > 0
+                  and (kinds is None or r["p1100_c"] in kinds)}
+        cats = {(r["formas"], r["special"], r["p1200_a"]) for r in D if r["kto"].startswith(prefix)
+                and (kinds is None or r["p1200_a"] in kinds)}
+        if pupils != cats:
+            fail(k, f"table 12 {prefix} categories against pupils {sorted(cats ^ pupils)}")
 def sum_codes(A, B, C, D, E):
     """The sum rules: the codes a school's records break, each total against what it totals.
     Cells the form lacks (the crossed-out cells of table 07) are not in the files."""
@@ -594,6 +648,8 @@ for k in clean:
         y = int(e["p1000_d"])
         if a1 > sum(c(t, 11, 1 + y, 1) for t in kr) or a2 > sum(c(t, 11, 1 + y, 2) for t in kr):
             fail(k, "table 10 above table 11")
+    school_level(k, rg, a, F, B, C)
+    age_structure_pairs(k, C, D)
 
     for code in sorted(sum_codes(by_school["a"].get(k, []), B, C, D, E) |
                        logic1_codes(by_school["a"].get(k, []), B, E)):
@@ -775,6 +831,14 @@ for k, faults in (planted.items() if mode != "relations" else []):
                 rg[0].get(field) != value
         elif fault == "record_value":
             part, which, *assignments = argument.split()
+            if ":" in which:  # the selected records now hold the values assigned to kto, p1200_a
+                kto, kind = which.split(":")
+                for name, _, value in (a.partition("=") for a in assignments):
+                    if name == "kto":
+                        kto = value
+                    elif name == "p1200_a":
+                        kind = value
+                which = f"{kto}:{kind}"
             rows = selected(by_school[part].get(k, []), which)
             ok = bool(rows) and all(holds(r, name, value) for r in rows
                                     for name, _, value in (a.partition("=") for a in assignments))

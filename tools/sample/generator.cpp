@@ -506,6 +506,15 @@ struct Builder {
         return std::any_of(p.groups.begin(), p.groups.end(),
                            [](const Group& g) { return g.special; });
     }
+    // Pupils with practice: those of every field but the gymnasia's kinds.
+    bool has_practice() const {
+        for (const auto& g : p.groups)
+            for (const auto& f : g.fields)
+                if (!three_g(f.field->druhst))
+                    for (int y = 1; y <= f.field->length; ++y)
+                        if (f.years[y].pupils > 0) return true;
+        return false;
+    }
     bool has_form(char formas) const {
         return std::any_of(p.groups.begin(), p.groups.end(),
                            [&](const Group& g) { return g.formas == formas; });
@@ -580,7 +589,9 @@ struct Builder {
         n[6] = n[7] + n[8];
         n[1] = teachers * 3 / 2;
         n[9] = rng.between(0, 3);
-        n[10] = rng.between(0, teachers / 10);
+        // Teachers of practice exactly where pupils have practice (columns 23 and 24).
+        const int64_t practice_teachers = rng.between(0, teachers / 10);
+        n[10] = has_practice() ? std::max<int64_t>(1, practice_teachers) : 0;
         n[11] = rng.between(0, 2);
         for (int row = 12; row <= 14; ++row) n[row] = rng.between(0, 1 + teachers / 8);
         std::array<std::array<int64_t, 5>, 15> t{};
@@ -631,12 +642,15 @@ struct Builder {
             set_cell(P, r, 3, 19, 2 + 2 * pair, total[2 + 2 * pair]);
         }
 
-        // Classrooms.
-        int64_t rooms = classes + rng.between(2, 8);
+        // Classrooms: a school with a second shift has no more usable rooms than day classes,
+        // and never fewer rooms than its classes and second-shift classes together.
+        const int64_t spare = rng.between(2, 8);
+        const int64_t rooms = classes + spare;
         set_cell(P, r, 5, 1, 1, rooms);
         set_cell(P, r, 5, 2, 1, rng.between(0, rooms / 4));
-        set_cell(P, r, 5, 3, 1, rng.between(0, rooms / 2));
-        int64_t shift = rng.chance(40) ? rng.between(1, 4) : 0;
+        const int64_t unusable = rng.between(0, rooms / 2);
+        const int64_t shift = rng.chance(40) ? std::min(spare, rng.between(1, 4)) : 0;
+        set_cell(P, r, 5, 3, 1, shift ? std::max(unusable, spare) : unusable);
         set_cell(P, r, 5, 4, 1, shift);
         set_cell(P, r, 5, 5, 1, shift ? rng.between(1, 3) : 0);
 
@@ -794,6 +808,8 @@ struct Builder {
     }
 
     // Part B: classes, foreign languages, citizenship and the foreigners' total row.
+    int64_t day_learners_07 = 0;  // day-form column 07 of table 08's total row
+
     int64_t part_b() {
         const Part P = Part::bqn_01b;
         int64_t day_classes = 0;
@@ -872,6 +888,7 @@ struct Builder {
             }
             for (int row = 1; row <= 12; ++row)
                 for (int c = 1; c <= 9; ++c) set_cell(P, r, 8, row, c, e[row][c]);
+            day_learners_07 += e[12][7];
 
             // Tables 09 and 10: the pupils who are not foreigners and the foreigners.
             int64_t all = 0, minority_all = 0, foreign = 0, foreign_girls = 0, foreign_minority = 0;
@@ -931,7 +948,20 @@ struct Builder {
         const Part P = Part::bqn_01f;
         Record& r = s.add(P, rok);
         if (!has_form('D')) return;
-        for (int row = 1; row <= 18; ++row) set_cell(P, r, 4, row, 1, rng.between(0, 12));
+        std::array<int64_t, 19> rows{};
+        for (int row = 1; row <= 18; ++row)
+            rows[static_cast<std::size_t>(row)] = rng.between(0, 12);
+        // Rows 0401 to 0407 hold something wherever there are first-year pupils; rows 0408 to
+        // 0416 split the day learners of column 07 of table 08.
+        if (std::all_of(rows.begin() + 1, rows.begin() + 8, [](int64_t v) { return v == 0; }))
+            rows[1] = 1;
+        int64_t left = day_learners_07;
+        for (int row = 8; row <= 16; ++row) {
+            rows[static_cast<std::size_t>(row)] = row == 16 ? left : rng.between(0, left);
+            left -= rows[static_cast<std::size_t>(row)];
+        }
+        for (int row = 1; row <= 18; ++row)
+            set_cell(P, r, 4, row, 1, rows[static_cast<std::size_t>(row)]);
         if (p.kind->kod == "487") set_cell(P, r, 4, 17, 1, rng.between(1, 12));
     }
 };

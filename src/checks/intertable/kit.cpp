@@ -75,6 +75,28 @@ Sql scratch_with(const std::string& table, char part, const char* alias) {
            same_school(alias, "t");
 }
 
+Sql derived(const Build& build) {
+    return Sql("(") + build.select + Sql(") t");
+}
+
+Sql derived_with(const Build& build, char part, const char* alias) {
+    return derived(build) + Sql(" JOIN ") + copy_of(part) + Sql(fmt::format(" {} ON ", alias)) +
+           same_school(alias, "t");
+}
+
+Sql full_join_of(const Build& left, const Build& right, const std::vector<KeyPair>& keys) {
+    std::vector<Sql> on;
+    for (const KeyPair& k : keys)
+        on.push_back(field("l", k.left) + Sql(" = ") + field("r", k.right));
+    const Sql condition = joined(on, " AND ");
+    // A right row without a partner is the one whose left keys are null: a left row with a
+    // null key has no partner.
+    return Sql("(WITH l AS MATERIALIZED (") + left.select + Sql("), r AS MATERIALIZED (") +
+           right.select + Sql(") SELECT l.*, r.* FROM l LEFT JOIN r ON ") + condition +
+           Sql(" UNION ALL SELECT l.*, r.* FROM r LEFT JOIN l ON ") + condition + Sql(" WHERE ") +
+           field("l", keys.front().left) + Sql(" IS NULL) t");
+}
+
 NamedList other_side_keys(std::string_view alias) {
     return {{other_school, field(alias, "kodsko")},
             {other_form, field(alias, "formas")},

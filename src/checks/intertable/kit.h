@@ -46,6 +46,14 @@ Sql scratch(const std::string& table);
 // schools present on both sides.
 Sql scratch_with(const std::string& table, char part, const char* alias);
 
+// A build's selection as a rule's source of its own, aliased t (joined with the school's record
+// of a check copy): the rows are computed within the rule's selection and nothing is stored.
+Sql derived(const Build& build);
+Sql derived_with(const Build& build, char part, const char* alias);
+// The full outer join of two builds' selections as a rule's source, aliased t: the rows
+// full_join would store, each side computed once.
+Sql full_join_of(const Build& left, const Build& right, const std::vector<KeyPair>& keys);
+
 // The keys of the side that is not the pupil aggregate, from the columns of alias.
 NamedList other_side_keys(std::string_view alias = "t");  // kod, fo, spec
 inline constexpr const char* other_school = "kod";

@@ -73,6 +73,38 @@ TEST(Kit, FullJoinKeepsBothUnmatchedSidesWithNulls) {
                   expected[i]);
 }
 
+// The pair source computed within a selection holds the rows the stored join holds, a left row
+// whose key is null among them.
+TEST(Kit, PairSourceHoldsTheRowsOfTheStoredJoin) {
+    Sides s;
+    s.ws.insert("c", {{std::string("101000004"), std::string("D"), Value{}, std::int64_t{3}}});
+    const checks::Build pupils =
+        checks::aggregate("pom1", checks::Sql("\"c\" t"), checks::Sql(), checks::pupil_keys(),
+                          {{"z", checks::t("p1101_01")}});
+    const checks::Build counts = checks::selection(
+        "pom2", checks::Sql("\"b\" t"), checks::Sql(),
+        checks::with(checks::other_side_keys(), {{"p0910_02", checks::t("p0910_02")}}));
+    const std::vector<checks::KeyPair> keys = {
+        {"kodsko", "kod"}, {"formas", "fo"}, {"special", "spec"}};
+    for (const checks::Build& b : {pupils, counts, checks::full_join("pom3", "pom1", "pom2", keys)})
+        build(s.ws, b);
+    const char* columns = "t.kodsko, t.formas, t.special, t.z, t.kod, t.fo, t.spec, t.p0910_02";
+    auto rows_of = [&](const checks::Sql& from) {
+        const checks::Sql select = checks::Sql("SELECT ") + checks::Sql(columns) +
+                                   checks::Sql(" FROM ") + from + checks::Sql(" ORDER BY 1, 5");
+        std::vector<std::string> out;
+        for (const Row& row : s.ws.query(select.text, select.params)) {
+            std::string line;
+            for (const Value& v : row) line += (is_null(v) ? "-" : as_text(v)) + " ";
+            out.push_back(line);
+        }
+        return out;
+    };
+    const auto stored = rows_of(checks::scratch("pom3"));
+    EXPECT_EQ(stored.size(), 5u);
+    EXPECT_EQ(rows_of(checks::full_join_of(pupils, counts, keys)), stored);
+}
+
 TEST(Kit, QuotientIsTestedUnroundedAndShownRounded) {
     Workspace ws;
     checks::create_chybove(ws, false);

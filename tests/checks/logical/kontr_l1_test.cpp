@@ -157,7 +157,7 @@ const Case cases[] = {
 
     // Table 09.
     {"L09001FirstRow",
-     set("bqnb", {{"p0901_02", 1}}),
+     set("bqnb", {{"p0901_02", 20}}),
      {"L09001 formas=D special=F riadok=R 0901", "S09001 formas=D special=F riadok=Stĺ. 2"}},
 
     // Table 10: L10004 on the total row of part B, the others on the list of part E.

@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(Rules, PairGirlsAndBoys, ::testing::ValuesIn(pair_rules
 
 TEST(Logic3, IntegrationPairs) {
     CheckFixture fx;
-    add_ages(fx, "3VX", "INTG", {{12, {1, 0}}});  // the fixture's 3VX pupils are 0
+    add_ages(fx, "3VX", "INTG", {{7, {21, 0}}});  // above the fixture's 20 3VX pupils
     add_ages(fx, "3G8", "STUD", {{12, {20, 8}}});
     add_ages(fx, "3G8", "INTG", {{12, {7, 4}}});
     add_ages(fx, "3G8", "ST14", {{12, {10, 4}}});
@@ -145,7 +145,7 @@ TEST(Logic3, IntegrationPairs) {
     for (const char* code : {"L12004", "L12005"})
         EXPECT_THAT(only(found, code), ElementsAre(finding(code, "3G8", "IN58", "R 1212"),
                                                    finding(code, "3G8", "IN58", "R 1225"),
-                                                   finding(code, "3VX", "INTG", "R 1212"),
+                                                   finding(code, "3VX", "INTG", "R 1207"),
                                                    finding(code, "3VX", "INTG", "R 1225")))
             << code;
 }
