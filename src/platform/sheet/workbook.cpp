@@ -10,6 +10,7 @@
 #include "platform/sheet/faults.h"
 #include "platform/sheet/internal.h"
 #include "platform/sheet/sheet_io.h"
+#include "platform/table/files.h"
 
 namespace platform::sheet {
 
@@ -399,12 +400,7 @@ void Workbook::save(const std::filesystem::path& file) {
 
 bool is_save_temporary(std::string_view name) {
     auto ends_with = [&](std::string_view tail) {
-        return name.size() >= tail.size() &&
-               std::equal(tail.begin(), tail.end(), name.end() - static_cast<long>(tail.size()),
-                          [](char a, char b) {
-                              return std::tolower(static_cast<unsigned char>(a)) ==
-                                     std::tolower(static_cast<unsigned char>(b));
-                          });
+        return platform::table::ends_with_any_case(name, tail);
     };
     // libzip writes the package to a name of its own beside it first: ".tmp" and six more.
     if (name.size() > 7 && name[name.size() - 7] == '.' &&

@@ -20,6 +20,7 @@
 #include "platform/table/dbf_format.h"
 #include "platform/table/encoder.h"
 #include "platform/table/faults.h"
+#include "platform/table/files.h"
 
 namespace platform::table {
 
@@ -987,14 +988,7 @@ bool can_encode(std::string_view utf8, CodePage code_page) {
 }
 
 bool is_temporary_file(std::string_view name) {
-    auto ends_with = [&](std::string_view tail) {
-        return name.size() >= tail.size() &&
-               std::equal(tail.begin(), tail.end(), name.end() - static_cast<long>(tail.size()),
-                          [](char a, char b) {
-                              return std::tolower(static_cast<unsigned char>(a)) ==
-                                     std::tolower(static_cast<unsigned char>(b));
-                          });
-    };
+    auto ends_with = [&](std::string_view tail) { return ends_with_any_case(name, tail); };
     constexpr std::size_t digits = 8;
     if (!ends_with(temp_suffix)) return false;
     name.remove_suffix(temp_suffix.size());

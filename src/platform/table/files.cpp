@@ -74,4 +74,13 @@ std::optional<std::filesystem::path> find_file(const std::filesystem::path& fold
     return current;
 }
 
+bool ends_with_any_case(std::string_view name, std::string_view tail) {
+    return name.size() >= tail.size() &&
+           std::equal(tail.begin(), tail.end(), name.end() - static_cast<long>(tail.size()),
+                      [](char a, char b) {
+                          return std::tolower(static_cast<unsigned char>(a)) ==
+                                 std::tolower(static_cast<unsigned char>(b));
+                      });
+}
+
 }  // namespace platform::table

@@ -13,4 +13,7 @@ namespace platform::table {
 std::optional<std::filesystem::path> find_file(const std::filesystem::path& folder,
                                                std::string_view relative);
 
+// Whether name ends with tail, ASCII letters compared without regard to case.
+bool ends_with_any_case(std::string_view name, std::string_view tail);
+
 }  // namespace platform::table
