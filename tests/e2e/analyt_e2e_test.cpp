@@ -23,25 +23,15 @@
 #include "outputs/kriteria.h"
 #include "outputs/procedures.h"
 #include "printed.h"
+#include "sample_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-QApplication& application() {
-    static int argc = 1;
-    static char name[] = "analyt_e2e_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
-}
+using e2e::application;
 
-template <typename T>
-T* find(QWidget* page, const char* name) {
-    auto* found = page->findChild<T*>(name);
-    EXPECT_NE(found, nullptr) << name;
-    return found;
-}
+using e2e::find;
 
 // The nine buttons: object name, default name, subfolder.
 struct Button {
@@ -87,9 +77,7 @@ struct SampleFolder : ::testing::Test {
 
     void SetUp() override {
         application();
-        sample::write_folder(folder, {});
-        fs::copy(fs::path(SK_BINARY_DIR) / "ZOSTAVY", folder / "ZOSTAVY",
-                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        e2e::write_sample(folder);
         fs::create_directories(kept);
         std::ofstream(folder / "read.py") << kReader;
     }

@@ -33,6 +33,7 @@
 #include "platform/table/dbf.h"
 #include "platform/table/files.h"
 #include "printed.h"
+#include "sample_folder.h"
 
 namespace {
 
@@ -41,13 +42,7 @@ using ::testing::IsEmpty;
 using ::testing::IsSubsetOf;
 using Codes = std::map<std::string, std::set<std::string>>;  // school -> error codes
 
-QApplication& application() {
-    static int argc = 1;
-    static char name[] = "checks_e2e_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
-}
+using e2e::application;
 
 std::string trimmed(const std::string& s) {
     const auto end = s.find_last_not_of(' ');
@@ -97,9 +92,7 @@ struct CheckRoads : ::testing::Test {
         application();
         folder =
             fs::temp_directory_path() / ("checks_e2e_" + std::to_string(std::random_device{}()));
-        sample::write_folder(folder, {});
-        fs::copy(fs::path(SK_BINARY_DIR) / "ZOSTAVY", folder / "ZOSTAVY",
-                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        e2e::write_sample(folder);
         ui = new platform::ui::ScriptedServices;
         ui->accept_prompt_defaults = true;
         program = new data::Program(folder, *ui);

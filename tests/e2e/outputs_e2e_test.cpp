@@ -22,25 +22,15 @@
 #include "outputs/procedures.h"
 #include "platform/sheet/workbook.h"
 #include "printed.h"
+#include "sample_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-QApplication& application() {
-    static int argc = 1;
-    static char name[] = "outputs_e2e_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
-}
+using e2e::application;
 
-template <typename T>
-T* find(QWidget* page, const char* name) {
-    auto* found = page->findChild<T*>(name);
-    EXPECT_NE(found, nullptr) << name;
-    return found;
-}
+using e2e::find;
 
 struct SampleFolder : ::testing::Test {
     fs::path folder =
@@ -50,9 +40,7 @@ struct SampleFolder : ::testing::Test {
 
     void SetUp() override {
         application();
-        sample::write_folder(folder, {});
-        fs::copy(fs::path(SK_BINARY_DIR) / "ZOSTAVY", folder / "ZOSTAVY",
-                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        e2e::write_sample(folder);
         fs::create_directories(kept);
     }
     void TearDown() override { fs::remove_all(folder); }

@@ -21,18 +21,13 @@
 #include "outputs/procedures.h"
 #include "platform/table/value.h"
 #include "printed.h"
+#include "sample_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-QApplication& application() {
-    static int argc = 1;
-    static char name[] = "publications_e2e_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
-}
+using e2e::application;
 
 // The recapitulation's pupils over its total rows, and the field headings' pupils of "Odbor".
 constexpr const char* kReadTotals = R"(import sys, openpyxl
@@ -54,9 +49,7 @@ TEST(Publications, BothPublicationsOfTheCountry) {
     const fs::path folder =
         fs::temp_directory_path() / ("publications_e2e_" + std::to_string(std::random_device{}()));
     const fs::path kept = fs::path(SK_BINARY_DIR) / "e2e";
-    sample::write_folder(folder, {});
-    fs::copy(fs::path(SK_BINARY_DIR) / "ZOSTAVY", folder / "ZOSTAVY",
-             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    e2e::write_sample(folder);
     fs::create_directories(kept);
 
     platform::ui::ScriptedServices ui;
@@ -70,8 +63,8 @@ TEST(Publications, BothPublicationsOfTheCountry) {
     window.pages()->setCurrentIndex(2);  // leaving the criteria page: the whole country
 
     ui.accept_prompt_defaults = true;
-    window.page(3)->findChild<QPushButton*>("Zostava2")->click();
-    window.page(3)->findChild<QPushButton*>("Command1")->click();
+    e2e::find<QPushButton>(window.page(3), "Zostava2")->click();
+    e2e::find<QPushButton>(window.page(3), "Command1")->click();
     const fs::path publications = folder / "VYSTUPY" / "PUBLIKACIE";
     const fs::path siet = publications / "SIET.xlsm";
     const fs::path odbor = publications / "ODBOR.xlsm";

@@ -25,6 +25,7 @@
 #include "generator.h"
 #include "outputs/procedures.h"
 #include "printed.h"
+#include "sample_folder.h"
 #include "yearbook/rocenka.h"
 #include "yearbook/stranky.h"
 #include "yearbook/vyber.h"
@@ -33,13 +34,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-QApplication& application() {
-    static int argc = 1;
-    static char name[] = "yearbook_e2e_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
-}
+using e2e::application;
 
 // The national total of each written block: sheet row and the figure in column B.
 std::map<int, double> national_rows(const fs::path& folder, const fs::path& book,
@@ -142,9 +137,7 @@ struct SampleFolder : ::testing::Test {
     platform::ui::ScriptedServices ui;
 
     void SetUp() override {
-        sample::write_folder(folder, {});
-        fs::copy(fs::path(SK_BINARY_DIR) / "ZOSTAVY", folder / "ZOSTAVY",
-                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        e2e::write_sample(folder);
         fs::create_directories(kept);
     }
     void TearDown() override { fs::remove_all(folder); }
