@@ -14,6 +14,7 @@
 #include "checks/logical/kontr_l1.h"
 #include "checks/logical/kontr_l2.h"
 #include "checks/logical/kontr_l3.h"
+#include "data/tables.h"
 #include "platform/table/dbf.h"
 
 namespace checks {
@@ -174,11 +175,26 @@ std::span<const RuleModule> rule_modules() {
     return modules;
 }
 
+namespace {
+
+// The rules read every field of the report's tables: an input that lacks one is named before any
+// rule runs, not by the SQL text of the first rule that reads it.
+void require_report_fields(data::Program& program) {
+    for (const data::InputTableSpec& input : data::input_tables()) {
+        std::vector<const char*> names;
+        for (const data::FieldSpec& f : input.fields) names.push_back(f.name);
+        data::require_fields(program.workspace, input.working, program.cesta / input.file, names);
+    }
+}
+
+}  // namespace
+
 bool run_checks(data::Program& program, const Scope& scope) {
     Workspace& ws = program.workspace;
     const bool batch = scope.kind == Scope::Kind::batch;
     const char* module = "";
     try {
+        require_report_fields(program);
         copy_for_check(ws, scope);
         create_chybove(ws, batch);
         const RuleContext context{program.clock(), batch};

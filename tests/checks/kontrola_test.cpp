@@ -198,6 +198,25 @@ TEST(CheckRun, DamagedCodeListNamesItsFileAndField) {
     }
 }
 
+// An input without a cell the rules read is named before any rule runs.
+TEST(CheckRun, InputWithoutACellFieldNamesItsFileAndField) {
+    CheckFixture fx;
+    auto& ws = fx.program->workspace;
+    auto fields = ws.fields("bqnc");
+    std::erase_if(fields, [](const auto& f) { return f.name == "p1105_07"; });
+    std::string names;
+    for (const auto& f : fields)
+        names += (names.empty() ? "" : ", ") + platform::table::sql_name(f.name);
+    ws.exec("CREATE TEMP TABLE kept AS SELECT " + names + " FROM bqnc");
+    ws.create_table("bqnc", fields);
+    ws.exec("INSERT INTO bqnc SELECT * FROM temp.kept");
+    EXPECT_FALSE(checks::CHYBY1(*fx.program, school_code));
+    EXPECT_EQ(fx.ui.messages(),
+              std::vector<std::string>{
+                  "Kontrola neprebehla: chyba súboru BQN_01C.dbf (v súbore chýba pole p1105_07)."});
+    EXPECT_FALSE(ws.has_table("chybove"));
+}
+
 TEST(CheckRun, WritesCopiesAndErrorTableAndReplacesTheEarlierRun) {
     CheckFixture fx;
     fx.set("bqn", "mesiac", "10");
