@@ -5,9 +5,11 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -57,5 +59,17 @@ std::vector<std::string> only(const std::vector<std::string>& findings, const st
 // The findings whose code belongs to one of the rule modules named ("SUCTOVE", "LOGIC1").
 std::vector<std::string> of_modules(const std::vector<std::string>& findings,
                                     std::initializer_list<const char*> modules);
+
+// A case of a rule test: a mutation of the clean school and the findings it must give (the test
+// says which codes it looks at).
+struct MutationCase {
+    const char* name;
+    std::function<void(CheckFixture&)> mutate;
+    std::vector<std::string> expected;
+};
+
+inline void PrintTo(const MutationCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 }  // namespace checks_test

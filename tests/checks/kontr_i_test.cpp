@@ -36,15 +36,7 @@ TEST(Identif, CleanSchoolHasNoFinding) {
     EXPECT_THAT(fx.check_batch(), IsEmpty());
 }
 
-struct Case {
-    const char* name;
-    std::function<void(CheckFixture&)> mutate;
-    std::vector<std::string> expected;  // every finding of the identification rules
-};
-
-void PrintTo(const Case& c, std::ostream* os) {
-    *os << c.name;
-}
+using Case = MutationCase;  // expected: every finding of the identification rules
 
 class IdentifCase : public ::testing::TestWithParam<Case> {};
 

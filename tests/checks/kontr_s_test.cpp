@@ -93,15 +93,7 @@ TEST(Suctove, ValuesInCrossedOutCellsEnterNoSum) {
     EXPECT_THAT(found(fx), IsEmpty());
 }
 
-struct Case {
-    const char* name;
-    std::function<void(CheckFixture&)> mutate;
-    std::vector<std::string> expected;  // every finding of the sum and logical rules
-};
-
-void PrintTo(const Case& c, std::ostream* os) {
-    *os << c.name;
-}
+using Case = MutationCase;  // expected: every finding of the sum and logical rules
 
 class SumCase : public ::testing::TestWithParam<Case> {};
 

@@ -29,8 +29,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using e2e::application;
-
 using e2e::find;
 
 // The nine buttons: object name, default name, subfolder.
@@ -69,19 +67,11 @@ for q in sys.argv[2:]:
     print('missing' if found is None else repr(ws.cell(found + int(parts[3]), col(parts[4])).value))
 )";
 
-struct SampleFolder : ::testing::Test {
-    fs::path folder =
-        fs::temp_directory_path() / ("analyt_e2e_" + std::to_string(std::random_device{}()));
-    fs::path kept = fs::path(SK_BINARY_DIR) / "e2e";
-    platform::ui::ScriptedServices ui;
-
+struct SampleFolder : e2e::SampleFolder {
     void SetUp() override {
-        application();
-        e2e::write_sample(folder);
-        fs::create_directories(kept);
+        e2e::SampleFolder::SetUp();
         std::ofstream(folder / "read.py") << kReader;
     }
-    void TearDown() override { fs::remove_all(folder); }
 
     std::vector<std::string> read_back(const fs::path& book, const std::vector<std::string>& qs) {
         std::string command =

@@ -28,23 +28,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using e2e::application;
-
 using e2e::find;
 
-struct SampleFolder : ::testing::Test {
-    fs::path folder =
-        fs::temp_directory_path() / ("outputs_e2e_" + std::to_string(std::random_device{}()));
-    fs::path kept = fs::path(SK_BINARY_DIR) / "e2e";
-    platform::ui::ScriptedServices ui;
-
-    void SetUp() override {
-        application();
-        e2e::write_sample(folder);
-        fs::create_directories(kept);
-    }
-    void TearDown() override { fs::remove_all(folder); }
-
+struct SampleFolder : e2e::SampleFolder {
     // Reads cells back with the independent reader: one "sheet!cell" a line, its value printed.
     std::string read_back(const fs::path& book, const std::string& cells) {
         fs::path script = folder / "read.py";

@@ -8,8 +8,11 @@
 #include <QWidget>
 
 #include <filesystem>
+#include <random>
+#include <string>
 
 #include "generator.h"
+#include "platform/ui/ui.h"
 
 namespace e2e {
 
@@ -28,6 +31,22 @@ inline void write_sample(const std::filesystem::path& folder) {
     fs::copy(fs::path(SK_BINARY_DIR) / "ZOSTAVY", folder / "ZOSTAVY",
              fs::copy_options::recursive | fs::copy_options::overwrite_existing);
 }
+
+// Each test on a sample program folder of its own, removed after it; the workbooks worth a look
+// are kept under the build folder.
+struct SampleFolder : ::testing::Test {
+    std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("e2e_" + std::to_string(std::random_device{}()));
+    std::filesystem::path kept = std::filesystem::path(SK_BINARY_DIR) / "e2e";
+    platform::ui::ScriptedServices ui;
+
+    void SetUp() override {
+        application();
+        write_sample(folder);
+        std::filesystem::create_directories(kept);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+};
 
 template <typename T>
 T* find(QWidget* page, const char* name) {

@@ -34,8 +34,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using e2e::application;
-
 // The national total of each written block: sheet row and the figure in column B.
 std::map<int, double> national_rows(const fs::path& folder, const fs::path& book,
                                     const std::string& sheet, int column = 2) {
@@ -129,18 +127,8 @@ std::vector<Expected> expected() {
     return out;
 }
 
-struct SampleFolder : ::testing::Test {
-    QApplication& app = application();
-    fs::path folder =
-        fs::temp_directory_path() / ("yearbook_e2e_" + std::to_string(std::random_device{}()));
-    fs::path kept = fs::path(SK_BINARY_DIR) / "e2e" / "rocenka";
-    platform::ui::ScriptedServices ui;
-
-    void SetUp() override {
-        e2e::write_sample(folder);
-        fs::create_directories(kept);
-    }
-    void TearDown() override { fs::remove_all(folder); }
+struct SampleFolder : e2e::SampleFolder {
+    SampleFolder() { kept /= "rocenka"; }
 };
 
 TEST_F(SampleFolder, RegularAndSpecialTablesAgreeWithTheWorkingTables) {

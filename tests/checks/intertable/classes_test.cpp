@@ -105,15 +105,7 @@ INSTANTIATE_TEST_SUITE_P(Bands, PupilsPerClass, ::testing::ValuesIn(ratios),
 
 // ---- Missing counterparts -----------------------------------------------------------------
 
-struct Case {
-    const char* name;
-    std::function<void(CheckFixture&)> mutate;
-    std::vector<std::string> expected;  // the findings of codes M07
-};
-
-void PrintTo(const Case& c, std::ostream* os) {
-    *os << c.name;
-}
+using Case = MutationCase;  // expected: the findings of codes M07
 
 class ClassesCase : public ::testing::TestWithParam<Case> {};
 

@@ -38,15 +38,7 @@ TEST(Medzi15, CleanSchoolHasNoFinding) {
     EXPECT_THAT(fx.check_batch(), IsEmpty());
 }
 
-struct Case {
-    const char* name;
-    std::function<void(CheckFixture&)> mutate;
-    std::vector<std::string> expected;  // every finding of the module
-};
-
-void PrintTo(const Case& c, std::ostream* os) {
-    *os << c.name;
-}
+using Case = MutationCase;  // expected: every finding of the module
 
 class Medzi15Case : public ::testing::TestWithParam<Case> {};
 

@@ -22,15 +22,7 @@ void pupils(CheckFixture& fx, const char* kind, std::int64_t all) {
     fx.set("bqnb", "p0803_09", 0);
 }
 
-struct Case {
-    const char* name;
-    std::function<void(CheckFixture&)> mutate;
-    std::vector<std::string> expected;  // the findings of codes M08
-};
-
-void PrintTo(const Case& c, std::ostream* os) {
-    *os << c.name;
-}
+using Case = MutationCase;  // expected: the findings of codes M08
 
 class LearnersCase : public ::testing::TestWithParam<Case> {};
 

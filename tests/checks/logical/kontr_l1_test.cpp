@@ -45,15 +45,7 @@ TEST(Logic1, Table02PairsRunRowByRow) {
                                   "L02004", "L02005", "L02004", "L02005", "L02004", "L02005"}));
 }
 
-struct Case {
-    const char* name;
-    std::function<void(CheckFixture&)> mutate;
-    std::vector<std::string> expected;  // every finding of the sum and logical rules
-};
-
-void PrintTo(const Case& c, std::ostream* os) {
-    *os << c.name;
-}
+using Case = MutationCase;  // expected: every finding of the sum and logical rules
 
 class Logic1Case : public ::testing::TestWithParam<Case> {};
 
