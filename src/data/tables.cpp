@@ -71,6 +71,10 @@ std::string use_code_list(Program& program, CodeList list) {
     program.workspace.exec(fmt::format("CREATE INDEX {} ON {}(length({}))",
                                        sql_name(table + "_length"), sql_name(table),
                                        sql_name(spec.key)));
+    // Outputs join the lists on codes without their trailing blanks.
+    program.workspace.exec(fmt::format("CREATE INDEX {} ON {}(rtrim({}))",
+                                       sql_name(table + "_trimmed"), sql_name(table),
+                                       sql_name(spec.key)));
     return table;
 }
 

@@ -141,6 +141,11 @@ std::string counts_of(bool girls) {
     return out + ", " + columns_23_27 + " AS p1101_23_27";
 }
 
+// A code list's table, quoted for SQL text.
+std::string list(data::Program& program, CodeList id) {
+    return platform::table::sql_name(data::use_code_list(program, id));
+}
+
 // The table-11 records of the selected schools with the school's register contacts (`s`). Where
 // joined tables share a name, the record's own columns carry the suffixes of the join.
 constexpr const char* kSelected =
@@ -152,14 +157,14 @@ constexpr const char* kRecordColumns =
 
 // Field rows: every field-of-study record whose disability and language are in their lists; a
 // record without disability shows none.
-Query field_rows() {
+Query field_rows(const std::string& postih, const std::string& jazykst) {
     return {fmt::format("SELECT {}, c.p1100_c, c.p1100_d, c.p1100_e, "
                         "CASE WHEN rtrim(c.postih) = ? THEN '' ELSE po.nazov END AS nazov_a, "
                         "j.skratka AS skratka_b{}{} "
-                        "JOIN lpo po ON po.k = rtrim(c.postih) "
-                        "JOIN ljs j ON j.k = rtrim(c.p1100_e) "
+                        "JOIN {} po ON rtrim(po.kod) = rtrim(c.postih) "
+                        "JOIN {} j ON rtrim(j.kod) = rtrim(c.p1100_e) "
                         "WHERE coalesce(sk_eq(c.p1100_a, ?), 0) = 0",
-                        kRecordColumns, counts_of(false), kSelected),
+                        kRecordColumns, counts_of(false), kSelected, postih, jazykst),
             {std::string(kNoDisability), std::string(kTotalField)}};
 }
 
@@ -180,20 +185,11 @@ Query total_rows() {
              std::string(kGirlsKind), std::string(kTotalField)}};
 }
 
-// A code list's key and name for joins on codes without their trailing blanks.
-std::string code_list_cte(data::Program& program, CodeList list, const char* name,
-                          const char* columns) {
-    const data::CodeListSpec& spec = data::code_list(list);
-    return fmt::format("{} AS MATERIALIZED (SELECT rtrim({}) AS k, {} FROM {}), ", name,
-                       platform::table::sql_name(spec.key), columns,
-                       platform::table::sql_name(data::use_code_list(program, list)));
-}
-
-// `pom7` of the publications as a common table `r`, beside the selected schools `sel`, the
-// schools' register contacts `reg` and the code lists `lpo`, `ljs`, `lzr`, `lok`. Each is
-// materialized with its trimmed code so that the joins are looked up, not scanned.
+// `pom7` of the publications as a common table `r`, beside the selected schools `sel` and the
+// schools' register contacts `reg`, each materialized with its trimmed code so that the joins are
+// looked up, not scanned (the code lists have an index of their own on the trimmed key).
 Query publication_rows(data::Program& program, bool with_totals) {
-    Query rows = field_rows();
+    Query rows = field_rows(list(program, CodeList::postih), list(program, CodeList::jazykst));
     if (with_totals) {
         const Query totals = total_rows();
         rows.sql += " UNION ALL " + totals.sql;
@@ -201,11 +197,7 @@ Query publication_rows(data::Program& program, bool with_totals) {
     }
     const std::string tables =
         "WITH sel AS MATERIALIZED (SELECT rtrim(kodsko) AS k, kodsko FROM pom), "
-        "reg AS MATERIALIZED (SELECT rtrim(kodsko) AS k, znazev, adrobe, adruli, psc FROM bqn), " +
-        code_list_cte(program, CodeList::postih, "lpo", "nazov") +
-        code_list_cte(program, CodeList::jazykst, "ljs", "skratka") +
-        code_list_cte(program, CodeList::zriadova, "lzr", "naz44") +
-        code_list_cte(program, CodeList::icrkoko, "lok", "nazov");
+        "reg AS MATERIALIZED (SELECT rtrim(kodsko) AS k, znazev, adrobe, adruli, psc FROM bqn), ";
     return {tables + "r AS (" + rows.sql + ") ", rows.params};
 }
 
@@ -281,8 +273,8 @@ void SIET2(Sheet& sheet, data::Program& program, const Query& rows, int vyber3, 
         "r.skratka_b, r.druhsk_a";
     const std::string sql =
         rows.sql + fmt::format(
-                       "SELECT {}{} FROM r JOIN lzr z ON z.k = rtrim(r.icoz_a) "
-                       "JOIN lok k ON k.k = rtrim(r.icrkoko_a){} "
+                       "SELECT {}{} FROM r JOIN {} z ON rtrim(z.ico) = rtrim(r.icoz_a) "
+                       "JOIN {} k ON rtrim(k.kod) = rtrim(r.icrkoko_a){} "
                        "GROUP BY 1 COLLATE SK, 2 COLLATE SK, 3 COLLATE SK, 4 COLLATE SK, "
                        "5 COLLATE SK, 6 COLLATE SK, 7 COLLATE SK, 8 COLLATE SK, 9, 10 COLLATE SK, "
                        "11 COLLATE SK, 12 COLLATE SK, 13 COLLATE SK, 14 COLLATE SK, 15 COLLATE SK "
@@ -290,7 +282,8 @@ void SIET2(Sheet& sheet, data::Program& program, const Query& rows, int vyber3, 
                        "8 COLLATE SK, 9, 10 COLLATE SK DESC, 11 COLLATE SK, 13 COLLATE SK, "
                        "14 COLLATE SK, 3 COLLATE SK, 5 COLLATE SK, 7 COLLATE SK, 12 COLLATE SK, "
                        "15 COLLATE SK",
-                       keys, sums_of("r"), special_only(vyber3 != 1));
+                       keys, sums_of("r"), list(program, CodeList::zriadova),
+                       list(program, CodeList::icrkoko), special_only(vyber3 != 1));
     int porcis = 1;
     std::string previous_school;
     bool first = true;
@@ -396,8 +389,8 @@ bool SIET3(data::Program& program, const std::filesystem::path& meno, int vyber1
             " FROM f GROUP BY f.odb COLLATE SK), schools AS (SELECT f.odb, "
             "f.icrkoko_a || ' ' || k.nazov AS okres, f.kodsko_a, f.znazev, f.adruli, f.psc, "
             "f.adrobe, f.special_a, f.p1100_c, f.p1100_d, f.p1100_e, f.skratka_b" +
-            school_sums +
-            " FROM f JOIN lok k ON k.k = rtrim(f.icrkoko_a) GROUP BY 1 COLLATE SK, 2 COLLATE SK, "
+            school_sums + " FROM f JOIN " + list(program, CodeList::icrkoko) +
+            " k ON rtrim(k.kod) = rtrim(f.icrkoko_a) GROUP BY 1 COLLATE SK, 2 COLLATE SK, "
             "3 COLLATE SK, 4 COLLATE SK, 5 COLLATE SK, 6 COLLATE SK, 7 COLLATE SK, 8, "
             "9 COLLATE SK, 10 COLLATE SK, 11 COLLATE SK, 12 COLLATE SK) "
             "SELECT s.odb, s.okres, s.znazev, s.adruli, s.psc, s.adrobe, s.special_a, s.p1100_c, "
