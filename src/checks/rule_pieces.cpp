@@ -142,9 +142,7 @@ std::string file_of(char part) {
 }
 
 std::string total_value() {
-    for (const data::FieldValue& v : data::school_total_values())
-        if (std::string_view(v.field) == total_field) return v.value;
-    return "xxxxxxx";
+    return data::school_total_code();
 }
 Sql is_total(std::string_view alias) {
     return is(field(alias, total_field), text(total_value()));

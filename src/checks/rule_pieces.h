@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "checks/kontrola_rules.h"
+#include "data/cells.h"
 #include "data/tables.h"
 
 namespace checks {
@@ -70,7 +71,7 @@ std::string file_of(char part);
 
 // The school total record of table 11 (its field of study `total_field` holds `total_value`),
 // and the field-of-study records.
-inline constexpr const char* total_field = "p1100_a";
+inline constexpr const char* total_field = data::school_total_field;
 std::string total_value();
 Sql is_total(std::string_view alias);
 Sql is_field_record(std::string_view alias);

@@ -14,6 +14,7 @@
 
 #include "data/program.h"
 #include "platform/sheet/workbook.h"
+#include "platform/table/sql.h"
 #include "platform/table/value.h"
 
 namespace yearbook {
@@ -111,12 +112,11 @@ struct Table {
     std::vector<Block> blocks;
 };
 
-// What every selection of a run shares: a join and a condition on `t` with their bound values,
-// and for ROCSP the disability group name of the joined selection row.
+// What every selection of a run shares: a join and a condition on `t`, and for ROCSP the
+// disability group name of the joined selection row.
 struct Scope {
-    std::string join;
-    std::string where;
-    std::vector<platform::table::Value> params;
+    platform::table::Sql join;
+    platform::table::Sql where;
     std::string postihnaz;  // SQL expression; empty for ROC
     std::string druhnaz;    // SQL expression; empty for ROC
 };
