@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "platform/table/dbf.h"
+#include "platform/table/text.h"
 
 namespace checks {
 
@@ -22,26 +23,6 @@ std::string lower(std::string_view text) {
     std::string out(text);
     std::transform(out.begin(), out.end(), out.begin(),
                    [](unsigned char c) { return char(std::tolower(c)); });
-    return out;
-}
-
-// The text cut to width characters (UTF-8) and padded with blanks to it, as a dBase text field
-// holds it.
-std::string fit(std::string_view text, int width) {
-    std::size_t bytes = 0;
-    int chars = 0;
-    while (bytes < text.size() && chars < width) {
-        const auto lead = static_cast<unsigned char>(text[bytes]);
-        std::size_t step = lead < 0x80    ? 1
-                           : lead >= 0xF0 ? 4
-                           : lead >= 0xE0 ? 3
-                           : lead >= 0xC0 ? 2
-                                          : 1;
-        bytes += std::min(step, text.size() - bytes);
-        ++chars;
-    }
-    std::string out(text.substr(0, bytes));
-    out.append(static_cast<std::size_t>(width - chars), ' ');
     return out;
 }
 
@@ -95,7 +76,7 @@ void PRIDAJ(Workspace& ws, const RuleResult& result) {
             std::string text = source[f] && *source[f] < record.size()
                                    ? stored_text(record[*source[f]], logical)
                                    : std::string();
-            row.emplace_back(fit(text, fields[f].width));
+            row.emplace_back(platform::table::fit_width(text, fields[f].width));
         }
         rows.push_back(std::move(row));
     }

@@ -9,15 +9,16 @@
 #include "data/vocab.h"
 #include "outputs/kriteria.h"
 #include "outputs/zostava.h"
+#include "platform/table/text.h"
 
 namespace checks {
 
 namespace {
 
 using data::FounderGroup;
-using outputs::fit_width;
 using platform::table::as_int;
 using platform::table::as_text;
+using platform::table::fit_width;
 using platform::table::Value;
 
 // Languages beginning with `first` and not ending in "0" count as `as`.
@@ -46,7 +47,6 @@ constexpr KindCount kKindCounts[] = {{"32", "Gymnázium"},
                                      {"34", "Stredná športová škola"},
                                      {"4", "Stredná odborná škola"},
                                      {nullptr, "Špeciálna SŠ"}};
-constexpr const char* kSpecialAbove = "500";
 constexpr const char* kSpecialBelow = "700";
 
 // The group names take the width of the register's town column.
@@ -95,7 +95,8 @@ std::vector<RecordCount> record_counts(data::Program& program, const BatchFilter
             params.push_back(std::string(k.prefix));
         } else {
             kind += " WHEN (druhsk COLLATE BINARY) > ? AND (druhsk COLLATE BINARY) < ? THEN ?";
-            params.insert(params.end(), {std::string(kSpecialAbove), std::string(kSpecialBelow)});
+            params.insert(params.end(),
+                          {std::string(data::special_kind_bound), std::string(kSpecialBelow)});
         }
         params.push_back(fit_width(k.name, width));
     }

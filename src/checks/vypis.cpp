@@ -17,9 +17,9 @@
 namespace checks {
 
 namespace fs = std::filesystem;
-using outputs::fit_width;
 using platform::table::as_text;
 using platform::table::FieldDef;
+using platform::table::fit_width;
 using platform::table::Row;
 using platform::table::sql_name;
 using platform::table::Workspace;

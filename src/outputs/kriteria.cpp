@@ -196,14 +196,6 @@ bool is_group_item(std::string_view item) {
     return item.size() >= 3 && item.substr(1, 2) == "xx" && !is_all_item(item);
 }
 
-std::string fit_width(std::string_view text, int n) {
-    std::string out = first_characters(text, n);
-    std::size_t chars = 0;
-    for (unsigned char ch : out) chars += (ch & 0xC0) != 0x80;
-    out.append(static_cast<std::size_t>(n) - chars, ' ');
-    return out;
-}
-
 std::int64_t KRITERIA(Workspace& ws) {
     for (const Criterion& c : criteria()) build_code_table(ws, c);
 

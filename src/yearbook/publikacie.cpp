@@ -6,7 +6,9 @@
 #include <string_view>
 #include <vector>
 
+#include "data/cells.h"
 #include "data/tables.h"
+#include "data/vocab.h"
 #include "outputs/zostava.h"
 
 namespace yearbook {
@@ -25,7 +27,6 @@ using platform::table::Value;
 using platform::table::Workspace;
 
 constexpr const char* kTemplate = "Publikacie.xlsm";
-constexpr const char* kTotalField = "xxxxxxx";
 constexpr const char* kGirlsField = "yyyyyyy";
 constexpr const char* kTotalKind = "001";
 constexpr const char* kGirlsKind = "000";
@@ -74,9 +75,9 @@ struct FormChoice {
     std::vector<const char*> forms;
 };
 const FormChoice kFormChoices[] = {
-    {1, "Denná a externá forma štúdia spolu", {"D", "E"}},
-    {2, "Denná forma štúdia", {"D"}},
-    {3, "Externá forma štúdia", {"E"}},
+    {1, "Denná a externá forma štúdia spolu", {data::day_form, data::external_form}},
+    {2, "Denná forma štúdia", {data::day_form}},
+    {3, "Externá forma štúdia", {data::external_form}},
 };
 
 // Where a list starts: its fixed current row, or lower where the criteria block would reach the
@@ -164,7 +165,7 @@ Sql field_rows(const std::string& postih, const std::string& jazykst) {
                            "JOIN {} j ON rtrim(j.kod) = rtrim(c.p1100_e) "
                            "WHERE coalesce(sk_eq(c.p1100_a, ",
                            counts_of(false), kSelected, postih, jazykst)) +
-           bound(std::string(kTotalField)) + Sql("), 0) = 0");
+           bound(std::string(data::school_total_code())) + Sql("), 0) = 0");
 }
 
 // The schools' total records (kind "001"), then their girls by year (kind "000").
@@ -174,7 +175,7 @@ Sql total_rows() {
                Sql(fmt::format(" AS p1100_c, c.p1100_d, c.p1100_e, '' AS nazov_a, "
                                "'' AS skratka_b{}{} WHERE coalesce(sk_eq(c.p1100_a, ",
                                counts_of(girls), kSelected)) +
-               bound(std::string(kTotalField)) + Sql("), 0) = 1");
+               bound(std::string(data::school_total_code())) + Sql("), 0) = 1");
     };
     // The girls rows carry their own field text in place of the record's.
     const std::string columns = kRecordColumns;
@@ -204,7 +205,7 @@ std::string sums_of(std::string_view alias) {
 }
 
 const char* total_label(const std::string& formas, bool special) {
-    if (formas.starts_with("D")) return special ? kSpecialTotal : kDayTotal;
+    if (formas.starts_with(data::day_form)) return special ? kSpecialTotal : kDayTotal;
     return kExternalTotal;
 }
 
@@ -239,7 +240,7 @@ void SIET1(Sheet& sheet, const Workspace& ws, const Sql& rows, int vyber3, int r
             sheet.merge(heading);
             sheet.set_bold(heading);
             sheet.set_font_size(heading, 11);
-            sheet.set_text(row, 1, formas == "D" ? kDayHeading : kExternalHeading);
+            sheet.set_text(row, 1, formas == data::day_form ? kDayHeading : kExternalHeading);
         }
         first = false;
         previous_form = formas;
@@ -292,7 +293,8 @@ void SIET2(Sheet& sheet, data::Program& program, const Sql& rows, int vyber3, in
                 fmt::format("{}.  {}, {} {}, {}  ***  {}", porcis, trimmed(text_at(r, 2)),
                             trimmed(text_at(r, 4)), trimmed(text_at(r, 5)), trimmed(text_at(r, 3)),
                             trimmed(text_at(r, 6)));
-            if (text_at(r, 14) > "500") line += " *** Postih " + trimmed(text_at(r, 11));
+            if (text_at(r, 14) > data::special_kind_bound)
+                line += " *** Postih " + trimmed(text_at(r, 11));
             sheet.set_text(row, 2, line);
             ++porcis;
         }
@@ -302,7 +304,7 @@ void SIET2(Sheet& sheet, data::Program& program, const Sql& rows, int vyber3, in
         const std::string field = text_at(r, 10);
         if (std::string_view(field).substr(0, 7) > kFieldRowsUpTo) {
             sheet.set_text(row, 2,
-                           field.starts_with(kTotalField)
+                           field.starts_with(data::school_total_code())
                                ? total_label(text_at(r, 7), flag_at(r, 8))
                                : kGirls);
             for (int column = 3; column <= 6; ++column) sheet.set_text(row, column, "");
