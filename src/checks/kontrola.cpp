@@ -42,17 +42,22 @@ const std::vector<FilterChoice>& kraj_table() {
 }
 
 constexpr const char* above_300[] = {"300"};
-constexpr const char* gymnasia[] = {"32", "34"};
-constexpr const char* vocational[] = {"4"};
-constexpr const char* conservatories[] = {"33"};
 constexpr const char* above_500[] = {data::special_kind_bound};
-constexpr FilterChoice druh_table[] = {
-    {1, "druhsk", 0, Test::above, above_300, "Všetky"},
-    {2, "druhsk", 2, Test::in, gymnasia, "Gymnáziá a stredné športové školy"},
-    {3, "druhsk", 1, Test::in, vocational, "Stredné odborné školy"},
-    {4, "druhsk", 2, Test::in, conservatories, "Konzervatóriá"},
-    {5, "druhsk", 0, Test::above, above_500, "Špeciálne stredné školy"},
-};
+const std::vector<FilterChoice>& druh_table() {
+    using data::SchoolKindGroup;
+    auto kinds = [](SchoolKindGroup group) {
+        return data::school_kind_groups()[static_cast<std::size_t>(group)].prefixes;
+    };
+    static const std::vector<FilterChoice> table = {
+        {1, "druhsk", 0, Test::above, above_300, "Všetky"},
+        {2, "druhsk", 2, Test::in, kinds(SchoolKindGroup::gymnasia),
+         "Gymnáziá a stredné športové školy"},
+        {3, "druhsk", 1, Test::in, kinds(SchoolKindGroup::vocational), "Stredné odborné školy"},
+        {4, "druhsk", 2, Test::in, kinds(SchoolKindGroup::conservatories), "Konzervatóriá"},
+        {5, "druhsk", 0, Test::above, above_500, "Špeciálne stredné školy"},
+    };
+    return table;
+}
 
 constexpr const char* above_000[] = {"000"};
 const std::vector<FilterChoice>& zriad_table() {
@@ -103,7 +108,7 @@ std::span<const FilterChoice> kraj_choices() {
     return kraj_table();
 }
 std::span<const FilterChoice> druh_choices() {
-    return druh_table;
+    return druh_table();
 }
 std::span<const FilterChoice> zriad_choices() {
     return zriad_table();
@@ -112,7 +117,7 @@ const FilterChoice& kraj_choice(int option) {
     return choice(kraj_table(), option, "territory");
 }
 const FilterChoice& druh_choice(int option) {
-    return choice(druh_table, option, "school kind");
+    return choice(druh_table(), option, "school kind");
 }
 const FilterChoice& zriad_choice(int option) {
     return choice(zriad_table(), option, "founder");
@@ -166,7 +171,7 @@ void copy_for_check(Workspace& ws, const Scope& scope) {
         const Sql insert = Sql(fmt::format("INSERT INTO {} SELECT * FROM {} t WHERE ",
                                            sql_name(c.copy), sql_name(c.working))) +
                            condition + Sql(" ORDER BY t.rowid");
-        ws.exec(insert.text, insert.params);
+        ws.exec(insert);
         // The rules find a school's records in the other copies by its code.
         ws.exec(fmt::format("CREATE INDEX {} ON {}(rtrim(\"kodsko\"))",
                             sql_name(std::string(c.copy) + "_kodsko"), sql_name(c.copy)));

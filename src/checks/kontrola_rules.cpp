@@ -107,8 +107,7 @@ struct GroupResult {
 };
 
 GroupResult select_group(Workspace& ws, std::span<const Rule> rules, const Group& group) {
-    for (const Build& build : *group.builds)
-        ws.create_from_query(build.table, build.select.text, build.select.params);
+    for (const Build& build : *group.builds) ws.create_from_query(build.table, build.select);
     GroupResult out;
     std::vector<Sql> items;
     std::vector<Sql> conditions;
@@ -135,7 +134,7 @@ GroupResult select_group(Workspace& ws, std::span<const Rule> rules, const Group
     for (const Sql* d : designations) items.push_back(*d);
     const Sql select = Sql("SELECT ") + joined(items, ", ") + Sql(" FROM ") + *group.from +
                        Sql(" WHERE ") + joined(conditions, " OR ");
-    out.rows = ws.query(select.text, select.params);
+    out.rows = ws.query(select);
     return out;
 }
 

@@ -25,13 +25,22 @@ std::string limit_message(std::string_view label) {
            "! Max počet položiek je 15.";
 }
 
-const std::vector<std::string> kNamedLanguages = {"20", "23", "24", "30", "40"};
-
 std::vector<std::string> texts_of(std::span<const char* const> codes) {
     return {codes.begin(), codes.end()};
 }
+std::vector<std::string> kinds_of(data::SchoolKindGroup group) {
+    return texts_of(data::school_kind_groups()[static_cast<std::size_t>(group)].prefixes);
+}
+std::vector<std::string> languages_of(data::LanguageGroup group) {
+    return texts_of(data::language_groups()[static_cast<std::size_t>(group)].prefixes);
+}
 
 std::array<Criterion, kCriteriaCount> make_criteria() {
+    using data::LanguageGroup;
+    using data::SchoolKindGroup;
+    std::vector<std::string> named_languages;
+    for (const data::LanguageGroupSpec& spec : data::language_groups())
+        named_languages.insert(named_languages.end(), spec.prefixes.begin(), spec.prefixes.end());
     const std::vector<std::string> state = texts_of(data::founder_forms(data::FounderGroup::state));
     const std::vector<std::string> church =
         texts_of(data::founder_forms(data::FounderGroup::church));
@@ -57,7 +66,11 @@ std::array<Criterion, kCriteriaCount> make_criteria() {
          "pom6",
          "druhsk",
          false,
-         {{'1', {"32", "34"}}, {'2', {"4"}}, {'3', {"33"}}, {'5', {"5"}}, {'6', {"6"}}},
+         {{'1', kinds_of(SchoolKindGroup::gymnasia)},
+          {'2', kinds_of(SchoolKindGroup::vocational)},
+          {'3', kinds_of(SchoolKindGroup::conservatories)},
+          {'5', kinds_of(SchoolKindGroup::special)},
+          {'6', kinds_of(SchoolKindGroup::special_boarding)}},
          {"0xx Všetky", "1xx Gymnáziá a SŠŠ", "2xx Stredné odborné školy", "3xx Konzervatóriá",
           "5xx Špeciálne SŠ", "6xx Špeciálne SŠ internátne"},
          limit_message("Druh")},
@@ -78,11 +91,11 @@ std::array<Criterion, kCriteriaCount> make_criteria() {
          "pom8",
          "vyujaz",
          false,
-         {{'1', {"20"}},
-          {'2', {"23", "24"}},
-          {'3', {"30"}},
-          {'4', {"40"}},
-          {'9', kNamedLanguages, true}},
+         {{'1', languages_of(LanguageGroup::slovak)},
+          {'2', languages_of(LanguageGroup::slovak_mixed)},
+          {'3', languages_of(LanguageGroup::hungarian)},
+          {'4', languages_of(LanguageGroup::ukrainian)},
+          {'9', named_languages, true}},
          {"0xx Všetky", "1xx Slovenský", "2xx Slovensko-zmiešaný", "3xx Maďarský", "4xx Ukrajinský",
           "9xx Iný"},
          limit_message("Vyučovací jazyk")},
@@ -227,14 +240,14 @@ Departure leave_criteria_page(Workspace& ws, const Choice& chosen, platform::ui:
 
     out.pocet = KRITERIA(ws);
     ws.create_from_query("pom10",
-                         "SELECT b.icrkoko, b.kodsko, b.znazev, b.adrobe, b.adruli FROM bqn b "
-                         "WHERE b.kodsko IN (SELECT kodsko FROM pom) ORDER BY b.icrkoko COLLATE "
-                         "SK, b.adrobe COLLATE SK, b.adruli COLLATE SK, b.rowid");
+                         Sql("SELECT b.icrkoko, b.kodsko, b.znazev, b.adrobe, b.adruli FROM bqn b "
+                             "WHERE b.kodsko IN (SELECT kodsko FROM pom) ORDER BY b.icrkoko "
+                             "COLLATE SK, b.adrobe COLLATE SK, b.adruli COLLATE SK, b.rowid"));
     if (out.pocet == 0) {
         ui.message(kNoSchoolMessage);
         return out;
     }
-    for (const Row& r : ws.query("SELECT * FROM pom10 ORDER BY rowid")) {
+    for (const Row& r : ws.query(Sql("SELECT * FROM pom10 ORDER BY rowid"))) {
         using platform::table::as_text;
         out.schools.push_back(
             {as_text(r[0]), as_text(r[1]), as_text(r[2]), as_text(r[3]), as_text(r[4])});

@@ -173,19 +173,19 @@ std::string deleted_columns(int value_columns) {
 
 std::vector<YearbookRow> select_rows(const platform::table::Workspace& ws,
                                      const Selection& selection, const Scope& scope) {
-    std::string columns_sql = "SELECT t.rok, substr(t.icrkoko, 1, 1), t.formaz, ";
-    columns_sql += (scope.druhnaz.empty() ? "''" : scope.druhnaz) + ", ";
-    columns_sql += scope.postihnaz.empty() ? "''" : scope.postihnaz;
+    Sql sql = Sql("SELECT t.rok, substr(t.icrkoko, 1, 1), t.formaz, " +
+                  (scope.druhnaz.empty() ? "''" : scope.druhnaz) + ", " +
+                  (scope.postihnaz.empty() ? "''" : scope.postihnaz));
     int columns = 0;
     for (const ValueColumn& v : selection.values) {
-        columns_sql += ", " + v.expression;
+        sql += Sql(", ") + v.expression;
         columns = std::max(columns, v.column);
     }
-    Sql sql = Sql(columns_sql + " FROM " + selection.from);
+    sql += Sql(" FROM " + selection.from);
     if (!scope.join.empty()) sql += Sql(" ") + scope.join;
     std::vector<Sql> tests;
     if (!scope.where.empty()) tests.push_back(scope.where);
-    if (!selection.where.empty()) tests.push_back(Sql(selection.where));
+    if (!selection.where.empty()) tests.push_back(selection.where);
     for (std::size_t i = 0; i < tests.size(); ++i)
         sql += Sql(i == 0 ? " WHERE " : " AND ") + platform::table::parens(tests[i]);
     sql += " GROUP BY 1, 2, 3, 4, 5";

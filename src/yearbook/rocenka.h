@@ -88,14 +88,14 @@ Written ROCSP(Sheet& sheet, const std::vector<YearbookRow>& ja, Place place);
 // One value column: s<column> is the aggregate `expression` over the selected records.
 struct ValueColumn {
     int column;
-    std::string expression;
+    platform::table::Sql expression;
 };
 
 // One selection of yearbook rows: records of `from` (the working table as `t`, joins after it)
 // that meet `where`, grouped by year, region and founder form (and disability group).
 struct Selection {
     std::string from;
-    std::string where;
+    platform::table::Sql where;
     std::vector<ValueColumn> values;
 };
 
