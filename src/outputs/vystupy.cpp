@@ -28,6 +28,7 @@
 #include "outputs/dialog.h"
 #include "outputs/kriteria.h"
 #include "platform/table/files.h"
+#include "platform/ui/qt_services.h"
 
 namespace outputs {
 
@@ -128,8 +129,7 @@ std::vector<Processor> load_processors(QSettings& settings) {
 }
 
 std::vector<Processor> load_processors() {
-    QSettings settings(QSettings::IniFormat, QSettings::UserScope, "trivelka", "trivelka");
-    return load_processors(settings);
+    return load_processors(*platform::ui::user_settings());
 }
 
 Vystupy::Vystupy(data::Program& program, data::WindowValues& values,

@@ -3,7 +3,10 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QSettings>
 #include <QTimer>
+
+#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -73,6 +76,37 @@ TEST_F(HlavnyWindow, ControlsStandAsDefined) {
         auto* label = window.findChild<QLabel*>(name);
         ASSERT_TRUE(label) << name;
         EXPECT_EQ(label->text().toStdString(), caption);
+    }
+}
+
+// The check commands stay disabled unless the user's settings file enables them; enabled, they
+// open their windows.
+TEST_F(HlavnyWindow, ChecksSettingEnablesTheCheckCommands) {
+    struct Case {
+        const char* ini;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {"", false},
+        {"[spracovatelia]\nsize=0\n", false},
+        {"[kontroly]\npovolene=false\n", false},
+        {"[kontroly]\npovolene=true\n", true},
+    };
+    for (const auto& c : cases) {
+        const fs::path ini = folder_ / "trivelka.ini";
+        std::ofstream(ini) << c.ini;
+        QSettings settings(QString::fromStdString(ini.string()), QSettings::IniFormat);
+        int opened = 0;
+        app::Windows windows;
+        windows.kontrol1 =
+            windows.kontrol2 = [&](data::Program&, data::WindowValues&, QWidget*) { ++opened; };
+        app::Hlavny window(*program_, windows, app::checks_enabled(settings));
+        for (const char* name : {"Command1", "Command2"}) {
+            auto* button = window.findChild<QPushButton*>(name);
+            EXPECT_EQ(button->isEnabled(), c.enabled) << c.ini << name;
+            button->click();
+        }
+        EXPECT_EQ(opened, c.enabled ? 2 : 0) << c.ini;
     }
 }
 

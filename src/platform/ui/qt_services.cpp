@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QString>
 #include <QUrl>
@@ -39,6 +40,11 @@ void name_buttons(QMessageBox& box) {
 constexpr int kOpenerVerdictMs = 1500;
 
 }  // namespace
+
+std::unique_ptr<QSettings> user_settings() {
+    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
+                                       QStringLiteral("trivelka"), QStringLiteral("trivelka"));
+}
 
 std::string saved_file_message(const std::filesystem::path& file) {
     const std::u8string path = file.u8string();

@@ -4,9 +4,11 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 
 #include "platform/ui/ui.h"
 
+class QSettings;
 class QWidget;
 
 namespace platform::ui {
@@ -16,6 +18,9 @@ extern const char* const kYesText;     // "Áno"
 extern const char* const kNoText;      // "Nie"
 extern const char* const kOkText;      // "OK"
 extern const char* const kCancelText;  // "Zrušiť"
+
+// The user's own settings file, INI format (`~/.config/trivelka/trivelka.ini`).
+std::unique_ptr<QSettings> user_settings();
 
 // The message where the desktop has no program that opens a saved workbook.
 std::string saved_file_message(const std::filesystem::path& file);
