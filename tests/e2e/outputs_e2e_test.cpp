@@ -71,6 +71,7 @@ TEST_F(SampleFolder, SummaryOfTheCountryAndOneSchoolsReport) {
     window.pages()->setCurrentIndex(3);
     auto* skoly = find<QTreeWidget>(window.page(4), "skoly");
     ASSERT_GT(skoly->topLevelItemCount(), 800);
+    window.grab().save(QString::fromStdString((kept / "vystupy_4.png").string()));
     skoly->topLevelItem(0)->setSelected(true);
     std::string code = values.kodsko.substr(0, values.kodsko.find_last_not_of(' ') + 1);
     ui.accept_prompt_defaults = true;
