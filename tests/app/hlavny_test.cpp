@@ -1,6 +1,7 @@
 #include "app/hlavny.h"
 
 #include <QApplication>
+#include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 #include <QSettings>
@@ -108,6 +109,21 @@ TEST_F(HlavnyWindow, ChecksSettingEnablesTheCheckCommands) {
         }
         EXPECT_EQ(opened, c.enabled ? 2 : 0) << c.ini;
     }
+}
+
+// Each heading stands over its own commands, the line between the outputs and the checks.
+TEST_F(HlavnyWindow, HeadingsStandOverTheirCommands) {
+    app::Hlavny window(*program_);
+    window.show();
+    auto top = [&](const char* name) { return window.findChild<QWidget*>(name)->y(); };
+    int line = -1;
+    for (auto* frame : window.findChildren<QFrame*>())
+        if (frame->frameShape() == QFrame::HLine) line = frame->y();
+    EXPECT_LT(top("Label2"), top("Command3"));
+    EXPECT_LT(top("Command3"), line);
+    EXPECT_LT(line, top("Label1"));
+    EXPECT_LT(top("Label1"), top("Command1"));
+    EXPECT_LT(top("Command1"), top("Command2"));
 }
 
 TEST_F(HlavnyWindow, OnlyKoniecEndsIt) {
