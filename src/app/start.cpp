@@ -8,6 +8,7 @@
 
 #include "app/datareg.h"
 #include "app/names.h"
+#include "data/tables.h"
 #include "platform/sheet/workbook.h"
 #include "platform/table/dbf.h"
 #include "platform/table/faults.h"
@@ -108,17 +109,51 @@ bool check_files(data::Program& program) {
     return !message;
 }
 
+namespace {
+
+// A table the report reads and the fields it reads of it.
+struct KnownTable {
+    fs::path file;
+    std::span<const data::FieldSpec> fields;
+};
+
+fs::path found_file(const fs::path& folder, const std::string& name) {
+    auto file = find_file(folder, name);
+    if (!file) throw platform::table::TableError(folder / name, "chýba");
+    return *file;
+}
+
+// TODO(split): header only
+std::vector<platform::table::FieldDef> stored_fields(const fs::path& file) {
+    platform::table::check_dbf(file);
+    return platform::table::DbfReader(file).fields();
+}
+
+// The register, the code lists and the error catalogue.
+std::vector<KnownTable> reference_tables(const data::Program& program) {
+    std::vector<KnownTable> tables = {
+        {found_file(program.cesta1, data::school_register().file), data::school_register().fields}};
+    for (const data::CodeListSpec& list : data::code_lists())
+        tables.push_back({found_file(program.cesta2, list.file), list.fields});
+    tables.push_back(
+        {found_file(program.cesta, data::error_catalogue().file), data::error_catalogue().fields});
+    return tables;
+}
+
+}  // namespace
+
 bool compact_inputs(data::Program& program) {
     try {
-        std::vector<fs::path> files;
-        for (const auto& table : input_tables()) {
-            auto file = find_file(program.cesta, table + ".dbf");
-            if (!file) throw platform::table::TableError(program.cesta / (table + ".dbf"), "chýba");
-            files.push_back(*file);
-        }
-        // Every header first, so that a damaged table stops the start before any table changes.
-        for (const auto& file : files) platform::table::check_dbf(file);
-        for (const auto& file : files) platform::table::compact_dbf(file);
+        std::vector<KnownTable> inputs;
+        for (const data::InputTableSpec& input : data::input_tables())
+            inputs.push_back({found_file(program.cesta, input.file), input.fields});
+        // Every header and field list first, so that a damaged table or a field the report
+        // cannot read stops the start before any table changes.
+        for (const auto& input : inputs)
+            data::check_fields(input.file, stored_fields(input.file), input.fields);
+        for (const auto& table : reference_tables(program))
+            data::check_fields(table.file, stored_fields(table.file), table.fields);
+        for (const auto& input : inputs) platform::table::compact_dbf(input.file);
     } catch (const std::exception& error) {
         program.ui.message(failure_message(error, true));
         return false;

@@ -178,7 +178,7 @@ TEST(StartUp, MissingOrDoubledFieldsAreNamedWithTheirFile) {
          "Chyba súboru register.dbf: v súbore chýba pole vyujaz. Program končí."},
         {"BQN_01.dbf",
          {c("kodsko", 9), c("rok", 4)},
-         "Chyba súboru BQN_01.dbf: v súbore chýba pole icrkoko. Program končí."},
+         "Chyba súboru BQN_01.dbf: v súbore chýba pole mesiac. Program končí."},
         {"BQN_01B.dbf",
          {c("kod", 9), c("rok", 4)},
          "Chyba súboru BQN_01B.dbf: v súbore chýba pole kodsko. Program končí."},
@@ -197,6 +197,101 @@ TEST(StartUp, MissingOrDoubledFieldsAreNamedWithTheirFile) {
         for (const auto& table : app::working_tables())
             EXPECT_FALSE(fs::exists(folder / table.file)) << table.file;
     }
+}
+
+// The descriptor of a field patched in the file's header; the records keep their bytes.
+void retype(const fs::path& file, const std::string& field, char type, int decimals) {
+    std::string b = bytes(file);
+    for (std::size_t at = 32; at + 32 <= b.size() && b[at] != '\r'; at += 32) {
+        if (std::string(b.c_str() + at) != field) continue;
+        b[at + 11] = type;
+        b[at + 17] = static_cast<char>(decimals);
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << b;
+        return;
+    }
+    FAIL() << field;
+}
+
+// A field the report reads, stored in a type or width that does not hold its values, is refused
+// before anything is written.
+TEST(StartUp, FieldsOfAnotherTypeAreRefusedWithTheirFileAndField) {
+    using platform::table::DbfData;
+    struct Case {
+        const char* file;
+        std::function<void(const fs::path&)> change;
+        const char* message;
+    };
+    auto patched = [](const char* field, char type, int decimals = 0) {
+        return [=](const fs::path& file) { retype(file, field, type, decimals); };
+    };
+    auto rewritten = [](std::function<void(DbfData&)> change) {
+        return [=](const fs::path& file) {
+            DbfData data = platform::table::read_dbf(file);
+            change(data);
+            platform::table::write_dbf(file, data);
+        };
+    };
+    const Case cases[] = {
+        {"BQN_01C.dbf", patched("p1101_01", 'C'),
+         "Chyba súboru BQN_01C.dbf: pole p1101_01 má typ C, očakáva sa N. Program končí."},
+        {"BQN_01B.dbf", patched("special", 'C'),
+         "Chyba súboru BQN_01B.dbf: pole special má typ C, očakáva sa L. Program končí."},
+        {"BQN_01.dbf", patched("icrkoko", 'N'),
+         "Chyba súboru BQN_01.dbf: pole icrkoko má typ N, očakáva sa C. Program končí."},
+        {"BQN_01C.dbf", patched("p1101_01", 'N', 2),
+         "Chyba súboru BQN_01C.dbf: pole p1101_01 má typ N(6,2), očakáva sa N(6,0). Program "
+         "končí."},
+        {"CISELNIK/odborst.dbf", patched("kod_s", 'N'),
+         "Chyba súboru odborst.dbf: pole kod_s má typ N, očakáva sa C. Program končí."},
+        {"QEZ_01.dbf", patched("kod", 'N'),
+         "Chyba súboru QEZ_01.dbf: pole kod má typ N, očakáva sa C. Program končí."},
+        {"BQN_01A.dbf", rewritten([](DbfData& d) { d.fields.at(2).width = 19; }),
+         "Chyba súboru BQN_01A.dbf: pole p0101_01 má šírku 19, očakáva sa najviac 15. Program "
+         "končí."},
+        {"BQN_01F.dbf", rewritten([](DbfData& d) {
+             d.fields.push_back({"poznamka", 'M', 10, 0});
+             for (auto& r : d.records) r.push_back(std::string());
+         }),
+         "Chyba súboru BQN_01F.dbf: pole poznamka je typu M (poznámka), ktorý program nečíta. "
+         "Program končí."},
+        {"CISELNIK/postih.dbf", rewritten([](DbfData& d) { d.fields.at(1).name = "meno"; }),
+         "Chyba súboru postih.dbf: v súbore chýba pole nazov. Program končí."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        fs::path folder = temp_folder("types");
+        write_program_folder(folder);
+        c.change(folder / c.file);
+        const auto before = listing(folder);
+        std::map<std::string, std::string> contents;
+        for (const auto& file : before) contents[file] = bytes(folder / file);
+        platform::ui::ScriptedServices ui;
+        EXPECT_NE(app::run(folder, ui, fixed_clock(), [](data::Program&) { FAIL(); }), 0);
+        EXPECT_EQ(ui.messages(), std::vector<std::string>{c.message});
+        EXPECT_EQ(listing(folder), before);
+        for (const auto& file : before) EXPECT_EQ(bytes(folder / file), contents[file]) << file;
+    }
+}
+
+// Counts stored as floating or binary integers hold the same values.
+TEST(StartUp, CountsInOtherNumericTypesAreRead) {
+    fs::path folder = temp_folder("numeric");
+    write_program_folder(folder);
+    retype(folder / "BQN_01C.dbf", "p1101_01", 'F', 0);
+    auto part_a = platform::table::read_dbf(folder / "BQN_01A.dbf");
+    part_a.fields.at(2) = {"p0101_01", 'I', 4, 0};
+    platform::table::write_dbf(folder / "BQN_01A.dbf", part_a);
+    platform::ui::ScriptedServices ui;
+    std::vector<platform::table::Row> sums;
+    EXPECT_EQ(app::run(folder, ui, fixed_clock(),
+                       [&](data::Program& p) {
+                           sums = p.workspace.query(
+                               "SELECT (SELECT sum(p1101_01) FROM bqnc), "
+                               "(SELECT sum(p0101_01) FROM bqna)");
+                       }),
+              0);
+    EXPECT_TRUE(ui.messages().empty());
+    EXPECT_EQ(sums, (std::vector<platform::table::Row>{{std::int64_t{60}, std::int64_t{11}}}));
 }
 
 // A register text that the submission's code page lacks is named at its register record.

@@ -33,6 +33,10 @@ inline constexpr const char* size_mismatch =
     "hlavička nezodpovedá súboru: dĺžka súboru je {} bajtov, podľa hlavičky má byť {}";
 inline constexpr const char* doubled_field = "pole {} je v súbore dvakrát";
 inline constexpr const char* missing_field = "v súbore chýba pole {}";
+inline constexpr const char* wrong_field_type = "pole {} má typ {}, očakáva sa {}";
+inline constexpr const char* field_decimals = "pole {} má typ N({},{}), očakáva sa N({},{})";
+inline constexpr const char* field_too_wide = "pole {} má šírku {}, očakáva sa najviac {}";
+inline constexpr const char* memo_field = "pole {} je typu M (poznámka), ktorý program nečíta";
 inline constexpr const char* bad_deletion_flag = "záznam {}: neplatný príznak zmazania";
 inline constexpr const char* bad_cell = "záznam {}, pole {}: {}";
 
