@@ -123,12 +123,6 @@ fs::path found_file(const fs::path& folder, const std::string& name) {
     return *file;
 }
 
-// TODO(split): header only
-std::vector<platform::table::FieldDef> stored_fields(const fs::path& file) {
-    platform::table::check_dbf(file);
-    return platform::table::DbfReader(file).fields();
-}
-
 // The register, the code lists and the error catalogue.
 std::vector<KnownTable> reference_tables(const data::Program& program) {
     std::vector<KnownTable> tables = {
@@ -150,9 +144,9 @@ bool compact_inputs(data::Program& program) {
         // Every header and field list first, so that a damaged table or a field the report
         // cannot read stops the start before any table changes.
         for (const auto& input : inputs)
-            data::check_fields(input.file, stored_fields(input.file), input.fields);
+            data::check_fields(input.file, platform::table::check_dbf(input.file), input.fields);
         for (const auto& table : reference_tables(program))
-            data::check_fields(table.file, stored_fields(table.file), table.fields);
+            data::check_fields(table.file, platform::table::check_dbf(table.file), table.fields);
         for (const auto& input : inputs) platform::table::compact_dbf(input.file);
     } catch (const std::exception& error) {
         program.ui.message(failure_message(error, true));
@@ -207,6 +201,8 @@ int run(const fs::path& folder, platform::ui::Services& ui, data::Clock clock,
     if (!compact_inputs(program)) return 1;
     try {
         DATAREG(program);
+        // A working table whose file cannot be written is told now, not by a later step.
+        program.workspace.settle_writes();
     } catch (const std::exception& error) {
         ui.message(failure_message(error, true));
         program.workspace.cancel_writes();

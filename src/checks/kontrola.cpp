@@ -206,11 +206,12 @@ bool run_checks(data::Program& program, const Scope& scope) {
             run_rules(ws, rules);
         }
         module = "";
-        // The files follow in the background; the next run replaces the tables they are of.
+        // The run's own files are in place, or their failure is told, before it succeeds.
         std::vector<std::pair<std::string, std::filesystem::path>> files;
         for (const CheckCopy& c : copies) files.emplace_back(c.copy, program.cesta / c.file);
         files.emplace_back(chybove_table, program.cesta / "chybove.dbf");
         ws.write_dbfs_in_background(files);
+        ws.settle_writes();
     } catch (const RuleError& error) {
         program.ui.message(fmt::format("Kontrola neprebehla: pravidlo {} modulu {} zlyhalo ({}).",
                                        error.code(), module, error.cause()));

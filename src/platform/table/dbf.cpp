@@ -556,7 +556,7 @@ bool is_temporary_file(std::string_view name) {
     return name.size() > dbf_suffix.size() && ends_with(dbf_suffix);
 }
 
-void check_dbf(const std::filesystem::path& file) {
+std::vector<FieldDef> check_dbf(const std::filesystem::path& file) {
     std::FILE* f = std::fopen(file.c_str(), "rb");
     if (!f) throw TableError(file, fmt::format(fault::cannot_open, errno_reason()));
     struct Closer {
@@ -576,7 +576,7 @@ void check_dbf(const std::filesystem::path& file) {
         if (end < 0) throw TableError(file, fmt::format(fault::cannot_read, errno_reason()));
         size = static_cast<std::uint64_t>(end);
     }
-    parse_header(file, head, size, last);
+    return parse_header(file, head, size, last).defs;
 }
 
 bool compact_dbf(const std::filesystem::path& given, const CompactHook& hook) {
