@@ -6,6 +6,9 @@
 
 #include <fmt/format.h>
 
+#include <QLockFile>
+#include <QString>
+
 #include "app/datareg.h"
 #include "app/names.h"
 #include "data/tables.h"
@@ -195,6 +198,15 @@ void delete_created_files(const fs::path& folder) {
 
 int run(const fs::path& folder, platform::ui::Services& ui, data::Clock clock,
         const MainWindow& main_window) {
+    // One program per folder. The lock names its process, so a lock whose program was killed
+    // is taken over; one that cannot be made at all (a folder without write access) blocks
+    // nothing, and the steps then tell their own failures.
+    QLockFile lock(QString::fromStdString((folder / lock_file).string()));
+    lock.setStaleLockTime(0);
+    if (!lock.tryLock(0) && lock.error() == QLockFile::LockFailedError) {
+        ui.message(already_running);
+        return 1;
+    }
     data::Program program(folder, ui, std::move(clock));
     if (!check_files(program)) return 0;
     remove_leftover_files(program);

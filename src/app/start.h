@@ -47,8 +47,13 @@ bool start_up(data::Program& program);
 // missing files and never touches anything else.
 void delete_created_files(const std::filesystem::path& folder);
 
-// The whole run: start-up, working tables, the main window (blocking until it ends), the
-// deletions. Returns the process exit code.
+// The lock file of the program folder, held while the program runs, and the refusal of a second
+// program in the same folder.
+inline constexpr const char* lock_file = "trivelka.lock";
+inline constexpr const char* already_running = "Program už beží v tomto priečinku.";
+
+// The whole run: the folder's lock, start-up, working tables, the main window (blocking until it
+// ends), the deletions. Returns the process exit code.
 using MainWindow = std::function<void(data::Program&)>;
 int run(const std::filesystem::path& folder, platform::ui::Services& ui, data::Clock clock,
         const MainWindow& main_window);

@@ -6,6 +6,12 @@
 #include <map>
 #include <set>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QLockFile>
+
 #include <gtest/gtest.h>
 
 #include "app/datareg.h"
@@ -374,6 +380,52 @@ TEST(StartUp, FindsFilesWhateverTheCaseOfTheirNames) {
     EXPECT_EQ(bqna, 5);
     EXPECT_TRUE(fs::exists(folder / "bqn_01a.DBF"));
     EXPECT_TRUE(fs::exists(folder / "ciselnik" / "Register.Dbf"));
+}
+
+TEST(OneProgramPerFolder, ASecondStartIsRefusedAndTouchesNothing) {
+    fs::path folder = temp_folder("second");
+    write_program_folder(folder);
+    fs::create_directories(folder / "VYSTUPY");
+    std::ofstream(folder / "VYSTUPY" / "~SUM.xlsm.123456.tmp") << "the first program's save";
+    platform::ui::ScriptedServices ui;
+    int second = -1;
+    EXPECT_EQ(
+        app::run(folder, ui, fixed_clock(),
+                 [&](data::Program&) {
+                     const auto before = listing(folder);
+                     platform::ui::ScriptedServices other;
+                     second =
+                         app::run(folder, other, fixed_clock(), [](data::Program&) { FAIL(); });
+                     EXPECT_EQ(other.messages(),
+                               std::vector<std::string>{"Program už beží v tomto priečinku."});
+                     EXPECT_EQ(listing(folder), before);
+                 }),
+        0);
+    EXPECT_NE(second, 0);
+    EXPECT_TRUE(ui.messages().empty());
+    // The first program lets the folder go as it ends.
+    EXPECT_EQ(app::run(folder, ui, fixed_clock(), [](data::Program&) {}), 0);
+    EXPECT_TRUE(ui.messages().empty());
+}
+
+TEST(OneProgramPerFolder, AKilledProgramsLockDoesNotBlock) {
+    fs::path folder = temp_folder("killed");
+    write_program_folder(folder);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        QLockFile lock(QString::fromStdString((folder / app::lock_file).string()));
+        lock.tryLock(0);
+        raise(SIGKILL);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(fs::exists(folder / app::lock_file));
+    platform::ui::ScriptedServices ui;
+    bool ran = false;
+    EXPECT_EQ(app::run(folder, ui, fixed_clock(), [&](data::Program&) { ran = true; }), 0);
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(ui.messages().empty());
 }
 
 TEST(Ending, DeletesEveryCreatedTableAndNothingElse) {
