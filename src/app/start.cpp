@@ -11,6 +11,7 @@
 
 #include "app/datareg.h"
 #include "app/names.h"
+#include "data/failures.h"
 #include "data/tables.h"
 #include "platform/sheet/workbook.h"
 #include "platform/table/dbf.h"
@@ -92,18 +93,15 @@ const std::vector<std::string>& created_files() {
     return files;
 }
 
-std::string failure_message(const std::exception& error, bool ends_program) {
-    const char* ending = ends_program ? " Program končí." : "";
-    if (auto* table_error = dynamic_cast<const platform::table::TableError*>(&error)) {
-        if (!table_error->file().empty())
-            return fmt::format("Chyba súboru {}: {}.{}", table_error->file().filename().string(),
-                               table_error->fault(), ending);
-    }
-    if (auto* fs_error = dynamic_cast<const fs::filesystem_error*>(&error)) {
-        return fmt::format("Chyba súboru {}: {}.{}", fs_error->path1().filename().string(),
-                           platform::table::fault::system_reason(fs_error->code()), ending);
-    }
-    return fmt::format("Chyba: {}.{}", error.what(), ending);
+std::string failure_message(const data::Program& program, const std::exception& error) {
+    const char* ending = " Program končí.";
+    auto* table_error = dynamic_cast<const platform::table::TableError*>(&error);
+    if (table_error && !table_error->file().empty() &&
+        !data::is_database_fault(table_error->fault()))
+        return fmt::format("Chyba súboru {}: {}.{}", table_error->file().filename().string(),
+                           table_error->fault(), ending);
+    return fmt::format("Nepodarilo sa pripraviť pracovné tabuľky: {}.{}",
+                       data::failure_cause(program, "pripraviť pracovné tabuľky", error), ending);
 }
 
 bool check_files(data::Program& program) {
@@ -152,7 +150,7 @@ bool compact_inputs(data::Program& program) {
             data::check_fields(table.file, platform::table::check_dbf(table.file), table.fields);
         for (const auto& input : inputs) platform::table::compact_dbf(input.file);
     } catch (const std::exception& error) {
-        program.ui.message(failure_message(error, true));
+        program.ui.message(failure_message(program, error));
         return false;
     }
     return true;
@@ -216,7 +214,7 @@ int run(const fs::path& folder, platform::ui::Services& ui, data::Clock clock,
         // A working table whose file cannot be written is told now, not by a later step.
         program.workspace.settle_writes();
     } catch (const std::exception& error) {
-        ui.message(failure_message(error, true));
+        ui.message(failure_message(program, error));
         program.workspace.cancel_writes();
         delete_created_files(program.cesta);
         return 1;

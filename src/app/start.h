@@ -58,7 +58,8 @@ using MainWindow = std::function<void(data::Program&)>;
 int run(const std::filesystem::path& folder, platform::ui::Services& ui, data::Clock clock,
         const MainWindow& main_window);
 
-// The text of a failure: names the file and the cause, and says when the program ends.
-std::string failure_message(const std::exception& error, bool ends_program);
+// The text of a start-up failure: names the file and the cause, and says that the program ends.
+// A failure of the database is told as the inputs it reads, its text kept in the log.
+std::string failure_message(const data::Program& program, const std::exception& error);
 
 }  // namespace app

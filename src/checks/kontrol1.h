@@ -67,7 +67,8 @@ class Kontrol1 : public QDialog {
     void fill_grid();
     void sort_by(int column);
     void filter_region(int option);
-    void guarded(const std::function<void()>& action);
+    // Runs the step `step` (what the user asked, "skontrolovať školu ..."); a failure is told.
+    void guarded(std::string_view step, const std::function<void()>& action);
 
     data::Program& program_;
     data::WindowValues& values_;

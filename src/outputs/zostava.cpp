@@ -67,9 +67,6 @@ bool run(const Job& job, const std::function<void(Zostava&)>& fill) {
         // A cause without a file of its own belongs to the workbook being made.
         job.ui.message(failure_message(e.file().empty() ? Error(e.what(), job.meno) : e));
         return false;
-    } catch (const std::exception& e) {
-        job.ui.message(failure_message(Error(e.what(), job.meno)));
-        return false;
     }
     job.ui.show_workbook(job.meno);
     return true;

@@ -12,10 +12,12 @@
 
 #include <QLockFile>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "app/datareg.h"
 #include "app/lists.h"
+#include "data/fields.h"
 #include "fixture.h"
 #include "platform/table/files.h"
 #include "platform/ui/ui.h"
@@ -279,6 +281,33 @@ TEST(StartUp, FieldsOfAnotherTypeAreRefusedWithTheirFileAndField) {
     }
 }
 
+// Every field a page, an output or a rule reads of a code list is named at start-up when the list
+// lacks it, so that no step meets it as a failed query.
+TEST(StartUp, ACodeListWithoutAFieldItsReadersReadIsRefused) {
+    for (const data::CodeListSpec& list : data::code_lists()) {
+        for (const data::FieldSpec& missing : list.fields) {
+            SCOPED_TRACE(std::string(list.file) + " " + missing.name);
+            fs::path folder = temp_folder("code_list_field");
+            write_program_folder(folder);
+            const fs::path file = folder / "CISELNIK" / list.file;
+            auto data = platform::table::read_dbf(file);
+            for (std::size_t i = 0; i < data.fields.size(); ++i)
+                if (data.fields[i].name == missing.name) {
+                    data.fields.erase(data.fields.begin() + std::ptrdiff_t(i));
+                    for (auto& row : data.records) row.erase(row.begin() + std::ptrdiff_t(i));
+                }
+            platform::table::write_dbf(file, data);
+            platform::ui::ScriptedServices ui;
+            EXPECT_NE(app::run(folder, ui, fixed_clock(), [](data::Program&) { FAIL(); }), 0);
+            EXPECT_EQ(ui.messages(), std::vector<std::string>{fmt::format(
+                                         "Chyba súboru {}: v súbore chýba pole {}. Program končí.",
+                                         list.file, missing.name)});
+            for (const auto& table : app::working_tables())
+                EXPECT_FALSE(fs::exists(folder / table.file)) << table.file;
+        }
+    }
+}
+
 // Counts stored as floating or binary integers hold the same values.
 TEST(StartUp, CountsInOtherNumericTypesAreRead) {
     fs::path folder = temp_folder("numeric");
@@ -462,6 +491,20 @@ TEST(Failures, AnUnreadableInputEndsTheProgramNamingTheFile) {
     for (const char* name : {"BQN_01.dbf", "BQN_01C.dbf"})
         EXPECT_NO_THROW(platform::table::read_dbf(folder / name));
     for (const auto& table : app::working_tables()) EXPECT_FALSE(fs::exists(folder / table.file));
+}
+
+// A working table whose file cannot be written is told at start-up, not at the first check.
+TEST(Failures, AWorkingTableThatCannotBeWrittenIsToldAtStartUp) {
+    fs::path folder = temp_folder("no_write");
+    write_program_folder(folder);
+    fs::create_directory(folder / "BQNC.dbf");
+    platform::ui::ScriptedServices ui;
+    EXPECT_NE(app::run(folder, ui, fixed_clock(), [](data::Program&) { FAIL(); }), 0);
+    ASSERT_EQ(ui.messages().size(), 1u);
+    EXPECT_TRUE(ui.messages()[0].starts_with("Chyba súboru BQNC.dbf: súbor sa nedá nahradiť"))
+        << ui.messages()[0];
+    for (const auto& table : app::working_tables())
+        EXPECT_FALSE(fs::is_regular_file(folder / table.file)) << table.file;
 }
 
 TEST(Failures, AWorkingTableThatCannotBeBuiltEndsTheProgramCleanly) {
