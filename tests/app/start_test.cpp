@@ -329,8 +329,9 @@ TEST(StartUp, CountsInOtherNumericTypesAreRead) {
     EXPECT_EQ(sums, (std::vector<platform::table::Row>{{std::int64_t{60}, std::int64_t{11}}}));
 }
 
-// A register text that the submission's code page lacks is named at its register record.
-TEST(StartUp, RegisterTextOutsideTheSubmissionsCodePageNamesTheRegisterRecord) {
+// A register text that the submission's code page lacks blames the submission, whose code page it
+// is, and names the register record that holds the text.
+TEST(StartUp, RegisterTextOutsideTheSubmissionsCodePageNamesBothFiles) {
     fs::path folder = temp_folder("code_page");
     write_program_folder(folder);
     const fs::path register_file = folder / "CISELNIK" / "register.dbf";
@@ -339,17 +340,19 @@ TEST(StartUp, RegisterTextOutsideTheSubmissionsCodePageNamesTheRegisterRecord) {
         if (reg.fields[i].name == "znazev") reg.records[0][i] = std::string("Škola „Nová“");
     platform::table::write_dbf(register_file, reg);
     auto header = platform::table::read_dbf(folder / "BQN_01.dbf");
-    header.code_page = platform::table::CodePage::cp852;
+    header.code_page = platform::table::CodePage::cp866;
+    for (std::size_t i = 0; i < header.fields.size(); ++i)
+        if (header.fields[i].name == "znazevo")
+            for (auto& record : header.records) record[i] = std::string("Vlastny nazov");
     platform::table::write_dbf(folder / "BQN_01.dbf", header);
 
     platform::ui::ScriptedServices ui;
     EXPECT_NE(app::run(folder, ui, fixed_clock(), [](data::Program&) { FAIL(); }), 0);
     ASSERT_EQ(ui.messages().size(), 1u);
-    EXPECT_EQ(ui.messages()[0].rfind("Chyba súboru register.dbf: záznam 1, pole znazev: text sa "
-                                     "nedá previesť do kódovej stránky 852 (hodnota „Škola „Nová“",
-                                     0),
-              0u)
-        << ui.messages()[0];
+    EXPECT_EQ(ui.messages()[0],
+              "Chyba súboru BQN_01.dbf: kódová stránka 866 tohto súboru nemá znaky textu zo súboru "
+              "register.dbf, záznam 1, pole znazev (hodnota „Škola „Nová“" +
+                  std::string(30 - 12, ' ') + "“). Program končí.");
 }
 
 TEST(StartUp, ReadOnlyInputWithDeletedRecordsEndsTheProgramUnchanged) {

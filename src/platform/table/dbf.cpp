@@ -417,7 +417,9 @@ bool parse_number(std::string_view s, double& d) {
 }
 
 std::string cell_fault(const char* fault, CodePage cp) {
-    if (fault == fault::cannot_decode || fault == fault::cannot_encode)
+    // By text: each translation unit may hold its own copy of a fault's literal.
+    const std::string_view text = fault;
+    if (text == fault::cannot_decode || text == fault::cannot_encode)
         return fmt::format(fmt::runtime(fault), code_page_name(cp));
     return fault;
 }

@@ -53,6 +53,9 @@ inline constexpr const char* number_too_wide = "číslo sa nezmestí do poľa";
 inline constexpr const char* date_form = "dátum nie je v tvare RRRRMMDD";
 inline constexpr const char* date_time_form = "dátum a čas nie je v tvare RRRR-MM-DD hh:mm:ss";
 inline constexpr const char* bad_value = "záznam {}, pole {}: {} (hodnota „{}“)";
+inline constexpr const char* code_page_lacks_text =
+    "kódová stránka {} tohto súboru nemá znaky textu zo súboru {}, záznam {}, pole {} (hodnota "
+    "„{}“)";
 
 // Writing a file.
 inline constexpr const char* cannot_create = "súbor sa nedá vytvoriť: {}";
