@@ -100,8 +100,7 @@ std::string failure_message(const data::Program& program, const std::exception& 
         !data::is_database_fault(table_error->fault()))
         return fmt::format("Chyba súboru {}: {}.{}", table_error->file().filename().string(),
                            table_error->fault(), ending);
-    return fmt::format("Nepodarilo sa pripraviť pracovné tabuľky: {}.{}",
-                       data::failure_cause(program, "pripraviť pracovné tabuľky", error), ending);
+    return data::step_failure(program, "pripraviť pracovné tabuľky", error) + ending;
 }
 
 bool check_files(data::Program& program) {

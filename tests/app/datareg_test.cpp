@@ -143,7 +143,8 @@ TEST_F(Datareg, FilesCarryWidthsNullsAndRecords) {
     EXPECT_EQ(field(bqn, "special"), (platform::table::FieldDef{"special", 'L', 1, 0}));
     std::size_t special = 0;
     while (bqn.fields[special].name != "special") ++special;
-    EXPECT_TRUE(platform::table::is_null(bqn.records.back()[special]));  // school 4, by district last
+    // School 4, by district last.
+    EXPECT_TRUE(platform::table::is_null(bqn.records.back()[special]));
 
     auto bqnb = platform::table::read_dbf(*folder_ / "BQNB.dbf");
     EXPECT_EQ(field(bqnb, "p0712_10"), (platform::table::FieldDef{"p0712_10", 'N', 5, 0}));
