@@ -222,19 +222,21 @@ std::string special_only(bool only) {
     return only ? " WHERE r.special_a = 1" : "";
 }
 
+// The rows of both lists of `SIET`, taken once for both. Their groups are formed on the bytes of
+// the texts, which the collation calls equal only when they are; the collation orders them.
+constexpr const char* kSietRows = "siet_rows";
+
 // `SIET1`: the recapitulation by form, special flag, kind and length of study.
-void SIET1(Sheet& sheet, const Workspace& ws, const Query& rows, int vyber3, int row) {
-    const std::string sql =
-        rows.sql + fmt::format(
-                       "SELECT r.formas, r.special_a, r.p1100_c, r.p1100_d{} FROM r{} "
-                       "GROUP BY r.formas COLLATE SK, r.special_a, r.p1100_c COLLATE SK, "
-                       "r.p1100_d COLLATE SK "
-                       "ORDER BY r.formas COLLATE SK, r.special_a, r.p1100_c COLLATE SK DESC, "
-                       "r.p1100_d COLLATE SK DESC",
-                       sums_of("r"), special_only(vyber3 != 1));
+void SIET1(Sheet& sheet, const Workspace& ws, int vyber3, int row) {
+    const std::string sql = fmt::format(
+        "SELECT r.formas, r.special_a, r.p1100_c, r.p1100_d{} FROM temp.{} r{} "
+        "GROUP BY r.formas, r.special_a, r.p1100_c, r.p1100_d "
+        "ORDER BY r.formas COLLATE SK, r.special_a, r.p1100_c COLLATE SK DESC, "
+        "r.p1100_d COLLATE SK DESC",
+        sums_of("r"), platform::table::sql_name(kSietRows), special_only(vyber3 != 1));
     std::string previous_form;
     bool first = true;
-    for (const Row& group : ws.query(sql, rows.params)) {
+    for (const Row& group : ws.query(sql)) {
         const std::string formas = text_at(group, 0);
         const std::string kind = text_at(group, 2);
         if (first || formas != previous_form) {
@@ -264,30 +266,28 @@ void SIET1(Sheet& sheet, const Workspace& ws, const Query& rows, int vyber3, int
 }
 
 // `SIET2`: the numbered list of schools, each with its fields of study.
-void SIET2(Sheet& sheet, data::Program& program, const Query& rows, int vyber3, int row) {
+void SIET2(Sheet& sheet, data::Program& program, int vyber3, int row) {
     // Columns: 0 district, 1 school, 2 name, 3 street, 4 postcode, 5 town, 6 founder, 7 form,
     // 8 flag, 9 kind, 10 field, 11 disability, 12 length, 13 language, 14 school kind, sums.
     const std::string keys =
         "r.icrkoko_a || ' ' || k.nazov, r.kodsko_a, r.znazev, r.adruli, r.psc, r.adrobe, z.naz44, "
         "r.formas, r.special_a, r.p1100_c, r.p1100_a || ' ' || r.p1100_b, r.nazov_a, r.p1100_d, "
         "r.skratka_b, r.druhsk_a";
-    const std::string sql =
-        rows.sql + fmt::format(
-                       "SELECT {}{} FROM r JOIN {} z ON rtrim(z.ico) = rtrim(r.icoz_a) "
-                       "JOIN {} k ON rtrim(k.kod) = rtrim(r.icrkoko_a){} "
-                       "GROUP BY 1 COLLATE SK, 2 COLLATE SK, 3 COLLATE SK, 4 COLLATE SK, "
-                       "5 COLLATE SK, 6 COLLATE SK, 7 COLLATE SK, 8 COLLATE SK, 9, 10 COLLATE SK, "
-                       "11 COLLATE SK, 12 COLLATE SK, 13 COLLATE SK, 14 COLLATE SK, 15 COLLATE SK "
-                       "ORDER BY 1 COLLATE SK, 6 COLLATE SK, 4 COLLATE SK, 2 COLLATE SK, "
-                       "8 COLLATE SK, 9, 10 COLLATE SK DESC, 11 COLLATE SK, 13 COLLATE SK, "
-                       "14 COLLATE SK, 3 COLLATE SK, 5 COLLATE SK, 7 COLLATE SK, 12 COLLATE SK, "
-                       "15 COLLATE SK",
-                       keys, sums_of("r"), list(program, CodeList::zriadova),
-                       list(program, CodeList::icrkoko), special_only(vyber3 != 1));
+    // The school's code first: most records differ there, which keeps the grouping short.
+    const std::string sql = fmt::format(
+        "SELECT {}{} FROM temp.{} r JOIN {} z ON rtrim(z.ico) = rtrim(r.icoz_a) "
+        "JOIN {} k ON rtrim(k.kod) = rtrim(r.icrkoko_a){} "
+        "GROUP BY 2, 1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15 "
+        "ORDER BY 1 COLLATE SK, 6 COLLATE SK, 4 COLLATE SK, 2 COLLATE SK, "
+        "8 COLLATE SK, 9, 10 COLLATE SK DESC, 11 COLLATE SK, 13 COLLATE SK, "
+        "14 COLLATE SK, 3 COLLATE SK, 5 COLLATE SK, 7 COLLATE SK, 12 COLLATE SK, "
+        "15 COLLATE SK",
+        keys, sums_of("r"), platform::table::sql_name(kSietRows), list(program, CodeList::zriadova),
+        list(program, CodeList::icrkoko), special_only(vyber3 != 1));
     int porcis = 1;
     std::string previous_school;
     bool first = true;
-    for (const Row& r : program.workspace.query(sql, rows.params)) {
+    for (const Row& r : program.workspace.query(sql)) {
         const std::string school = text_at(r, 1);
         if (first || school != previous_school) {
             row += 2;
@@ -336,14 +336,28 @@ bool SIET(data::Program& program, const std::filesystem::path& meno, int vyber3)
     // "Prehlad", filled last, is the sheet the workbook opens with.
     const outputs::Job job{program.cesta3, kTemplate, meno, program.ui, ""};
     return outputs::run(job, [&](Zostava& zostava) {
+        Workspace& ws = program.workspace;
         const Query rows = publication_rows(program, true);
-        const outputs::Criteria criteria = outputs::read_criteria(program.workspace);
+        const std::string table = "temp." + platform::table::sql_name(kSietRows);
+        ws.exec("DROP TABLE IF EXISTS " + table);
+        ws.exec("CREATE TABLE " + table + " AS " + rows.sql + "SELECT * FROM r", rows.params);
+        struct Drop {
+            Workspace& ws;
+            const std::string& table;
+            ~Drop() {
+                try {
+                    ws.exec("DROP TABLE IF EXISTS " + table);
+                } catch (...) {
+                }
+            }
+        } drop{ws, table};
+        const outputs::Criteria criteria = outputs::read_criteria(ws);
         Sheet& rekapit = zostava.activate("Rekapit");
         outputs::write_criteria(rekapit, kRekapit.block, criteria);
-        SIET1(rekapit, program.workspace, rows, vyber3, start_row(kRekapit, criteria));
+        SIET1(rekapit, ws, vyber3, start_row(kRekapit, criteria));
         Sheet& prehlad = zostava.activate("Prehlad");
         outputs::write_criteria(prehlad, kPrehlad.block, criteria);
-        SIET2(prehlad, program, rows, vyber3, start_row(kPrehlad, criteria));
+        SIET2(prehlad, program, vyber3, start_row(kPrehlad, criteria));
     });
 }
 
