@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "data/tables.h"
@@ -222,8 +223,8 @@ std::string special_only(bool only) {
     return only ? " WHERE r.special_a = 1" : "";
 }
 
-// The rows of both lists of `SIET`, taken once for both. Their groups are formed on the bytes of
-// the texts, which the collation calls equal only when they are; the collation orders them.
+// The rows of both lists of `SIET`, taken once for both. The collation calls texts equal only when
+// their bytes are, so grouping on the bytes or on the collation forms the same groups.
 constexpr const char* kSietRows = "siet_rows";
 
 // `SIET1`: the recapitulation by form, special flag, kind and length of study.
@@ -273,17 +274,24 @@ void SIET2(Sheet& sheet, data::Program& program, int vyber3, int row) {
         "r.icrkoko_a || ' ' || k.nazov, r.kodsko_a, r.znazev, r.adruli, r.psc, r.adrobe, z.naz44, "
         "r.formas, r.special_a, r.p1100_c, r.p1100_a || ' ' || r.p1100_b, r.nazov_a, r.p1100_d, "
         "r.skratka_b, r.druhsk_a";
-    // The school's code first: most records differ there, which keeps the grouping short.
+    // The list's order. The groups are formed by the same sort, so one sort serves both.
+    constexpr std::pair<int, bool> kOrder[] = {{1, false},  {6, false},  {4, false}, {2, false},
+                                               {8, false},  {9, false},  {10, true}, {11, false},
+                                               {13, false}, {14, false}, {3, false}, {5, false},
+                                               {7, false},  {12, false}, {15, false}};
+    std::string group_by;
+    std::string order_by;
+    for (const auto& [column, descending] : kOrder) {
+        // Column 9 is the special flag, a number.
+        const std::string key = fmt::format("{}{}", column, column == 9 ? "" : " COLLATE SK");
+        group_by += (group_by.empty() ? "" : ", ") + key;
+        order_by += (order_by.empty() ? "" : ", ") + key + (descending ? " DESC" : "");
+    }
     const std::string sql = fmt::format(
         "SELECT {}{} FROM temp.{} r JOIN {} z ON rtrim(z.ico) = rtrim(r.icoz_a) "
-        "JOIN {} k ON rtrim(k.kod) = rtrim(r.icrkoko_a){} "
-        "GROUP BY 2, 1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15 "
-        "ORDER BY 1 COLLATE SK, 6 COLLATE SK, 4 COLLATE SK, 2 COLLATE SK, "
-        "8 COLLATE SK, 9, 10 COLLATE SK DESC, 11 COLLATE SK, 13 COLLATE SK, "
-        "14 COLLATE SK, 3 COLLATE SK, 5 COLLATE SK, 7 COLLATE SK, 12 COLLATE SK, "
-        "15 COLLATE SK",
+        "JOIN {} k ON rtrim(k.kod) = rtrim(r.icrkoko_a){} GROUP BY {} ORDER BY {}",
         keys, sums_of("r"), platform::table::sql_name(kSietRows), list(program, CodeList::zriadova),
-        list(program, CodeList::icrkoko), special_only(vyber3 != 1));
+        list(program, CodeList::icrkoko), special_only(vyber3 != 1), group_by, order_by);
     int porcis = 1;
     std::string previous_school;
     bool first = true;
