@@ -210,7 +210,8 @@ void Workspace::create_from_query(const std::string& table, const std::string& s
     run(db_, "DROP TABLE IF EXISTS " + scratch);
     run(db_, "CREATE TABLE " + scratch + " (" + untyped + ")");
     {
-        Statement fill(db_, "INSERT INTO " + scratch + " " + select_sql);
+        const std::string fill_sql = "INSERT INTO " + scratch + " " + select_sql;
+        Statement fill(db_, fill_sql);  // holds a view of the text
         fill.bind_all(params);
         fill.step();
     }
@@ -222,7 +223,8 @@ void Workspace::create_from_query(const std::string& table, const std::string& s
     if (!computed.empty()) {
         std::string list;
         for (std::size_t i : computed) list += fmt::format("{}c{}", list.empty() ? "" : ", ", i);
-        Statement values(db_, "SELECT " + list + " FROM " + scratch);
+        const std::string values_sql = "SELECT " + list + " FROM " + scratch;
+        Statement values(db_, values_sql);
         while (values.step())
             for (std::size_t k = 0; k < computed.size(); ++k)
                 inference[computed[k]].add(sqlite3_column_value(values.get(), static_cast<int>(k)));
