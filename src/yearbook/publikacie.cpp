@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "data/cells.h"
@@ -219,16 +220,18 @@ std::string special_only(bool only) {
     return only ? " WHERE r.special_a = 1" : "";
 }
 
+// The rows of both lists of `SIET`, taken once for both. The collation calls texts equal only when
+// their bytes are, so grouping on the bytes or on the collation forms the same groups.
+constexpr const char* kSietRows = "siet_rows";
+
 // `SIET1`: the recapitulation by form, special flag, kind and length of study.
-void SIET1(Sheet& sheet, const Workspace& ws, const Sql& rows, int vyber3, int row) {
-    const Sql sql =
-        rows +
-        Sql(fmt::format("SELECT r.formas, r.special_a, r.p1100_c, r.p1100_d{} FROM r{} "
-                        "GROUP BY r.formas COLLATE SK, r.special_a, r.p1100_c COLLATE SK, "
-                        "r.p1100_d COLLATE SK "
-                        "ORDER BY r.formas COLLATE SK, r.special_a, r.p1100_c COLLATE SK DESC, "
-                        "r.p1100_d COLLATE SK DESC",
-                        sums_of("r"), special_only(vyber3 != 1)));
+void SIET1(Sheet& sheet, const Workspace& ws, int vyber3, int row) {
+    const std::string sql = fmt::format(
+        "SELECT r.formas, r.special_a, r.p1100_c, r.p1100_d{} FROM temp.{} r{} "
+        "GROUP BY r.formas, r.special_a, r.p1100_c, r.p1100_d "
+        "ORDER BY r.formas COLLATE SK, r.special_a, r.p1100_c COLLATE SK DESC, "
+        "r.p1100_d COLLATE SK DESC",
+        sums_of("r"), platform::table::sql_name(kSietRows), special_only(vyber3 != 1));
     std::string previous_form;
     bool first = true;
     for (const Row& group : ws.query(sql)) {
@@ -261,26 +264,31 @@ void SIET1(Sheet& sheet, const Workspace& ws, const Sql& rows, int vyber3, int r
 }
 
 // `SIET2`: the numbered list of schools, each with its fields of study.
-void SIET2(Sheet& sheet, data::Program& program, const Sql& rows, int vyber3, int row) {
+void SIET2(Sheet& sheet, data::Program& program, int vyber3, int row) {
     // Columns: 0 district, 1 school, 2 name, 3 street, 4 postcode, 5 town, 6 founder, 7 form,
     // 8 flag, 9 kind, 10 field, 11 disability, 12 length, 13 language, 14 school kind, sums.
     const std::string keys =
         "r.icrkoko_a || ' ' || k.nazov, r.kodsko_a, r.znazev, r.adruli, r.psc, r.adrobe, z.naz44, "
         "r.formas, r.special_a, r.p1100_c, r.p1100_a || ' ' || r.p1100_b, r.nazov_a, r.p1100_d, "
         "r.skratka_b, r.druhsk_a";
-    const Sql sql =
-        rows +
-        Sql(fmt::format("SELECT {}{} FROM r JOIN {} z ON rtrim(z.ico) = rtrim(r.icoz_a) "
-                        "JOIN {} k ON rtrim(k.kod) = rtrim(r.icrkoko_a){} "
-                        "GROUP BY 1 COLLATE SK, 2 COLLATE SK, 3 COLLATE SK, 4 COLLATE SK, "
-                        "5 COLLATE SK, 6 COLLATE SK, 7 COLLATE SK, 8 COLLATE SK, 9, 10 COLLATE SK, "
-                        "11 COLLATE SK, 12 COLLATE SK, 13 COLLATE SK, 14 COLLATE SK, 15 COLLATE SK "
-                        "ORDER BY 1 COLLATE SK, 6 COLLATE SK, 4 COLLATE SK, 2 COLLATE SK, "
-                        "8 COLLATE SK, 9, 10 COLLATE SK DESC, 11 COLLATE SK, 13 COLLATE SK, "
-                        "14 COLLATE SK, 3 COLLATE SK, 5 COLLATE SK, 7 COLLATE SK, 12 COLLATE SK, "
-                        "15 COLLATE SK",
-                        keys, sums_of("r"), list(program, CodeList::zriadova),
-                        list(program, CodeList::icrkoko), special_only(vyber3 != 1)));
+    // The list's order. The groups are formed by the same sort, so one sort serves both.
+    constexpr std::pair<int, bool> kOrder[] = {{1, false},  {6, false},  {4, false}, {2, false},
+                                               {8, false},  {9, false},  {10, true}, {11, false},
+                                               {13, false}, {14, false}, {3, false}, {5, false},
+                                               {7, false},  {12, false}, {15, false}};
+    std::string group_by;
+    std::string order_by;
+    for (const auto& [column, descending] : kOrder) {
+        // Column 9 is the special flag, a number.
+        const std::string key = fmt::format("{}{}", column, column == 9 ? "" : " COLLATE SK");
+        group_by += (group_by.empty() ? "" : ", ") + key;
+        order_by += (order_by.empty() ? "" : ", ") + key + (descending ? " DESC" : "");
+    }
+    const std::string sql = fmt::format(
+        "SELECT {}{} FROM temp.{} r JOIN {} z ON rtrim(z.ico) = rtrim(r.icoz_a) "
+        "JOIN {} k ON rtrim(k.kod) = rtrim(r.icrkoko_a){} GROUP BY {} ORDER BY {}",
+        keys, sums_of("r"), platform::table::sql_name(kSietRows), list(program, CodeList::zriadova),
+        list(program, CodeList::icrkoko), special_only(vyber3 != 1), group_by, order_by);
     int porcis = 1;
     std::string previous_school;
     bool first = true;
@@ -334,14 +342,28 @@ bool SIET(data::Program& program, const std::filesystem::path& meno, int vyber3)
     // "Prehlad", filled last, is the sheet the workbook opens with.
     const outputs::Job job{program.cesta3, kTemplate, meno, program.ui, ""};
     return outputs::run(job, [&](Zostava& zostava) {
+        Workspace& ws = program.workspace;
         const Sql rows = publication_rows(program, true);
-        const outputs::Criteria criteria = outputs::read_criteria(program.workspace);
+        const std::string table = "temp." + platform::table::sql_name(kSietRows);
+        ws.exec("DROP TABLE IF EXISTS " + table);
+        ws.exec(Sql("CREATE TABLE " + table + " AS ") + rows + Sql("SELECT * FROM r"));
+        struct Drop {
+            Workspace& ws;
+            const std::string& table;
+            ~Drop() {
+                try {
+                    ws.exec("DROP TABLE IF EXISTS " + table);
+                } catch (...) {
+                }
+            }
+        } drop{ws, table};
+        const outputs::Criteria criteria = outputs::read_criteria(ws);
         Sheet& rekapit = zostava.activate("Rekapit");
         outputs::write_criteria(rekapit, kRekapit.block, criteria);
-        SIET1(rekapit, program.workspace, rows, vyber3, start_row(kRekapit, criteria));
+        SIET1(rekapit, ws, vyber3, start_row(kRekapit, criteria));
         Sheet& prehlad = zostava.activate("Prehlad");
         outputs::write_criteria(prehlad, kPrehlad.block, criteria);
-        SIET2(prehlad, program, rows, vyber3, start_row(kPrehlad, criteria));
+        SIET2(prehlad, program, vyber3, start_row(kPrehlad, criteria));
     });
 }
 
