@@ -69,6 +69,8 @@ void write_package(const Package& package, const std::filesystem::path& file);
 class SharedStrings {
   public:
     void load(const std::string& xml, const std::string& part);
+    // The plain item of the text; -1 when there is none.
+    int find(std::string_view text) const;
     int add(std::string_view text);
     const std::string& text(int index) const;
     size_t size() const { return plain_.size(); }
@@ -80,7 +82,13 @@ class SharedStrings {
     std::vector<std::pair<std::string, std::string>> root_attrs_;
     std::vector<std::string> raw_;  // an item as read; empty for items added here
     std::vector<std::string> plain_;
-    std::unordered_map<std::string, int> index_;
+    struct TextHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const {
+            return std::hash<std::string_view>{}(text);
+        }
+    };
+    std::unordered_map<std::string, int, TextHash, std::equal_to<>> index_;
     bool dirty_ = false;
 };
 

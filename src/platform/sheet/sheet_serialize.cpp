@@ -94,8 +94,20 @@ std::string detail::serialize_sheet(SheetData& d) {
     const std::string cell_close = "</" + p + "c>";
     const std::string v_open = "<" + p + "v>";
     const std::string v_close = "</" + p + "v>";
+    // A reader gives a cell the sheet leaves out the row's format, where the row has one, or its
+    // column's: a blank cell of that very format is left out, so empty formatted rows cost nothing.
+    std::vector<int> column_styles(static_cast<size_t>(max_col) + 1, 0);
+    for (const auto& [c, attrs] : d.columns)
+        if (c <= max_col) column_styles[c] = attr_int(attrs, "style");
     for (const auto& [r, row] : d.rows) {
-        if (row.cells.empty() && row.attrs.empty()) continue;
+        const std::string* custom = find_attr(row.attrs, "customFormat");
+        const int row_style = custom && *custom == "1" ? attr_int(row.attrs, "s") : -1;
+        auto implied = [&](const Cell& c) {
+            return c.kind == CellKind::Blank &&
+                   c.style == (row_style >= 0 ? row_style : column_styles[c.column]);
+        };
+        const bool no_cells = std::all_of(row.cells.begin(), row.cells.end(), implied);
+        if (no_cells && row.attrs.empty()) continue;
         // The row's number closes every cell reference of the row: made once.
         std::string row_ref;
         append_int(row_ref, r);
@@ -103,12 +115,13 @@ std::string detail::serialize_sheet(SheetData& d) {
         out += row_open;
         out += row_ref;
         write_attrs(out, row.attrs);
-        if (row.cells.empty()) {
+        if (no_cells) {
             out += "/>";
             continue;
         }
         out += '>';
         for (const Cell& c : row.cells) {
+            if (implied(c)) continue;
             out += cell_open;
             out += letters[c.column];
             out += row_ref;

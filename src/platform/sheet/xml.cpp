@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 
 #include "platform/sheet/faults.h"
@@ -194,6 +195,10 @@ void append_escaped(std::string& out, std::string_view text, bool attribute) {
 }
 
 void append_number(std::string& out, double value) {
+    // Whole numbers below 100000 read shortest without an exponent: written as integers, faster.
+    if (value > -1e5 && value < 1e5 && value == static_cast<double>(static_cast<int>(value)) &&
+        !(value == 0 && std::signbit(value)))
+        return append_int(out, static_cast<int>(value));
     char buf[32];
     auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
     out.append(buf, end);
