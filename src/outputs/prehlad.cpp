@@ -11,6 +11,7 @@
 #include "data/tables.h"
 #include "outputs/exc.h"
 #include "outputs/exc_zdroj.h"
+#include "platform/table/text.h"
 
 namespace outputs {
 
@@ -259,14 +260,34 @@ void EXCPREH1(Sheet& xlsheet, data::Program& program, std::int64_t pocet) {
     finish_list(xlsheet, ListSheet::List);
 }
 
-// The groups of "Odbory1" in their order: the district and school codes as their bytes order,
-// the texts in Slovak. The Slovak order parts only texts that differ in their bytes, so the rows
-// of a group follow each other.
-constexpr size_t kOdboryKeyCount = 13;
-constexpr const char* kOdboryKeys =
-    "n.okres, n.kodsko, b.znazev COLLATE SK, b.psc COLLATE SK, b.adrobe COLLATE SK, "
-    "b.adruli COLLATE SK, n.formas COLLATE SK, n.special, n.kind COLLATE SK, "
-    "n.field COLLATE SK, n.dis COLLATE SK, n.len COLLATE SK, n.lang COLLATE SK";
+// The keys of the groups of "Odbory1", in their order: of a row of `n` (below) and the
+// register's texts of its school. The district and school codes and the special flag order as they
+// are, the texts in Slovak, which parts only texts that differ in their bytes, so the rows of a
+// group follow each other.
+struct OdboryKey {
+    bool school_text;
+    size_t at;
+    bool slovak;
+};
+constexpr OdboryKey kOdboryKeys[] = {
+    {false, 0, false}, {false, 1, false}, {true, 1, true},   {true, 2, true},  {true, 3, true},
+    {true, 4, true},   {false, 2, true},  {false, 3, false}, {false, 4, true}, {false, 5, true},
+    {false, 6, true},  {false, 7, true},  {false, 8, true}};
+constexpr size_t kOdboryNumbersAt = 9;
+
+// SQLite's order: NULL, then numbers, then texts.
+int compare(const platform::table::Value& a, const platform::table::Value& b, bool slovak) {
+    auto rank = [](const platform::table::Value& v) {
+        return is_null(v) ? 0 : std::holds_alternative<std::string>(v) ? 2 : 1;
+    };
+    if (rank(a) != rank(b)) return rank(a) - rank(b);
+    if (rank(a) == 0) return 0;
+    if (rank(a) == 1) return as_double(a) < as_double(b) ? -1 : as_double(a) > as_double(b);
+    const auto& x = std::get<std::string>(a);
+    const auto& y = std::get<std::string>(b);
+    if (x == y) return 0;
+    return slovak ? platform::table::sk_compare(x, y) : x.compare(y) < 0 ? -1 : 1;
+}
 
 void EXCPREH2(Zostava& zostava, data::Program& program) {
     Sheet& sheet = zostava.activate(kOdbory1);
@@ -295,47 +316,70 @@ void EXCPREH2(Zostava& zostava, data::Program& program) {
         "JOIN {4} j ON rtrim(j.kod) = rtrim(t.p1100_e) WHERE t.p1100_a <> 'xxxxxxx' "
         "UNION ALL SELECT {0}, t.p1100_c || ' ' || ?2, t.p1100_a || ' ' || t.p1100_b, "
         "t.postih || ' ' || ?3, t.p1100_e || ' ' || ?4 {1} WHERE t.p1100_a = 'xxxxxxx') "
-        "SELECT n.okres, n.kodsko, b.znazev, b.psc, b.adrobe, b.adruli, n.formas, n.special, "
-        "n.kind, n.field, n.dis, n.len, n.lang, {5} FROM n JOIN bqn b ON b.kodsko = n.kodsko "
-        "ORDER BY {6}",
-        columns, from, sql_name(druhst), sql_name(postih), sql_name(jazykst), join_list(numbers),
-        kOdboryKeys);
+        "SELECT n.okres, n.kodsko, n.formas, n.special, n.kind, n.field, n.dis, n.len, n.lang, "
+        "{5} FROM n",
+        columns, from, sql_name(druhst), sql_name(postih), sql_name(jazykst), join_list(numbers));
     const Params params = {std::string(kNoDisability), blank_name(ws, druhst),
                            blank_name(ws, postih), blank_name(ws, jazykst)};
+
+    // Each row beside the register's texts of its school (a doubled register row doubles it),
+    // ordered and grouped here: sorted by SQLite over the joined texts it costs several times more.
+    const auto rows = ws.query(sql, params);
+    const auto registered = ws.query(
+        "SELECT kodsko, znazev, psc, adrobe, adruli FROM bqn WHERE kodsko IN (SELECT kodsko FROM "
+        "pom)");
+    std::unordered_multimap<std::string, const Row*> texts_of;
+    for (const Row& b : registered) texts_of.emplace(text_of(b[0]), &b);
+    struct Line {
+        const Row* n;
+        const Row* school;
+        const platform::table::Value& key(size_t i) const {
+            const OdboryKey& k = kOdboryKeys[i];
+            return (*(k.school_text ? school : n))[k.at];
+        }
+    };
+    std::vector<Line> lines;
+    lines.reserve(rows.size());
+    for (const Row& n : rows) {
+        auto [from_school, to] = texts_of.equal_range(text_of(n[1]));
+        for (auto it = from_school; it != to; ++it) lines.push_back({&n, it->second});
+    }
+    auto order = [](const Line& a, const Line& b) {
+        for (size_t i = 0; i < std::size(kOdboryKeys); ++i)
+            if (int c = compare(a.key(i), b.key(i), kOdboryKeys[i].slovak)) return c;
+        return 0;
+    };
+    std::sort(lines.begin(), lines.end(),
+              [&](const Line& a, const Line& b) { return order(a, b) < 0; });
 
     static const int kC = column_number("C"), kE = column_number("E"), kM = column_number("M"),
                      kV = column_number("V"), kY = column_number("Y"), kAA = column_number("AA");
     int k = kOdboryFirstRow;
     std::optional<std::string> school;
-    const auto rows = ws.query(sql, params);
     std::vector<double> sums(numbers.size());
-    for (size_t at = 0, next = 0; at < rows.size(); at = next) {
+    for (size_t at = 0, next = 0; at < lines.size(); at = next) {
         // A group is a run of rows alike in every key; its numbers are summed here.
-        const Row& row = rows[at];
+        const Line& line = lines[at];
         std::fill(sums.begin(), sums.end(), 0.0);
-        for (; next < rows.size() &&
-               std::equal(row.begin(), row.begin() + kOdboryKeyCount, rows[next].begin());
-             ++next)
+        for (; next < lines.size() && order(line, lines[next]) == 0; ++next)
             for (size_t i = 0; i < sums.size(); ++i)
-                sums[i] += as_double(rows[next][kOdboryKeyCount + i]);
-        const std::string kodsko = text_of(row[1]);
+                sums[i] += as_double((*lines[next].n)[kOdboryNumbersAt + i]);
+        auto key = [&](size_t i) { return text_of(line.key(i)); };
+        const std::string kodsko = key(1);
         if (school != kodsko) {
             sheet.set_text(k, 1, "Okres");
-            sheet.set_text(k, kC, text_of(row[0]));
-            sheet.set_text(k, kE,
-                           kodsko + " " +
-                               school_text(text_of(row[2]), text_of(row[3]), text_of(row[4]),
-                                           text_of(row[5])));
+            sheet.set_text(k, kC, key(0));
+            sheet.set_text(k, kE, kodsko + " " + school_text(key(2), key(3), key(4), key(5)));
             school = kodsko;
             ++k;
         }
-        sheet.set_text(k, 1, text_of(row[6]));
-        sheet.set_bool(k, kC, as_int(row[7]) != 0);
-        sheet.set_text(k, kE, text_of(row[8]));
-        sheet.set_text(k, kM, text_of(row[9]));
-        sheet.set_text(k, kV, text_of(row[10]));
-        sheet.set_text(k, kY, "dĺžka " + text_of(row[11]));
-        sheet.set_text(k, kAA, text_of(row[12]));
+        sheet.set_text(k, 1, key(6));
+        sheet.set_bool(k, kC, as_int(line.key(7)) != 0);
+        sheet.set_text(k, kE, key(8));
+        sheet.set_text(k, kM, key(9));
+        sheet.set_text(k, kV, key(10));
+        sheet.set_text(k, kY, "dĺžka " + key(11));
+        sheet.set_text(k, kAA, key(12));
         ++k;
         sheet.set_text(k, 1, "n");
         for (size_t i = 0; i < sums.size(); ++i)
