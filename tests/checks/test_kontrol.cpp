@@ -99,6 +99,27 @@ TEST_F(Windows, OneSchoolWindowCaptionsHeadersAndOptions) {
     EXPECT_EQ(w.findChild<QPushButton*>("Vytlac")->text().toStdString(), "Vytlač výkaz");
 }
 
+// The grid shows all eight columns and fifteen rows, values without their padding, and nothing
+// looks chosen until the user picks a row; the window can be made larger.
+TEST_F(Windows, OneSchoolGridShowsEveryColumnAndNoChoice) {
+    checks::Kontrol1 w(*f.program, values, hooks);
+    w.show();
+    QApplication::processEvents();
+    auto* grid = w.grid();
+    EXPECT_TRUE(grid->selectedItems().isEmpty());
+    const int last = grid->columnCount() - 1;
+    EXPECT_LE(grid->columnViewportPosition(last - 1) + grid->columnWidth(last - 1),
+              grid->viewport()->width() - grid->columnWidth(last));
+    EXPECT_GE(grid->viewport()->height(), 15 * grid->rowHeight(0));
+    EXPECT_EQ(grid->item(0, 6)->text().toStdString(), "Bratislava");
+    EXPECT_TRUE(w.isSizeGripEnabled());
+    EXPECT_GT(w.maximumWidth(), w.width());
+
+    grid->horizontalHeader()->sectionClicked(0);  // sorting moves to the first record only
+    EXPECT_EQ(grid->currentRow(), 0);
+    EXPECT_TRUE(grid->selectedItems().isEmpty());
+}
+
 TEST_F(Windows, NoSchoolChosenStopsBothButtons) {
     checks::Kontrol1 w(*f.program, values, hooks);
     w.findChild<QPushButton*>("Skontroluj")->click();

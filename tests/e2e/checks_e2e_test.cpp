@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QFocusEvent>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -249,6 +250,15 @@ TEST_F(CheckRoads, CompleteBatchCheckOfTheCountryFindsEveryPlantedFaultAndNoOthe
 // Two planted schools of several faults each: one of identification faults in three parts, one
 // of sum and logical faults.
 TEST_F(CheckRoads, OneSchoolCheckThroughItsWindowListsThatSchoolsFaults) {
+    {
+        // Both check windows as they open, for a person to look at.
+        checks::Kontrol1 one(*program, values, hooks);
+        one.show();
+        one.grab().save(QString::fromStdString((kept / "kontrol1.png").string()));
+        checks::Kontrol2 batch(*program, values, hooks);
+        batch.show();
+        batch.grab().save(QString::fromStdString((kept / "kontrol2.png").string()));
+    }
     for (const std::string school : {"703000005", "309000001"}) {
         SCOPED_TRACE(school);
         ASSERT_GE(expected[school].size(), 3u);
