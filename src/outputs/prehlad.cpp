@@ -153,6 +153,27 @@ void write_block(Sheet& sheet, int k, const std::array<Slot, kSlots>& slots) {
 
 }  // namespace
 
+// SQLite's order: NULL, then numbers, then texts, the texts by their bytes or in Slovak. Texts of
+// digits and blanks only, as codes are, are in the same order both ways, which costs the collator
+// nothing.
+int compare(const platform::table::Value& a, const platform::table::Value& b, bool slovak) {
+    auto rank = [](const platform::table::Value& v) {
+        return is_null(v) ? 0 : std::holds_alternative<std::string>(v) ? 2 : 1;
+    };
+    if (rank(a) != rank(b)) return rank(a) - rank(b);
+    if (rank(a) == 0) return 0;
+    if (rank(a) == 1) return as_double(a) < as_double(b) ? -1 : as_double(a) > as_double(b);
+    const auto& x = std::get<std::string>(a);
+    const auto& y = std::get<std::string>(b);
+    if (x == y) return 0;
+    auto code = [](const std::string& text) {
+        return std::all_of(text.begin(), text.end(),
+                           [](char c) { return c == ' ' || (c >= '0' && c <= '9'); });
+    };
+    if (slovak && !(code(x) && code(y))) return platform::table::sk_compare(x, y);
+    return x.compare(y) < 0 ? -1 : 1;
+}
+
 void EXCPREH1(Sheet& xlsheet, data::Program& program, std::int64_t pocet) {
     const Workspace& ws = program.workspace;
     const std::string forma = data::use_code_list(program, CodeList::forma);
@@ -167,11 +188,15 @@ void EXCPREH1(Sheet& xlsheet, data::Program& program, std::int64_t pocet) {
         (f.starts_with("c.") ? c_values : b_values).push_back(sql_name(f.substr(2)));
     const std::string selected = "kodsko IN (SELECT kodsko FROM pom)";
     // Plain selections of each table, joined here on the school code: one wide sorted join
-    // costs many times more. The schools in the order of their blocks (codes order as their
-    // bytes do); the names of the founder form and language of those whose codes are in the code
-    // lists; part A; the part-B records and the school total records of part C of each form.
-    const auto schools = ws.query("SELECT rowid, icrkoko, kodsko FROM bqn WHERE " + selected +
-                                  " ORDER BY icrkoko, kodsko, rowid");
+    // costs many times more. The schools, put in the order of their blocks (district, school
+    // code, record); the names of the founder form and language of those whose codes are in the
+    // code lists; part A; the part-B records and the school total records of part C of each form.
+    auto schools = ws.query("SELECT icrkoko, kodsko, rowid FROM bqn WHERE " + selected);
+    std::sort(schools.begin(), schools.end(), [](const Row& a, const Row& b) {
+        for (size_t i = 0; i < 3; ++i)
+            if (int c = compare(a[i], b[i], true)) return c < 0;
+        return false;
+    });
     const auto named = ws.query(fmt::format(
         "SELECT b.rowid, f.nazov, v.nazov, {} FROM bqn b "
         "JOIN {} f ON rtrim(f.kod) = rtrim(b.formaz) JOIN {} v ON rtrim(v.kod) = rtrim(b.vyujaz) "
@@ -208,10 +233,10 @@ void EXCPREH1(Sheet& xlsheet, data::Program& program, std::int64_t pocet) {
     blocks.reserve(schools.size());
     for (const Row& school : schools) {
         auto& block = blocks.emplace_back();
-        const std::string kodsko = text_of(school[2]);
+        const std::string kodsko = text_of(school[1]);
         for (size_t n = 0; n < kSlots; ++n) {
             Slot& slot = block[n];
-            slot.icrkoko = text_of(school[1]);
+            slot.icrkoko = text_of(school[0]);
             slot.kodsko = kodsko;
             const auto& [formas, special] = kSlotForms[n];
             const std::string key = form_key(kodsko, formas, special);
@@ -225,7 +250,7 @@ void EXCPREH1(Sheet& xlsheet, data::Program& program, std::int64_t pocet) {
             for (const auto& f : form) slot.form.push_back(f.starts_with("c.") ? *c_at++ : *b_at++);
             add_to(sum_form[n], slot.form);
         }
-        const auto names = names_of.find(as_int(school[0]));
+        const auto names = names_of.find(as_int(school[2]));
         const auto a = a_of.find(kodsko);
         if (names == names_of.end() || a == a_of.end()) continue;
         const Row& row = *names->second;
@@ -261,33 +286,18 @@ void EXCPREH1(Sheet& xlsheet, data::Program& program, std::int64_t pocet) {
 }
 
 // The keys of the groups of "Odbory1", in their order: of a row of `n` (below) and the
-// register's texts of its school. The district and school codes and the special flag order as they
-// are, the texts in Slovak, which parts only texts that differ in their bytes, so the rows of a
-// group follow each other.
+// register's texts of its school. The texts order in Slovak, which parts only texts that differ in
+// their bytes, so the rows of a group follow each other.
 struct OdboryKey {
     bool school_text;
     size_t at;
     bool slovak;
 };
 constexpr OdboryKey kOdboryKeys[] = {
-    {false, 0, false}, {false, 1, false}, {true, 1, true},   {true, 2, true},  {true, 3, true},
-    {true, 4, true},   {false, 2, true},  {false, 3, false}, {false, 4, true}, {false, 5, true},
-    {false, 6, true},  {false, 7, true},  {false, 8, true}};
+    {false, 0, true}, {false, 1, true}, {true, 1, true},   {true, 2, true},  {true, 3, true},
+    {true, 4, true},  {false, 2, true}, {false, 3, false}, {false, 4, true}, {false, 5, true},
+    {false, 6, true}, {false, 7, true}, {false, 8, true}};
 constexpr size_t kOdboryNumbersAt = 9;
-
-// SQLite's order: NULL, then numbers, then texts.
-int compare(const platform::table::Value& a, const platform::table::Value& b, bool slovak) {
-    auto rank = [](const platform::table::Value& v) {
-        return is_null(v) ? 0 : std::holds_alternative<std::string>(v) ? 2 : 1;
-    };
-    if (rank(a) != rank(b)) return rank(a) - rank(b);
-    if (rank(a) == 0) return 0;
-    if (rank(a) == 1) return as_double(a) < as_double(b) ? -1 : as_double(a) > as_double(b);
-    const auto& x = std::get<std::string>(a);
-    const auto& y = std::get<std::string>(b);
-    if (x == y) return 0;
-    return slovak ? platform::table::sk_compare(x, y) : x.compare(y) < 0 ? -1 : 1;
-}
 
 void EXCPREH2(Zostava& zostava, data::Program& program) {
     Sheet& sheet = zostava.activate(kOdbory1);
