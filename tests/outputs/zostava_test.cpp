@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include "unique_folder.h"
 
 namespace {
 
@@ -85,13 +86,7 @@ TEST_F(TestTemplate, CriteriaBlockAndBoldRows) {
 
 class OutputFolder : public ::testing::Test {
   protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("sk_out_" +
-               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
+    void SetUp() override { dir = sk_test::unique_folder("sk_out"); }
     void TearDown() override { fs::remove_all(dir); }
     Job job(std::string template_name, fs::path meno) {
         return Job{kTemplates, std::move(template_name), std::move(meno), ui, "Strana 1"};
@@ -164,6 +159,15 @@ TEST_F(OutputFolder, FailedOutputKeepsTheOldFile) {
         std::string content((std::istreambuf_iterator<char>(in)), {});
         EXPECT_EQ(content, "old") << c.name;
     }
+    // A folder where the template should be is no template.
+    fs::create_directories(dir / "ZOSTAVY" / "Sumar.xlsm");
+    ui.events.clear();
+    EXPECT_FALSE(
+        run(Job{dir / "ZOSTAVY", "Sumar.xlsm", dir / "SUM.xlsm", ui, ""}, [](Zostava&) {}));
+    EXPECT_EQ(ui.messages(),
+              std::vector<std::string>{"Výstup sa nepodarilo vytvoriť.\nSúbor: " +
+                                       (dir / "ZOSTAVY" / "Sumar.xlsm").string() +
+                                       "\nPríčina: Šablóna Sumar.xlsm nie je súbor."});
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "outputs/kriteria.h"
 #include "outputs/vystupy.h"
 #include "platform/ui/widgets.h"
+#include "unique_folder.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ using platform::ui::ScriptedServices;
 
 QApplication& application() {
     static int argc = 1;
-    static char name[] = "test_vystupy";
+    static char name[] = "vystupy_test";
     static char* argv[] = {name, nullptr};
     static QApplication app(argc, argv);
     return app;
@@ -44,10 +45,7 @@ std::chrono::year_month_day fixed_day() {
 
 // Twenty districts in the data, three schools in the Bratislava region, none in Žilina.
 struct WindowFixture : ::testing::Test {
-    fs::path folder =
-        fs::temp_directory_path() /
-        ("test_vystupy_" +
-         std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::path folder = sk_test::unique_folder("vystupy_test");
     ScriptedServices ui;
     std::unique_ptr<data::Program> program;
     data::WindowValues values;
@@ -55,7 +53,6 @@ struct WindowFixture : ::testing::Test {
 
     void SetUp() override {
         application();
-        fs::remove_all(folder);
         fs::create_directories(folder / "VYSTUPY" / "SUMARE");
         fs::create_directories(folder / "VYSTUPY" / "JEDNOTKY");
         program = std::make_unique<data::Program>(folder, ui, fixed_day);

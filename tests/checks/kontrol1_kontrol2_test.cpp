@@ -13,7 +13,7 @@
 #include "checks/kontrol1.h"
 #include "checks/kontrol2.h"
 #include "outputs/dialog.h"
-#include "test_vypis_fixture.h"
+#include "vypis_fixture.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ using platform::ui::ScriptedServices;
 
 QApplication& application() {
     static int argc = 1;
-    static char name[] = "test_kontrol";
+    static char name[] = "checks_windows_test";
     static char* argv[] = {name, nullptr};
     static QApplication app(argc, argv);
     return app;
