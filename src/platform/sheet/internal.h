@@ -37,6 +37,9 @@ std::string to_string(pugi::xml_node node);
 // for an escaped character.
 void append_escaped(std::string& out, std::string_view text, bool attribute);
 void append_number(std::string& out, double value);
+// The same into a buffer of at least kMostNumberChars; returns the end of what it wrote.
+inline constexpr size_t kMostNumberChars = 32;
+char* write_number(char* out, double value);
 void append_int(std::string& out, long long value);
 // Case folding for names: ASCII and the Latin letters of Central European languages.
 std::string fold_case(std::string_view utf8);
@@ -69,6 +72,8 @@ void write_package(const Package& package, const std::filesystem::path& file);
 class SharedStrings {
   public:
     void load(const std::string& xml, const std::string& part);
+    // The plain item of the text; -1 when there is none.
+    int find(std::string_view text) const;
     int add(std::string_view text);
     const std::string& text(int index) const;
     size_t size() const { return plain_.size(); }
@@ -80,7 +85,13 @@ class SharedStrings {
     std::vector<std::pair<std::string, std::string>> root_attrs_;
     std::vector<std::string> raw_;  // an item as read; empty for items added here
     std::vector<std::string> plain_;
-    std::unordered_map<std::string, int> index_;
+    struct TextHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const {
+            return std::hash<std::string_view>{}(text);
+        }
+    };
+    std::unordered_map<std::string, int, TextHash, std::equal_to<>> index_;
     bool dirty_ = false;
 };
 

@@ -68,7 +68,8 @@ class Sheet {
     Value value(int row, int column) const;
     Value value(std::string_view address) const;
     bool has_formula(int row, int column) const;
-    // Index of the cell's format in the workbook's cell formats (0 for a cell without one).
+    // Index of the cell's format in the workbook's cell formats; a cell the sheet does not hold
+    // has its row's format, or its column's (0 when neither has one).
     int format_index(int row, int column) const;
 
     // The selected cell as the file opens.
