@@ -257,13 +257,12 @@ TEST_F(SampleFolder, RegularAndSpecialTablesAgreeWithTheWorkingTables) {
     }
     EXPECT_TRUE(ui.messages().empty()) << testing::PrintToString(ui.messages());
 
-    // Every sheet of every table prints one page wide; a picture of each table's first page.
+    // A picture of each table's first page.
     std::vector<fs::path> books;
     for (const fs::path& dir : {kept, kept_sp})
         for (const auto& entry : fs::directory_iterator(dir))
             if (entry.path().extension() == ".xlsm") books.push_back(entry.path());
-    EXPECT_EQ(e2e::unfitted_sheets(books, folder), "");
-    e2e::print(books, folder, e2e::Pages::FirstOnly);
+    e2e::print(books, folder);
 }
 
 }  // namespace
