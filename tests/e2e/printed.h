@@ -116,26 +116,28 @@ inline void write_calibration(const fs::path& book) {
 
 // Copies of the workbooks whose first visible sheet is not the one they open on, with the
 // visible sheets before that one hidden, so that their first printed page is the open sheet's.
-constexpr const char* kOpenSheetFirst = R"(import re, sys, zipfile
+constexpr const char* kOpenSheetFirst = R"py(import re, sys, zipfile
 for source, target in zip(sys.argv[1::2], sys.argv[2::2]):
     with zipfile.ZipFile(source) as z:
         book = z.read('xl/workbook.xml').decode('utf-8')
         active = re.search(r'activeTab="(\d+)"', book)
         active = int(active.group(1)) if active else 0
         sheets = list(re.finditer(r'<(?:\w+:)?sheet\b[^>]*>', book))
-        hide = [m for m in sheets[:active] if not re.search(r'state="(hidden|veryHidden)"', m.group(0))]
+        hide = [m for m in sheets[:active]
+                if not re.search(r'state="(hidden|veryHidden)"', m.group(0))]
         if not hide:
             continue
         for m in reversed(hide):
             tag = re.sub(r'\s*state="visible"', '', m.group(0))
-            tag = tag[:-2] + ' state="hidden"/>' if tag.endswith('/>') else tag[:-1] + ' state="hidden">'
+            end = 2 if tag.endswith('/>') else 1
+            tag = tag[:-end] + ' state="hidden"' + tag[-end:]
             book = book[:m.start()] + tag + book[m.end():]
         with zipfile.ZipFile(target, 'w', zipfile.ZIP_DEFLATED) as out:
             for item in z.infolist():
                 data = book.encode('utf-8') if item.filename == 'xl/workbook.xml' else z.read(item)
                 out.writestr(item, data)
     print(target)
-)";
+)py";
 
 inline bool convert(const std::vector<fs::path>& books, const fs::path& out, const fs::path& work,
                     bool first_page_only) {
@@ -183,7 +185,8 @@ inline std::optional<std::map<fs::path, Printed>> print(const std::vector<fs::pa
     const fs::path script = work / "open_sheet_first.py", listed = work / "open_sheet_first.txt";
     std::ofstream(script) << detail::kOpenSheetFirst;
     std::string command = std::string(SK_PYTHON) + " " + quoted(script);
-    for (const auto& copy : copies) command += " " + quoted(copy) + " " + quoted(first / copy.filename());
+    for (const auto& copy : copies)
+        command += " " + quoted(copy) + " " + quoted(first / copy.filename());
     EXPECT_EQ(std::system((command + " > " + quoted(listed)).c_str()), 0) << command;
     std::vector<fs::path> reordered;
     std::ifstream list(listed);
@@ -193,8 +196,8 @@ inline std::optional<std::map<fs::path, Printed>> print(const std::vector<fs::pa
     const auto calibration_pages = detail::read_pages(out / "calibration.pdf", work);
     EXPECT_FALSE(calibration_pages.empty() || calibration_pages[0].words.empty());
     if (calibration_pages.empty() || calibration_pages[0].words.empty()) return std::nullopt;
-    const double box_per_point = detail::median_height(calibration_pages[0]) /
-                                 detail::kCalibrationSize;
+    const double box_per_point =
+        detail::median_height(calibration_pages[0]) / detail::kCalibrationSize;
 
     constexpr double kA4Short = 595.3, kA4Long = 841.9, kSlack = 2;
     std::map<fs::path, Printed> printed;

@@ -216,6 +216,7 @@ const std::pair<std::string_view, Command> kCommands[] = {
                  "Očakáva sa „portrait“ alebo „landscape“ a prípadne „fit“ [počet strán] alebo "
                  "„scale“ percentá.");
          const int n = a.size() == 3 ? static_cast<int>(number(a[2])) : 1;
+         if (fit && n < 1) throw Error("Počet strán na šírku musí byť aspoň 1.");
          if (scale)
              b.current().set_page_setup(a[0] == "landscape", 0, n);
          else
@@ -231,7 +232,9 @@ const std::pair<std::string_view, Command> kCommands[] = {
          std::string_view rows, columns;
          for (std::string_view address : arguments(rest, 1, 2)) {
              auto range = platform::sheet::parse_range(address);
-             (range && range->whole_columns() ? columns : rows) = address;
+             std::string_view& kind = range && range->whole_columns() ? columns : rows;
+             if (!kind.empty()) throw Error("Opakované riadky aj stĺpce sa udávajú raz.");
+             kind = address;
          }
          b.current().set_print_titles(rows, columns);
      }},

@@ -77,7 +77,8 @@ inline constexpr const char* titles_not_rows =
 inline constexpr const char* titles_not_columns =
     "Opakované stĺpce „{}“ hárka „{}“ nie sú celé stĺpce.";
 inline constexpr const char* bad_page_fit = "Neplatná mierka tlače hárka „{}“.";
-inline constexpr const char* bad_break = "Zlom strany pred {}. riadkom alebo stĺpcom hárka „{}“ je mimo hárka.";
+inline constexpr const char* bad_break =
+    "Zlom strany pred {}. riadkom alebo stĺpcom hárka „{}“ je mimo hárka.";
 inline constexpr const char* bad_print_area = "Neplatná oblasť tlače „{}“ hárka „{}“.";
 inline constexpr const char* bad_freeze = "Neplatná bunka ukotvenia v hárku „{}“.";
 

@@ -209,7 +209,8 @@ void detail::move_print_names(WorkbookImpl& impl, const Sheet& sheet,
         pugi::xml_node next = n.next_sibling();
         if (is_movable_print_name(n, impl, sheet)) {
             std::vector<Range> moved;
-            for (const Range& area : *print_areas(n.text().get(), sheet.name()))
+            const auto areas = print_areas(n.text().get(), sheet.name());
+            for (const Range& area : *areas)
                 if (auto m = move(area)) moved.push_back(*m);
             if (!moved.empty())
                 n.text().set(print_text(sheet.name(), moved).c_str());
