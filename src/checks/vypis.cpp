@@ -164,7 +164,7 @@ constexpr char kBold[] = "Tučné";
 // An error list prints on A4 as wide as the page, upright: a batch list runs to some thousand
 // lines, which lying it would take half as many pages again to print.
 void print_setup(outputs::Sheet& sheet) {
-    sheet.set_page_setup(false, true);
+    sheet.set_page_setup(false, 1);
     sheet.set_margins(1, 1, 1.2, 1.2);
 }
 

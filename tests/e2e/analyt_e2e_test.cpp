@@ -148,11 +148,11 @@ TEST_F(SampleFolder, OverviewAndAnalyticTablesOfTheCountry) {
     }
     EXPECT_EQ(ui.shown().size(), std::size(kButtons) + 1);
     std::vector<fs::path> kept_books;
-    for (const auto& [name, book] : books) {
-        kept_books.push_back(kept / book.filename());
-        EXPECT_EQ(e2e::unfitted_sheets(kept_books.back(), folder), "") << book;
+    for (const auto& [name, book] : books) kept_books.push_back(kept / book.filename());
+    if (auto printed = e2e::print(kept_books, folder)) {
+        for (const fs::path& book : kept_books)
+            EXPECT_EQ(e2e::unreadable((*printed)[book]), std::vector<std::string>{}) << book;
     }
-    e2e::print(kept_books, folder, e2e::Pages::FirstOnly);
 
     // The summary's totals: day form ordinary and special classes of table 11 (the groups of
     // the schools' own total records), schools, tables 06 and 07.

@@ -211,6 +211,9 @@ bool is_movable_print_name(pugi::xml_node name, const WorkbookImpl& impl, const 
 // Moves the sheet's print names with its rows or columns; a name `move` leaves empty goes.
 void move_print_names(WorkbookImpl& impl, const Sheet& sheet,
                       const std::function<std::optional<Range>(Range)>& move);
+// Moves the sheet's manual page breaks of rows (or columns) with its rows (or columns); a break
+// `move` gives nothing for goes.
+void move_breaks(SheetData& d, bool rows, const std::function<std::optional<int>(int)>& move);
 // Writes the sheet's print names under its new name.
 void rename_print_names(WorkbookImpl& impl, const Sheet& sheet, std::string_view old_name);
 

@@ -1,0 +1,199 @@
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <span>
+
+#include "platform/sheet/faults.h"
+#include "platform/sheet/internal.h"
+#include "platform/sheet/layout_format.h"
+#include "platform/sheet/sheet_internal.h"
+#include "platform/sheet/sheet_io.h"
+
+namespace platform::sheet {
+
+using namespace detail;
+
+namespace {
+
+struct FontStyle {
+    std::string_view name;
+    bool bold;
+    bool italic;
+};
+constexpr FontStyle kFontStyles[] = {{"Normálne", false, false},
+                                     {"Tučné", true, false},
+                                     {"Kurzíva", false, true},
+                                     {"Tučná kurzíva", true, true}};
+
+}  // namespace
+
+namespace {
+
+// Gives every cell a format derived from its own: whole rows, whole columns or a block.
+void apply_format(Sheet& sheet, SheetData& d, const Range& range,
+                  const std::function<int(int)>& derive) {
+    if (range.whole_rows() && !range.whole_columns()) {
+        for (int r = range.first_row; r <= range.last_row; ++r) {
+            Row& row = d.rows[r];
+            bool custom = find_attr(row.attrs, "customFormat") &&
+                          *find_attr(row.attrs, "customFormat") == "1";
+            set_attr(row.attrs, "s", std::to_string(derive(custom ? attr_int(row.attrs, "s") : 0)));
+            set_attr(row.attrs, "customFormat", "1");
+            for (Cell& c : row.cells) c.style = derive(c.style);
+        }
+        return;
+    }
+    if (range.whole_columns()) {
+        std::string default_width = "9.140625";
+        for (int col = range.first_column; col <= range.last_column; ++col) {
+            Attrs& attrs = d.columns[col];
+            set_attr(attrs, "style", std::to_string(derive(attr_int(attrs, "style"))));
+            if (!find_attr(attrs, "width")) set_attr(attrs, "width", default_width);
+        }
+        for (auto& [r, row] : d.rows) {
+            auto [b, e] = span(row, range.first_column, range.last_column);
+            for (auto it = b; it != e; ++it) it->style = derive(it->style);
+        }
+        return;
+    }
+    (void)sheet;
+    for (int r = range.first_row; r <= range.last_row; ++r)
+        for (int col = range.first_column; col <= range.last_column; ++col) {
+            Cell& c = cell_at(d, r, col);
+            c.style = derive(c.style);
+        }
+}
+
+}  // namespace
+
+void Sheet::set_font_style(std::string_view address, std::string_view style_name) {
+    const FontStyle* style = nullptr;
+    for (const auto& s : kFontStyles)
+        if (s.name == style_name) style = &s;
+    if (!style) throw Error(fmt::format(fault::unknown_font_style, style_name));
+    auto& styles = book_->styles;
+    apply_format(*this, data(), parse_or_throw(*this, address),
+                 [&](int xf) { return styles.with_font_style(xf, style->bold, style->italic); });
+}
+
+void Sheet::set_cell_style(std::string_view address, std::string_view style_name) {
+    auto& styles = book_->styles;
+    Range range = parse_or_throw(*this, address);
+    if (styles.with_named_style(0, style_name) < 0)
+        throw Error(fmt::format(fault::no_style, style_name));
+    apply_format(*this, data(), range,
+                 [&](int xf) { return styles.with_named_style(xf, style_name); });
+}
+
+void Sheet::set_bold(std::string_view address) {
+    set_font_style(address, "Tučné");
+}
+
+void Sheet::set_font_size(std::string_view address, double size) {
+    if (!(size >= 1 && size <= 409)) throw Error(fault::bad_font_size);
+    auto& styles = book_->styles;
+    apply_format(*this, data(), parse_or_throw(*this, address),
+                 [&](int xf) { return styles.with_font_size(xf, size); });
+}
+
+void Sheet::set_number_format(std::string_view address, std::string_view code) {
+    auto& styles = book_->styles;
+    apply_format(*this, data(), parse_or_throw(*this, address),
+                 [&](int xf) { return styles.with_number_format(xf, code); });
+}
+
+namespace {
+
+std::string_view line_style(BorderLine line) {
+    switch (line) {
+        case BorderLine::Thin:
+            return layout::kThin;
+        case BorderLine::Medium:
+            return layout::kMedium;
+        case BorderLine::None:
+            break;
+    }
+    return {};
+}
+
+bool one_of(std::string_view value, std::span<const std::string_view> allowed) {
+    return std::find(allowed.begin(), allowed.end(), value) != allowed.end();
+}
+
+}  // namespace
+
+void Sheet::set_borders(std::string_view address, BorderLine outline, BorderLine inner) {
+    Range range = parse_or_throw(*this, address);
+    if (range.whole_rows() || range.whole_columns())
+        throw Error(fmt::format(fault::border_needs_cells, address, name_));
+    SheetData& d = data();
+    auto& styles = book_->styles;
+    const std::string_view out = line_style(outline), in = line_style(inner);
+    for (int r = range.first_row; r <= range.last_row; ++r)
+        for (int col = range.first_column; col <= range.last_column; ++col) {
+            Cell& c = cell_at(d, r, col);
+            c.style = styles.with_border(
+                c.style, {col == range.first_column ? out : in, col == range.last_column ? out : in,
+                          r == range.first_row ? out : in, r == range.last_row ? out : in});
+        }
+}
+
+void Sheet::set_fill(std::string_view address, std::string_view rgb) {
+    bool hex = rgb.size() == 6 && std::all_of(rgb.begin(), rgb.end(), [](char ch) {
+                   return std::isxdigit(static_cast<unsigned char>(ch));
+               });
+    if (!hex) throw Error(fmt::format(fault::bad_colour, rgb));
+    auto& styles = book_->styles;
+    apply_format(*this, data(), parse_or_throw(*this, address),
+                 [&](int xf) { return styles.with_fill(xf, rgb); });
+}
+
+void Sheet::set_alignment(std::string_view address, std::string_view horizontal,
+                          std::string_view vertical) {
+    if ((!horizontal.empty() && !one_of(horizontal, layout::kHorizontalValues)) ||
+        (!vertical.empty() && !one_of(vertical, layout::kVerticalValues)))
+        throw Error(fmt::format(fault::bad_alignment, horizontal, vertical));
+    auto& styles = book_->styles;
+    apply_format(*this, data(), parse_or_throw(*this, address), [&](int xf) {
+        if (!horizontal.empty()) xf = styles.with_alignment(xf, layout::kHorizontal, horizontal);
+        if (!vertical.empty()) xf = styles.with_alignment(xf, layout::kVertical, vertical);
+        return xf;
+    });
+}
+
+void Sheet::set_wrap(std::string_view address) {
+    auto& styles = book_->styles;
+    apply_format(*this, data(), parse_or_throw(*this, address),
+                 [&](int xf) { return styles.with_alignment(xf, layout::kWrapText, "1"); });
+}
+
+void Sheet::merge(std::string_view address) {
+    Range range = parse_or_throw(*this, address);
+    SheetData& d = data();
+    if (range.first_row == range.last_row && range.first_column == range.last_column) return;
+    for (const Range& m : d.merges)
+        if (overlaps(m, range) && m != range)
+            throw Error(
+                fmt::format(fault::merge_overlaps, range_address(range), name_, range_address(m)));
+    if (std::find(d.merges.begin(), d.merges.end(), range) == d.merges.end())
+        d.merges.push_back(range);
+    // Only the first cell of a merged area keeps its value.
+    for (auto& [r, row] : d.rows) {
+        if (r < range.first_row || r > range.last_row) continue;
+        auto [b, e] = span(row, range.first_column, range.last_column);
+        for (auto it = b; it != e; ++it)
+            if (!(r == range.first_row && it->column == range.first_column)) {
+                it->kind = CellKind::Blank;
+                it->formula = false;
+            }
+    }
+}
+
+std::vector<Range> Sheet::merges() const {
+    return data().merges;
+}
+
+}  // namespace platform::sheet

@@ -1,0 +1,126 @@
+#pragma once
+// Helpers the pieces of the sheet editor (sheet*.cpp) share. Not for callers.
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/sheet/faults.h"
+#include "platform/sheet/internal.h"
+
+namespace platform::sheet::detail {
+
+inline const std::string* find_attr(const Attrs& attrs, std::string_view name) {
+    for (const auto& [n, v] : attrs)
+        if (n == name) return &v;
+    return nullptr;
+}
+
+inline void set_attr(Attrs& attrs, std::string_view name, std::string value) {
+    for (auto& [n, v] : attrs)
+        if (n == name) {
+            v = std::move(value);
+            return;
+        }
+    attrs.emplace_back(std::string(name), std::move(value));
+}
+
+inline std::string number_text(double v) {
+    std::string s;
+    append_number(s, v);
+    return s;
+}
+
+inline double parse_double(std::string_view text) {
+    double v = 0;
+    std::from_chars(text.data(), text.data() + text.size(), v);
+    return v;
+}
+
+inline pugi::xml_node sheet_view(SheetData& d) {
+    pugi::xml_node views = ensure_child(d.doc.document_element(), "sheetViews", kWorksheetOrder);
+    pugi::xml_node view = child(views, "sheetView");
+    if (!view) {
+        view = views.append_child((d.prefix + "sheetView").c_str());
+        view.append_attribute("workbookViewId") = 0;
+    }
+    return view;
+}
+
+inline void check_cell(const Sheet& sheet, int row, int column) {
+    if (row < 1 || row > kMaxRow || column < 1 || column > kMaxColumn)
+        throw Error(fmt::format(fault::cell_outside, sheet.name(), row, column));
+}
+
+inline Range parse_or_throw(const Sheet& sheet, std::string_view address) {
+    auto range = parse_range(address);
+    if (!range) throw Error(fmt::format(fault::bad_address, address, sheet.name()));
+    return *range;
+}
+
+inline int attr_int(const Attrs& attrs, std::string_view name, int fallback = 0) {
+    const std::string* v = find_attr(attrs, name);
+    return v ? std::atoi(v->c_str()) : fallback;
+}
+
+// The cells of a row within [first, last] columns.
+inline std::pair<std::vector<Cell>::iterator, std::vector<Cell>::iterator> span(Row& row, int first,
+                                                                                int last) {
+    auto less = [](const Cell& c, int col) { return c.column < col; };
+    auto b = std::lower_bound(row.cells.begin(), row.cells.end(), first, less);
+    auto e = std::lower_bound(b, row.cells.end(), last + 1, less);
+    return {b, e};
+}
+
+inline bool overlaps(const Range& a, const Range& b) {
+    return a.first_row <= b.last_row && b.first_row <= a.last_row &&
+           a.first_column <= b.last_column && b.first_column <= a.last_column;
+}
+
+inline int default_style(const SheetData& d, const Row& row, int column) {
+    if (const std::string* custom = find_attr(row.attrs, "customFormat"); custom && *custom == "1")
+        return attr_int(row.attrs, "s");
+    if (d.columns.empty()) return 0;
+    auto it = d.columns.find(column);
+    return it == d.columns.end() ? 0 : attr_int(it->second, "style");
+}
+
+inline Row& row_at(SheetData& d, int row) {
+    if (d.last_row == row && d.last_row_ptr) return *d.last_row_ptr;
+    Row& r = d.rows[row];
+    d.last_row = row;
+    d.last_row_ptr = &r;
+    return r;
+}
+
+inline void forget_row_cache(SheetData& d) {
+    d.last_row = 0;
+    d.last_row_ptr = nullptr;
+}
+
+inline Cell& cell_at(SheetData& d, int row, int column) {
+    Row& r = row_at(d, row);
+    auto& cells = r.cells;
+    if (cells.empty() || cells.back().column < column) {
+        Cell c;
+        c.column = column;
+        c.style = default_style(d, r, column);
+        cells.push_back(c);
+        return cells.back();
+    }
+    auto at = std::lower_bound(cells.begin(), cells.end(), column,
+                               [](const Cell& c, int col) { return c.column < col; });
+    if (at != cells.end() && at->column == column) return *at;
+    Cell c;
+    c.column = column;
+    c.style = default_style(d, r, column);
+    return *cells.insert(at, c);
+}
+
+}  // namespace platform::sheet::detail
