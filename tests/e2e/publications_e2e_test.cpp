@@ -72,9 +72,11 @@ TEST(Publications, BothPublicationsOfTheCountry) {
     EXPECT_TRUE(ui.messages().empty()) << testing::PrintToString(ui.messages());
     for (const fs::path& book : {siet, odbor})
         fs::copy_file(book, kept / book.filename(), fs::copy_options::overwrite_existing);
-    if (const auto printed = e2e::print({kept / siet.filename(), kept / odbor.filename()}, folder))
+    if (const auto printed =
+            e2e::print({kept / siet.filename(), kept / odbor.filename()}, folder)) {
         for (const auto& [book, pages] : *printed)
             EXPECT_EQ(e2e::unreadable(pages), std::vector<std::string>{}) << book;
+    }
 
     // Every record counts once per copy of its school among the selected schools and the
     // schools' records: a school with two register rows counts four times.
