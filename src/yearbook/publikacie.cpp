@@ -219,6 +219,11 @@ void write_numbers(Sheet& sheet, int row, int first_column, const Row& values, s
         sheet.set_number(row, first_column + static_cast<int>(i), number_at(values, from + i));
 }
 
+// Row height of a text wrapped onto two lines, and the characters a school line of "Odbor"
+// holds on one line of its column.
+constexpr double kTwoLines = 30;
+constexpr std::size_t kOdborLine = 60;
+
 // A list row joins the list's grid from column A to `last`; the cells up to `text_to` share one
 // box, so that a text runs across them unbroken.
 void grid_row(Sheet& sheet, int row, int last, int text_to = 1) {
@@ -313,6 +318,12 @@ void SIET2(Sheet& sheet, data::Program& program, const Query& rows, int vyber3, 
                             trimmed(text_at(r, 6)));
             if (text_at(r, 14) > "500") line += " *** Postih " + trimmed(text_at(r, 11));
             sheet.set_text(row, 2, line);
+            // The school line spans the list's columns and wraps onto a second line.
+            const std::string across =
+                fmt::format("B{0}:{1}{0}", row, platform::sheet::column_letters(6 + kSums.size()));
+            sheet.merge(across);
+            sheet.set_wrap(across);
+            sheet.set_row_height(row, kTwoLines);
             ++porcis;
         }
         first = false;
@@ -439,6 +450,10 @@ bool SIET3(data::Program& program, const std::filesystem::path& meno, int vyber1
                             trimmed(text_at(r, 4)), trimmed(text_at(r, 5)));
             if (flag_at(r, 6)) line += " Šp.T";
             odbor.set_text(row, 2, line);
+            if (line.size() > kOdborLine) {  // wraps in its column onto a second line
+                odbor.set_wrap(fmt::format("B{}", row));
+                odbor.set_row_height(row, kTwoLines);
+            }
             odbor.set_text(row, 3, text_at(r, 7).substr(0, 2));
             odbor.set_text(row, 4, text_at(r, 8));
             odbor.set_text(row, 5, text_at(r, 9));
