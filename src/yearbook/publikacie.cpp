@@ -322,7 +322,7 @@ void SIET2(Sheet& sheet, data::Program& program, const Query& rows, int vyber3, 
             const std::string across =
                 fmt::format("B{0}:{1}{0}", row, platform::sheet::column_letters(6 + kSums.size()));
             sheet.merge(across);
-            sheet.set_wrap(across);
+            sheet.set_wrap(fmt::format("B{}", row));
             sheet.set_row_height(row, kTwoLines);
             ++porcis;
         }

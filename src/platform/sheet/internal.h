@@ -111,6 +111,7 @@ class Styles {
     std::string number_format(int xf) const;
 
   private:
+    int with_border_made(int xf, const std::array<std::string_view, 4>& sides);
     void index();
     int derive_font(int font, const std::string& key,
                     const std::function<void(pugi::xml_node)>& edit);
@@ -127,6 +128,8 @@ class Styles {
     pugi::xml_node fonts_node_, xfs_node_;
     std::vector<pugi::xml_node> fonts_, xfs_;
     std::unordered_map<std::string, int> derived_;
+    // with_border's results by format and the four sides' lines, for ranges of many cells.
+    std::unordered_map<std::uint64_t, int> bordered_;
     std::unordered_map<std::string, int> format_ids_;
     std::map<int, std::string> format_codes_;
     int next_format_id_ = 164;

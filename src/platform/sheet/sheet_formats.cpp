@@ -1,9 +1,11 @@
 #include <fmt/format.h>
+#include <map>
 
 #include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <map>
 #include <span>
 
 #include "platform/sheet/faults.h"
@@ -132,12 +134,19 @@ void Sheet::set_borders(std::string_view address, BorderLine outline, BorderLine
     SheetData& d = data();
     auto& styles = book_->styles;
     const std::string_view out = line_style(outline), in = line_style(inner);
+    // A range's cells share few formats: each derived one once per format and edge position.
+    std::map<std::pair<int, int>, int> derived;
     for (int r = range.first_row; r <= range.last_row; ++r)
         for (int col = range.first_column; col <= range.last_column; ++col) {
             Cell& c = cell_at(d, r, col);
-            c.style = styles.with_border(
-                c.style, {col == range.first_column ? out : in, col == range.last_column ? out : in,
-                          r == range.first_row ? out : in, r == range.last_row ? out : in});
+            const bool left = col == range.first_column, right = col == range.last_column,
+                       top = r == range.first_row, bottom = r == range.last_row;
+            const int edges = left | right << 1 | top << 2 | bottom << 3;
+            auto [it, fresh] = derived.try_emplace({c.style, edges}, 0);
+            if (fresh)
+                it->second = styles.with_border(c.style, {left ? out : in, right ? out : in,
+                                                          top ? out : in, bottom ? out : in});
+            c.style = it->second;
         }
 }
 
@@ -174,15 +183,19 @@ void Sheet::merge(std::string_view address) {
     Range range = parse_or_throw(*this, address);
     SheetData& d = data();
     if (range.first_row == range.last_row && range.first_column == range.last_column) return;
-    for (const Range& m : d.merges)
-        if (overlaps(m, range) && m != range)
+    bool known = false;
+    for (const Range& m : d.merges) {
+        if (!overlaps(m, range)) continue;
+        if (m != range)
             throw Error(
                 fmt::format(fault::merge_overlaps, range_address(range), name_, range_address(m)));
-    if (std::find(d.merges.begin(), d.merges.end(), range) == d.merges.end())
-        d.merges.push_back(range);
+        known = true;
+    }
+    if (!known) d.merges.push_back(range);
     // Only the first cell of a merged area keeps its value.
-    for (auto& [r, row] : d.rows) {
-        if (r < range.first_row || r > range.last_row) continue;
+    for (auto it_row = d.rows.lower_bound(range.first_row);
+         it_row != d.rows.end() && it_row->first <= range.last_row; ++it_row) {
+        auto& [r, row] = *it_row;
         auto [b, e] = span(row, range.first_column, range.last_column);
         for (auto it = b; it != e; ++it)
             if (!(r == range.first_row && it->column == range.first_column)) {
