@@ -10,11 +10,12 @@
 //   merge RANGE [WIDTH]   merged cells; with WIDTH each row of the range in pieces that wide
 //   format ADDRESS CODE   number format, "@" for text
 //   width COLUMNS WIDTH   "A" or "A:C"
-//   height ROW POINTS
+//   height ROWS POINTS    "7" or "7:9"
 //   gridlines on|off
 //   select CELL
 //   repeat ROWS TIMES     copies the rows ("8:17") TIMES more, one block under the other
-//   border RANGE OUTLINE [INNER]   thin|medium|none round the range and between its cells
+//   border RANGE OUTLINE [INNER]   thin|medium|none round the range and between its cells;
+//                         of whole rows ("5:9") the lines above and below them
 //   fill ADDRESS RRGGBB   a solid fill
 //   align ADDRESS H [V]   left|center|right and top|center|bottom, "-" keeps one
 //   wrap ADDRESS          wrapped text
@@ -165,8 +166,14 @@ const std::pair<std::string_view, Command> kCommands[] = {
      }},
     {"height",
      [](Builder& b, std::string_view rest) {
-         auto [row, height] = first_word(rest);
-         b.current().set_row_height(static_cast<int>(number(row)), number(height));
+         auto [rows, height] = first_word(rest);
+         std::string text(rows);
+         if (text.find(':') == std::string::npos) text += ":" + text;
+         auto range = platform::sheet::parse_range(text);
+         if (!range || !range->whole_rows())
+             throw Error("Neplatné riadky „" + std::string(rows) + "“.");
+         for (int r = range->first_row; r <= range->last_row; ++r)
+             b.current().set_row_height(r, number(height));
      }},
     {"gridlines",
      [](Builder& b, std::string_view flag) {
