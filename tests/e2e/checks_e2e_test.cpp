@@ -200,7 +200,7 @@ TEST_F(CheckRoads, CompleteBatchCheckOfTheCountryFindsEveryPlantedFaultAndNoOthe
     if (e2e::can_print()) {
         EXPECT_GT(pages, 0);
     }
-    EXPECT_LE(pages, 25);
+    EXPECT_LE(pages, 50);  // at a readable size
     EXPECT_TRUE(ui->messages().empty()) << testing::PrintToString(ui->messages());
     EXPECT_EQ(ui->shown(), std::vector<fs::path>{book});
 

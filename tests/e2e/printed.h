@@ -14,6 +14,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,9 @@ struct Printed {
     std::map<int, double> text_size;
     std::vector<int> hashes;  // pages showing "###", a figure wider than its column
     std::vector<int> off_a4;  // pages of another paper than A4
+    // Every word printed on some page, as a reader sees it: a text broken inside a word shows
+    // as its pieces.
+    std::set<std::string> words;
 };
 
 // The pages a reader cannot read, one line each ("page 3: text 5.1 pt", "page 4: ###",
@@ -216,6 +220,7 @@ inline std::optional<std::map<fs::path, Printed>> print(const std::vector<fs::pa
                 p.off_a4.push_back(number);
             if (page.words.empty()) continue;
             p.text_size[number] = detail::median_height(page) / box_per_point;
+            for (const detail::Word& w : page.words) p.words.insert(w.text);
             for (const detail::Word& w : page.words)
                 if (w.text.find("###") != std::string::npos) {
                     p.hashes.push_back(number);

@@ -10,11 +10,12 @@
 //   merge RANGE [WIDTH]   merged cells; with WIDTH each row of the range in pieces that wide
 //   format ADDRESS CODE   number format, "@" for text
 //   width COLUMNS WIDTH   "A" or "A:C"
-//   height ROW POINTS
+//   height ROWS POINTS    "7" or "7:9"
 //   gridlines on|off
 //   select CELL
 //   repeat ROWS TIMES     copies the rows ("8:17") TIMES more, one block under the other
-//   border RANGE OUTLINE [INNER]   thin|medium|none round the range and between its cells
+//   border RANGE OUTLINE [INNER]   thin|medium|none round the range and between its cells;
+//                         of whole rows ("5:9") the lines above and below them
 //   fill ADDRESS RRGGBB   a solid fill
 //   align ADDRESS H [V]   left|center|right and top|center|bottom, "-" keeps one
 //   wrap ADDRESS          wrapped text
@@ -101,6 +102,18 @@ std::string_view keep_dash(std::string_view text) {
     return text == "-" ? std::string_view() : text;
 }
 
+// The first and last of the columns ("A" or "A:C") or rows ("7" or "7:9") an address names.
+std::pair<int, int> lines(std::string_view address, bool columns) {
+    std::string text(address);
+    if (text.find(':') == std::string::npos) text += ":" + text;
+    auto range = platform::sheet::parse_range(text);
+    if (!range || !(columns ? range->whole_columns() : range->whole_rows()))
+        throw Error((columns ? "Neplatné stĺpce „" : "Neplatné riadky „") + std::string(address) +
+                    "“.");
+    return columns ? std::pair{range->first_column, range->last_column}
+                   : std::pair{range->first_row, range->last_row};
+}
+
 using Command = std::function<void(Builder&, std::string_view)>;
 
 const std::pair<std::string_view, Command> kCommands[] = {
@@ -155,18 +168,14 @@ const std::pair<std::string_view, Command> kCommands[] = {
     {"width",
      [](Builder& b, std::string_view rest) {
          auto [columns, width] = first_word(rest);
-         std::string text(columns);
-         if (text.find(':') == std::string::npos) text += ":" + text;
-         auto range = platform::sheet::parse_range(text);
-         if (!range || !range->whole_columns())
-             throw Error("Neplatné stĺpce „" + std::string(columns) + "“.");
-         for (int c = range->first_column; c <= range->last_column; ++c)
-             b.current().set_column_width(c, number(width));
+         auto [first, last] = lines(columns, true);
+         for (int c = first; c <= last; ++c) b.current().set_column_width(c, number(width));
      }},
     {"height",
      [](Builder& b, std::string_view rest) {
-         auto [row, height] = first_word(rest);
-         b.current().set_row_height(static_cast<int>(number(row)), number(height));
+         auto [rows, height] = first_word(rest);
+         auto [first, last] = lines(rows, false);
+         for (int r = first; r <= last; ++r) b.current().set_row_height(r, number(height));
      }},
     {"gridlines",
      [](Builder& b, std::string_view flag) {

@@ -1,11 +1,9 @@
 #include <fmt/format.h>
-#include <map>
 
 #include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
-#include <map>
 #include <span>
 
 #include "platform/sheet/faults.h"
@@ -129,24 +127,26 @@ bool one_of(std::string_view value, std::span<const std::string_view> allowed) {
 
 void Sheet::set_borders(std::string_view address, BorderLine outline, BorderLine inner) {
     Range range = parse_or_throw(*this, address);
-    if (range.whole_rows() || range.whole_columns())
-        throw Error(fmt::format(fault::border_needs_cells, address, name_));
+    if (range.whole_columns()) throw Error(fmt::format(fault::border_needs_cells, address, name_));
     SheetData& d = data();
     auto& styles = book_->styles;
     const std::string_view out = line_style(outline), in = line_style(inner);
-    // A range's cells share few formats: each derived one once per format and edge position.
-    std::map<std::pair<int, int>, int> derived;
+    if (range.whole_rows()) {
+        // Lines along whole rows, kept in the rows' own format: the sheet's empty cells stay
+        // without a format of their own.
+        for (int r = range.first_row; r <= range.last_row; ++r)
+            apply_format(*this, d, {r, 1, r, kMaxColumn}, [&](int xf) {
+                return styles.with_border(
+                    xf, {"", "", r == range.first_row ? out : in, r == range.last_row ? out : in});
+            });
+        return;
+    }
     for (int r = range.first_row; r <= range.last_row; ++r)
         for (int col = range.first_column; col <= range.last_column; ++col) {
             Cell& c = cell_at(d, r, col);
-            const bool left = col == range.first_column, right = col == range.last_column,
-                       top = r == range.first_row, bottom = r == range.last_row;
-            const int edges = left | right << 1 | top << 2 | bottom << 3;
-            auto [it, fresh] = derived.try_emplace({c.style, edges}, 0);
-            if (fresh)
-                it->second = styles.with_border(c.style, {left ? out : in, right ? out : in,
-                                                          top ? out : in, bottom ? out : in});
-            c.style = it->second;
+            c.style = styles.with_border(
+                c.style, {col == range.first_column ? out : in, col == range.last_column ? out : in,
+                          r == range.first_row ? out : in, r == range.last_row ? out : in});
         }
 }
 
@@ -183,15 +183,12 @@ void Sheet::merge(std::string_view address) {
     Range range = parse_or_throw(*this, address);
     SheetData& d = data();
     if (range.first_row == range.last_row && range.first_column == range.last_column) return;
-    bool known = false;
-    for (const Range& m : d.merges) {
-        if (!overlaps(m, range)) continue;
-        if (m != range)
+    for (const Range& m : d.merges)
+        if (overlaps(m, range) && m != range)
             throw Error(
                 fmt::format(fault::merge_overlaps, range_address(range), name_, range_address(m)));
-        known = true;
-    }
-    if (!known) d.merges.push_back(range);
+    if (std::find(d.merges.begin(), d.merges.end(), range) == d.merges.end())
+        d.merges.push_back(range);
     // Only the first cell of a merged area keeps its value.
     for (auto it_row = d.rows.lower_bound(range.first_row);
          it_row != d.rows.end() && it_row->first <= range.last_row; ++it_row) {

@@ -93,7 +93,9 @@ class Sheet {
     void merge(std::string_view range);
     std::vector<Range> merges() const;
 
-    // Borders of a range: `outline` round it, `inner` between its cells.
+    // Borders of a range: `outline` round it, `inner` between its cells. Of whole rows ("5:9"):
+    // lines above and below them in the rows' format, `outline` above the first and below the
+    // last.
     void set_borders(std::string_view address, BorderLine outline, BorderLine inner);
     // A solid fill of an RGB colour ("D9D9D9").
     void set_fill(std::string_view address, std::string_view rgb);
