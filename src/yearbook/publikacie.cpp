@@ -220,7 +220,7 @@ void write_numbers(Sheet& sheet, int row, int first_column, const Row& values, s
 }
 
 // Row height of a text wrapped onto two lines, and the characters a school line of "Odbor"
-// holds on one line of its column.
+// holds on one line of its column (the line of "Prehlad" runs on across its empty row).
 constexpr double kTwoLines = 30;
 constexpr std::size_t kOdborLine = 60;
 
@@ -318,12 +318,6 @@ void SIET2(Sheet& sheet, data::Program& program, const Query& rows, int vyber3, 
                             trimmed(text_at(r, 6)));
             if (text_at(r, 14) > "500") line += " *** Postih " + trimmed(text_at(r, 11));
             sheet.set_text(row, 2, line);
-            // The school line spans the list's columns and wraps onto a second line.
-            const std::string across =
-                fmt::format("B{0}:{1}{0}", row, platform::sheet::column_letters(6 + kSums.size()));
-            sheet.merge(across);
-            sheet.set_wrap(fmt::format("B{}", row));
-            sheet.set_row_height(row, kTwoLines);
             ++porcis;
         }
         first = false;

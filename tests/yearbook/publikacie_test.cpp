@@ -216,8 +216,8 @@ TEST_F(Publikacie, SchoolListNumbersSchoolsAndShowsDisabilities) {
     EXPECT_EQ(text(s, "A34"), "2697G00 mechanik (sluchovo postihnutí)");
     EXPECT_EQ(text(s, "B35"), "Špeciálna trieda");
     EXPECT_EQ(s.used_rows().back(), 36);
-    // A school's line spans the list on a row of two lines; the rows with figures are the grid.
-    EXPECT_EQ(s.row_height(23), 30);
+    // The rows with figures are the list's grid; the school lines and the empty rows are not.
+    EXPECT_EQ(s.format_index(23, 3), 0);
     EXPECT_NE(s.format_index(24, 21), 0);
     EXPECT_NE(s.format_index(26, 1), 0);
     EXPECT_EQ(s.format_index(27, 1), 0);
