@@ -1,11 +1,9 @@
 # Helpers shared by every CMakeLists of the project.
 
-# Adds each listed directory that holds a CMakeLists.txt.
+# Adds each listed directory.
 function(sk_add_subdirectories)
   foreach(dir IN LISTS ARGN)
-    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
-      add_subdirectory(${dir})
-    endif()
+    add_subdirectory(${dir})
   endforeach()
 endfunction()
 
@@ -15,6 +13,7 @@ function(sk_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE sk_options ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE
     SK_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     SK_BINARY_DIR="${PROJECT_BINARY_DIR}"

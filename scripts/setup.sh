@@ -9,8 +9,11 @@ packages=(
   qt6-base-dev qt6-translations-l10n
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-dbfread python3-openpyxl
+  # Showing a saved workbook: the desktop's opener and a spreadsheet program with a window that
+  # opens macro-enabled workbooks; the end-to-end tests print with it headless.
+  xdg-utils libreoffice-calc
   # The end-to-end tests' pictures of the printed workbooks.
-  libreoffice-calc-nogui poppler-utils fonts-dejavu-core
+  poppler-utils fonts-dejavu-core
 )
 
 missing=()

@@ -1,4 +1,4 @@
-// The complete batch check of the whole country (check copies, the rule modules written so far,
+// The complete batch check of the whole country (check copies, the rule modules,
 // the completeness check and the batch error list) on the sample folders, from working tables
 // already built; and the check run alone, without the list.
 
@@ -63,10 +63,6 @@ void check_run(benchmark::State& state) {
 void module_rules(benchmark::State& state) {
     Country& c = country(static_cast<int>(state.range(1)));
     const checks::RuleModule& m = checks::rule_modules()[std::size_t(state.range(0))];
-    if (!m.rules) {
-        state.SkipWithError("module not written");
-        return;
-    }
     state.SetLabel(m.name);
     auto& ws = c.program->workspace;
     checks::copy_for_check(ws, checks::Scope::batch({}));
@@ -107,7 +103,6 @@ void rule_modules(benchmark::State& state) {
         checks::create_chybove(ws, true);
         const checks::RuleContext context{c.program->clock(), true};
         for (const checks::RuleModule& m : checks::rule_modules()) {
-            if (!m.rules) continue;
             const auto start = std::chrono::steady_clock::now();
             if (m.prepare) m.prepare(*c.program);
             checks::run_rules(ws, m.rules(context));
@@ -125,10 +120,6 @@ void rule_modules(benchmark::State& state) {
 void rule_module(benchmark::State& state) {
     Country& c = country(static_cast<int>(state.range(0)));
     const checks::RuleModule& m = checks::rule_modules()[static_cast<std::size_t>(state.range(1))];
-    if (!m.rules) {
-        state.SkipWithError("module not written");
-        return;
-    }
     state.SetLabel(m.name);
     checks::copy_for_check(c.program->workspace, checks::Scope::batch({}));
     if (m.prepare) m.prepare(*c.program);

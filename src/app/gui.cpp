@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QSettings>
 #include <QTranslator>
 
 #include "app/hlavny.h"
@@ -24,7 +25,7 @@ int run_gui(int argc, char** argv, const Windows& windows) {
     platform::ui::QtServices services;
     return run(std::filesystem::current_path(), services, data::system_today,
                [&](data::Program& program) {
-                   Hlavny window(program, windows);
+                   Hlavny window(program, windows, checks_enabled(*platform::ui::user_settings()));
                    window.exec();
                });
 }

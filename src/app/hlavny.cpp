@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSettings>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 
@@ -22,20 +23,24 @@ struct Control {
     const char* status;  // status-bar text when it differs from the tooltip
     bool enabled;
     bool button;
+    bool check = false;  // a check command: enabled by the user's setting alone
 };
 
 // In the order the window defines them.
 constexpr Control controls[] = {
     {"Command3", "Zadanie kritérií a výstupné zostavy", "Tlač výstupov", nullptr, true, true},
     {"koniec", "Koniec", "Koniec", "Ukončenie aplikácie", true, true},
-    {"Command1", "Kontrola jednotlivých výkazov", "", nullptr, false, true},
+    {"Command1", "Kontrola jednotlivých výkazov", "", nullptr, false, true, true},
     {"Label1", "Kontroly", "", nullptr, true, false},
-    {"Command2", "Spoločná dávková kontrola výkazov", "", nullptr, false, true},
+    {"Command2", "Spoločná dávková kontrola výkazov", "", nullptr, false, true, true},
     {"Label2", "Výstupy", "", nullptr, true, false},
 };
 
-// Where each control stands in the grid: row, column.
-constexpr int places[][2] = {{1, 0}, {5, 0}, {3, 1}, {0, 1}, {4, 1}, {0, 0}};
+// Where each control stands in the grid: row, column. Each heading stands over its commands,
+// the line between the outputs and the checks.
+constexpr int places[][2] = {{1, 0}, {6, 0}, {4, 0}, {3, 0}, {5, 0}, {0, 0}};
+constexpr int kLineRow = 2;
+constexpr int kStatusRow = 7;
 
 }  // namespace
 
@@ -47,7 +52,11 @@ void placeholder_outputs(data::Program&, data::WindowValues&, QWidget* parent) {
     window.exec();
 }
 
-Hlavny::Hlavny(data::Program& program, Windows windows)
+bool checks_enabled(QSettings& settings) {
+    return settings.value("kontroly/povolene", false).toBool();
+}
+
+Hlavny::Hlavny(data::Program& program, Windows windows, bool checks_enabled)
     : QDialog(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint |
                            Qt::WindowMinimizeButtonHint),
       program_(program),
@@ -73,7 +82,7 @@ Hlavny::Hlavny(data::Program& program, Windows windows)
         widget->setObjectName(c.name);
         widget->setToolTip(QString::fromUtf8(c.tip));
         widget->setStatusTip(QString::fromUtf8(c.status ? c.status : c.tip));
-        widget->setEnabled(c.enabled);
+        widget->setEnabled(c.enabled || (c.check && checks_enabled));
         grid->addWidget(widget, places[i][0], places[i][1]);
         if (c.button) {
             if (previous) setTabOrder(previous, widget);
@@ -83,10 +92,10 @@ Hlavny::Hlavny(data::Program& program, Windows windows)
     auto* line = new QFrame(this);
     line->setFrameShape(QFrame::HLine);
     line->setLineWidth(3);
-    grid->addWidget(line, 2, 0, 1, 2);
+    grid->addWidget(line, kLineRow, 0);
     status_ = new QStatusBar(this);
     status_->setSizeGripEnabled(false);
-    grid->addWidget(status_, 6, 0, 1, 2);
+    grid->addWidget(status_, kStatusRow, 0);
 
     auto button = [this](const char* name) { return findChild<QPushButton*>(name); };
     connect(button("Command3"), &QPushButton::clicked, this, [this] { on_command3(); });

@@ -1,6 +1,6 @@
 #pragma once
 // The main window `HLAVNY`: the outputs command, the end of the program and the two check
-// commands, which stay disabled.
+// commands, which are disabled unless the user's settings enable them.
 
 #include <functional>
 
@@ -8,6 +8,7 @@
 
 #include "data/program.h"
 
+class QSettings;
 class QStatusBar;
 
 namespace app {
@@ -21,13 +22,16 @@ void placeholder_outputs(data::Program&, data::WindowValues&, QWidget* parent);
 // The windows the main window opens; the program's entry wires them.
 struct Windows {
     Opener vystupy = placeholder_outputs;
-    Opener kontrol1;  // reached only through the disabled check commands
+    Opener kontrol1;  // reached only through the check commands
     Opener kontrol2;
 };
 
+// `[kontroly] povolene=true` in the settings enables the two check commands.
+bool checks_enabled(QSettings& settings);
+
 class Hlavny : public QDialog {
   public:
-    explicit Hlavny(data::Program& program, Windows windows = {});
+    explicit Hlavny(data::Program& program, Windows windows = {}, bool checks_enabled = false);
 
     void reject() override;  // Escape does not end the program
 

@@ -16,6 +16,7 @@
 #include "checks/vypis.h"
 #include "outputs/dialog.h"
 #include "outputs/jednotka.h"
+#include "platform/ui/widgets.h"
 
 namespace checks {
 
@@ -26,16 +27,26 @@ QString q(const std::string& text) {
 }
 
 // The grid's columns; a column with a tag sorts by the index tag of that name.
+// The characters a column is made wide for: 0 as wide as its contents, -1 the rest of the grid.
 struct GridColumn {
     const char* field;
     const char* header;
     bool sorts;
+    int chars;
 };
 constexpr GridColumn kGridColumns[] = {
-    {"kodsko", "Kodsko", true}, {"icrkoko", "Icrkoko", true}, {"druhsk", "Druhsk", true},
-    {"vyujaz", "Vyujaz", true}, {"formaz", "Formaz", true},   {"znazev", "Znazev", false},
-    {"adrobe", "Adrobe", true}, {"adruli", "Adruli", false},
+    {"kodsko", "Kodsko", true, 0}, {"icrkoko", "Icrkoko", true, 0}, {"druhsk", "Druhsk", true, 0},
+    {"vyujaz", "Vyujaz", true, 0}, {"formaz", "Formaz", true, 0},   {"znazev", "Znazev", false, 55},
+    {"adrobe", "Adrobe", true, 0}, {"adruli", "Adruli", false, -1},
 };
+constexpr int kNameColumn = 5;
+constexpr int kShownRows = 15;
+
+// Marked options stand out from the others.
+constexpr char kOptionStyle[] =
+    "QToolButton { padding: 3px 6px; border: 1px solid #8c8c8c; border-radius: 3px; "
+    "background: #f4f4f4; }"
+    "QToolButton:checked { background: #006400; color: white; border-color: #003200; }";
 
 std::string sort_tooltip(const char* field) {
     std::string upper = field;
@@ -64,6 +75,8 @@ void make_check_window(QDialog& window, const char* caption) {
     window.setModal(true);
     window.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint);
+    window.setSizeGripEnabled(true);
+    window.setStyleSheet(kOptionStyle);
 }
 
 Kontrol1::Kontrol1(data::Program& program, data::WindowValues& values, CheckHooks hooks,
@@ -84,6 +97,8 @@ Kontrol1::Kontrol1(data::Program& program, data::WindowValues& values, CheckHook
         auto* header = new QTableWidgetItem(q(kGridColumns[c].header));
         if (kGridColumns[c].sorts) header->setToolTip(q(sort_tooltip(kGridColumns[c].field)));
         grid_->setHorizontalHeaderItem(c, header);
+        if (kGridColumns[c].chars > 0)
+            grid_->setColumnWidth(c, platform::ui::text_width(grid_, kGridColumns[c].chars));
     }
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -93,6 +108,10 @@ Kontrol1::Kontrol1(data::Program& program, data::WindowValues& values, CheckHook
     grid_->horizontalHeader()->setStyleSheet(
         "QHeaderView::section { background-color: #006400; color: white; }");
     grid_->installEventFilter(this);
+    grid_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 6);
+    grid_->setWordWrap(false);
+    grid_->horizontalHeader()->setStretchLastSection(true);
     connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int column) { sort_by(column); });
     layout->addWidget(grid_);
@@ -131,12 +150,30 @@ Kontrol1::Kontrol1(data::Program& program, data::WindowValues& values, CheckHook
 
     // Each opening shows the whole of bqn in its stored order.
     guarded([&] { fill_grid(); });
+    size_grid();
+}
+
+// Wide enough for the eight columns and high enough for `kShownRows` rows; no row highlighted.
+void Kontrol1::size_grid() {
+    int width = grid_->verticalHeader()->width();
+    for (int c = 0; c < grid_->columnCount(); ++c) {
+        const int chars = kGridColumns[c].chars;
+        if (chars == 0) grid_->resizeColumnToContents(c);
+        width += chars < 0 ? platform::ui::text_width(grid_, 30) : grid_->columnWidth(c);
+    }
+    const int height = grid_->horizontalHeader()->sizeHint().height() +
+                       kShownRows * grid_->verticalHeader()->defaultSectionSize() +
+                       2 * grid_->frameWidth();
+    grid_->setMinimumSize(platform::ui::outer_width(grid_, width), height);
+}
+
+std::string Kontrol1::stored_code(int row) const {
+    return grid_->item(row, 0)->data(Qt::UserRole).toString().toStdString();
 }
 
 std::vector<std::string> Kontrol1::shown_codes() const {
     std::vector<std::string> codes;
-    for (int r = 0; r < grid_->rowCount(); ++r)
-        codes.push_back(grid_->item(r, 0)->text().toStdString());
+    for (int r = 0; r < grid_->rowCount(); ++r) codes.push_back(stored_code(r));
     return codes;
 }
 
@@ -158,12 +195,22 @@ void Kontrol1::fill_grid() {
     grid_->clearContents();
     grid_->setRowCount(int(rows.size()));
     for (int r = 0; r < int(rows.size()); ++r)
-        for (int c = 0; c < grid_->columnCount(); ++c)
-            grid_->setItem(r, c,
-                           new QTableWidgetItem(
-                               q(platform::table::as_text(rows[std::size_t(r)][std::size_t(c)]))));
+        for (int c = 0; c < grid_->columnCount(); ++c) {
+            const std::string value =
+                platform::table::as_text(rows[std::size_t(r)][std::size_t(c)]);
+            auto* item = new QTableWidgetItem(platform::ui::shown(value));
+            item->setData(Qt::UserRole, q(value));
+            if (c == kNameColumn &&
+                platform::ui::cut_in_column(grid_, item->text(), grid_->columnWidth(c)))
+                item->setToolTip(item->text());
+            grid_->setItem(r, c, item);
+        }
+    // The first record is current, but nothing looks chosen until the user picks a row.
+    grid_->clearSelection();
     if (!rows.empty())
-        grid_->setCurrentCell(0, grid_->currentColumn() < 0 ? 0 : grid_->currentColumn());
+        grid_->selectionModel()->setCurrentIndex(
+            grid_->model()->index(0, grid_->currentColumn() < 0 ? 0 : grid_->currentColumn()),
+            QItemSelectionModel::NoUpdate);
 }
 
 void Kontrol1::sort_by(int column) {
@@ -185,8 +232,7 @@ void Kontrol1::filter_region(int option) {
 bool Kontrol1::eventFilter(QObject* watched, QEvent* event) {
     if (watched == grid_ && event->type() == QEvent::FocusOut) {
         const int row = grid_->currentRow();
-        if (row >= 0 && grid_->item(row, 0))
-            values_.kodsko = grid_->item(row, 0)->text().toStdString();
+        if (row >= 0 && grid_->item(row, 0)) values_.kodsko = stored_code(row);
     }
     // The option group receiving the focus applies the filter of the current option again.
     if (event->type() == QEvent::FocusIn && kraj1_ &&

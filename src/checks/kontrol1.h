@@ -39,8 +39,8 @@ struct CheckHooks {
 // The nine territory options of both check windows: "SR", then the regions "1" to "8".
 const std::vector<std::string>& territory_buttons();
 
-// The check windows' common frame: named KONTROLY, modal, no minimise or maximise button,
-// closed only by the close box.
+// The check windows' common frame: named KONTROLY, modal, resizable, no minimise or maximise
+// button, closed only by the close box; a marked option stands out.
 void make_check_window(QDialog& window, const char* caption);
 
 class Kontrol1 : public QDialog {
@@ -65,6 +65,8 @@ class Kontrol1 : public QDialog {
 
   private:
     void fill_grid();
+    void size_grid();
+    std::string stored_code(int row) const;  // the school code of a grid row, as stored
     void sort_by(int column);
     void filter_region(int option);
     void guarded(const std::function<void()>& action);

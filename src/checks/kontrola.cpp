@@ -82,7 +82,6 @@ constexpr CheckCopy copies[] = {
     {"bqnf", "bqnfP", "BQNFP.dbf"},
 };
 
-// The modules of the sum, logical and inter-table rules join here as they are written.
 constexpr RuleModule modules[] = {
     {"IDENTIF", "kontr_i", load_code_lists, IDENTIF},  // 87 rules
     {"SUCTOVE", "kontr_s", nullptr, SUCTOVE},          // 265 rules
@@ -199,7 +198,6 @@ bool run_checks(data::Program& program, const Scope& scope) {
         create_chybove(ws, batch);
         const RuleContext context{program.clock(), batch};
         for (const RuleModule& m : modules) {
-            if (!m.rules) continue;
             module = m.name;
             if (m.prepare) m.prepare(program);
             const std::vector<Rule> rules = m.rules(context);

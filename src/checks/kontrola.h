@@ -75,13 +75,13 @@ struct RuleContext {
     bool batch = false;
 };
 
-// One of the nine rule modules. A module not yet part of the program has no rules.
+// One of the nine rule modules.
 struct RuleModule {
     const char* name;            // "IDENTIF"
     const char* program_module;  // "kontr_i"
     // Loads what the rules read beside the check copies (the code lists); may be null.
     void (*prepare)(data::Program& program);
-    std::vector<Rule> (*rules)(const RuleContext& context);  // null: not yet written
+    std::vector<Rule> (*rules)(const RuleContext& context);
 };
 // The nine modules in run order: IDENTIF, SUCTOVE, LOGIC1, LOGIC2, LOGIC3, MEDZI15, MEDZI7A,
 // MEDZI7B, MEDZI8.

@@ -28,6 +28,8 @@
 #include "outputs/dialog.h"
 #include "outputs/kriteria.h"
 #include "platform/table/files.h"
+#include "platform/ui/qt_services.h"
+#include "platform/ui/widgets.h"
 
 namespace outputs {
 
@@ -44,7 +46,8 @@ const std::string kOverviewLabel = "Prehľad vybraných kritérií";
 const std::string kDetailedCaption = "Podrobný výber";
 const std::string kAllGroups = "Všetky";
 const std::string kQuestion = "Chcete tlačiť aj jednotlivé odbory?";
-constexpr char kNoSchool[] = " ";  // `m.kodsko` when no school is chosen
+constexpr char kNoSchool[] = " ";   // `m.kodsko` when no school is chosen
+constexpr int kOverviewChars = 32;  // the overview's rows, trimmed
 
 const char* const kPageCaptions[] = {"Výber kritérií",  "Sumárne a analytické",
                                      "Publikácie",      "Jednotkové",
@@ -53,18 +56,22 @@ constexpr int kPage2 = 1;
 constexpr int kPage3 = 2;
 constexpr int kPage4 = 3;
 
-QStringList texts(const std::vector<std::string>& items) {
-    QStringList out;
-    for (const auto& item : items) out << q(item);
-    return out;
-}
-
 std::vector<std::string> selected_items(const QListWidget* list) {
     std::vector<std::string> out;
     for (int i = 0; i < list->count(); ++i)
-        if (list->item(i)->isSelected()) out.push_back(s(list->item(i)->text()));
+        if (list->item(i)->isSelected()) out.push_back(platform::ui::stored(list->item(i)));
     return out;
 }
+
+// The one-school page's columns: heading and the characters it is made wide for (0: as wide as
+// its contents; -1: the rest of the list).
+struct SchoolColumn {
+    const char* heading;
+    int chars;
+};
+constexpr SchoolColumn kSchoolColumns[] = {
+    {"Okres", 0}, {"Kód školy", 0}, {"Názov školy", 55}, {"Obec", 0}, {"Ulica", -1}};
+constexpr int kSchoolName = 2;
 
 int selected_count(const QListWidget* list) {
     return static_cast<int>(list->selectedItems().size());
@@ -128,8 +135,7 @@ std::vector<Processor> load_processors(QSettings& settings) {
 }
 
 std::vector<Processor> load_processors() {
-    QSettings settings(QSettings::IniFormat, QSettings::UserScope, "trivelka", "trivelka");
-    return load_processors(settings);
+    return load_processors(*platform::ui::user_settings());
 }
 
 Vystupy::Vystupy(data::Program& program, data::WindowValues& values,
@@ -194,16 +200,21 @@ void Vystupy::build_page1() {
         label->setObjectName(QString("Label%1").arg(col + 1));
         controls.fixed = new QListWidget(page);
         controls.fixed->setObjectName(QString("List%1").arg(col + 1));
-        controls.fixed->addItems(texts(c.fixed_items));
+        platform::ui::add_items(controls.fixed, c.fixed_items);
         controls.check = new QCheckBox(q(kDetailedCaption), page);
         controls.check->setObjectName(QString("Check%1").arg(col + 1));
         controls.detailed = new QListWidget(page);
         controls.detailed->setObjectName(QString("List%1").arg(col + 5));
-        controls.detailed->addItems(texts(*detailed_items[i]));
+        platform::ui::add_items(controls.detailed, *detailed_items[i]);
         controls.detailed->setEnabled(false);
         controls.detailed->installEventFilter(this);
-        for (auto* list : {controls.fixed, controls.detailed})
+        for (auto* list : {controls.fixed, controls.detailed}) {
             list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+            platform::ui::fit_to_items(list);
+        }
+        const int width =
+            std::max(controls.fixed->minimumWidth(), controls.detailed->minimumWidth());
+        for (auto* list : {controls.fixed, controls.detailed}) list->setMinimumWidth(width);
         grid->addWidget(label, 0, col);
         grid->addWidget(controls.fixed, 1, col);
         grid->addWidget(controls.check, 2, col);
@@ -226,6 +237,7 @@ QListWidget* Vystupy::add_overview(QWidget* page, QBoxLayout* layout) {
     auto* list = new QListWidget(page);
     list->setObjectName("prehlad");
     list->setSelectionMode(QAbstractItemView::NoSelection);
+    platform::ui::fit_to_items(list, kOverviewChars);
     layout->addWidget(list);
     overviews_.push_back(list);
     return list;
@@ -247,16 +259,20 @@ void Vystupy::build_page2() {
     for (const auto& p : processors_) menozam_->addItem(q(p.meno));
     menozam_->setCurrentText(q(program_.menozam));
     form->addWidget(menozam_, 0, 1);
-    auto add_box = [&](const char* name, const std::string& value, int row) {
+    menozam_->setMinimumWidth(platform::ui::text_width(menozam_, 28));
+    auto add_box = [&](const char* name, const char* label, const std::string& value, int row) {
         auto* box = new QLineEdit(q(value), page);
         box->setObjectName(name);
         box->installEventFilter(this);
+        auto* caption = new QLabel(q(label), page);
+        caption->setBuddy(box);
+        form->addWidget(caption, row, 0);
         form->addWidget(box, row, 1);
         return box;
     };
-    tel_ = add_box("tel", program_.tel, 1);
-    dat_ = add_box("dat", data::format_date(program_.dat), 2);
-    mail_ = add_box("mail", program_.mail, 3);
+    tel_ = add_box("tel", "Telefón", program_.tel, 1);
+    dat_ = add_box("dat", "Dátum", data::format_date(program_.dat), 2);
+    mail_ = add_box("mail", "E-mail", program_.mail, 3);
     connect(menozam_, &QComboBox::currentTextChanged, this, &Vystupy::processor_changed);
     connect(tel_, &QLineEdit::textEdited, this, [this](const QString& t) { program_.tel = s(t); });
     connect(mail_, &QLineEdit::textEdited, this,
@@ -325,22 +341,48 @@ void Vystupy::build_page4() {
     add_overview(page, layout);
     skoly_ = new QTreeWidget(page);
     skoly_->setObjectName("skoly");
-    skoly_->setColumnCount(5);
-    skoly_->header()->hide();
+    QStringList headings;
+    for (const auto& c : kSchoolColumns) headings << q(c.heading);
+    skoly_->setHeaderLabels(headings);
+    skoly_->header()->setStretchLastSection(true);
     skoly_->setRootIsDecorated(false);
+    skoly_->setUniformRowHeights(true);
     skoly_->setSelectionMode(QAbstractItemView::SingleSelection);
     connect(skoly_, &QTreeWidget::itemSelectionChanged, this, [this] {
         auto items = skoly_->selectedItems();
         values_.kodsko =
             items.isEmpty() ? kNoSchool : s(items.front()->data(0, Qt::UserRole).toString());
     });
-    layout->addWidget(skoly_);
+    layout->addWidget(skoly_, 2);
     if (procedures_.count("JEDNOTKA")) {
         auto* button = new QPushButton(q("Vytlač výkaz"), page);
         button->setObjectName("Vytlac");
         connect(button, &QPushButton::clicked, this, &Vystupy::print_school);
         layout->addWidget(button, 0, Qt::AlignLeft);
     }
+}
+
+void Vystupy::fill_schools(const std::vector<SchoolRow>& schools) {
+    QList<QTreeWidgetItem*> items;
+    for (const auto& school : schools) {
+        auto* item = new QTreeWidgetItem(
+            QStringList{platform::ui::shown(school.icrkoko), platform::ui::shown(school.kodsko),
+                        platform::ui::shown(school.znazev), platform::ui::shown(school.adrobe),
+                        platform::ui::shown(school.adruli)});
+        item->setData(0, Qt::UserRole, q(school.kodsko));
+        items << item;
+    }
+    skoly_->addTopLevelItems(items);
+    for (int c = 0; c < int(std::size(kSchoolColumns)); ++c) {
+        if (kSchoolColumns[c].chars == 0) skoly_->resizeColumnToContents(c);
+        if (kSchoolColumns[c].chars > 0)
+            skoly_->setColumnWidth(c, platform::ui::text_width(skoly_, kSchoolColumns[c].chars));
+    }
+    // A name wider than its column shows whole in its tooltip.
+    for (auto* item : items)
+        if (platform::ui::cut_in_column(skoly_, item->text(kSchoolName),
+                                        skoly_->columnWidth(kSchoolName)))
+            item->setToolTip(kSchoolName, item->text(kSchoolName));
 }
 
 void Vystupy::set_detailed(std::size_t criterion, bool detailed) {
@@ -437,13 +479,8 @@ void Vystupy::leave_page1() {
     skoly_->clear();
     guarded([&] {
         Departure departure = leave_criteria_page(program_.workspace, chosen, program_.ui);
-        for (auto* list : overviews_) list->addItems(texts(departure.overview));
-        for (const auto& school : departure.schools) {
-            auto* item = new QTreeWidgetItem(
-                skoly_, QStringList{q(school.icrkoko), q(school.kodsko), q(school.znazev),
-                                    q(school.adrobe), q(school.adruli)});
-            item->setData(0, Qt::UserRole, q(school.kodsko));
-        }
+        for (auto* list : overviews_) platform::ui::add_items(list, departure.overview);
+        fill_schools(departure.schools);
         write_tables(program_.workspace, program_.cesta, kDepartureTables);
     });
 }

@@ -28,6 +28,8 @@ class QTreeWidget;
 
 namespace outputs {
 
+struct SchoolRow;
+
 // One entry of the processor list, a setting of the user.
 struct Processor {
     std::string meno;
@@ -95,6 +97,7 @@ class Vystupy : public QDialog {
     void build_page3();
     void build_page4();
     QListWidget* add_overview(QWidget* page, QBoxLayout* layout);
+    void fill_schools(const std::vector<SchoolRow>& schools);
 
     void set_detailed(std::size_t criterion, bool detailed);  // the check box's effect
     void clear_criteria();

@@ -161,15 +161,18 @@ void build_pages(QWidget* page5, QWidget* page6, data::Program& program,
     const Page pages[] = {build_page(page5, kTitle5, "Optiongroup1", kinds),
                           build_page(page6, kTitle6, "Optiongroup2", groups)};
 
-    QObject::connect(pages[0].group, &QButtonGroup::idClicked, pages[0].widget,
-                     [&program, group = pages[0].group](int id) {
+    // The marked option counts however it was marked: mouse, keyboard or an assistive tool.
+    QObject::connect(pages[0].group, &QButtonGroup::idToggled, pages[0].widget,
+                     [&program, group = pages[0].group](int id, bool marked) {
+                         if (!marked) return;
                          guarded(program, [&] {
                              if (!choose_kind(program, kind_choices()[std::size_t(id - 1)]))
                                  unmark(group);
                          });
                      });
-    QObject::connect(pages[1].group, &QButtonGroup::idClicked, pages[1].widget,
-                     [&program, group = pages[1].group](int id) {
+    QObject::connect(pages[1].group, &QButtonGroup::idToggled, pages[1].widget,
+                     [&program, group = pages[1].group](int id, bool marked) {
+                         if (!marked) return;
                          bool built = false;
                          guarded(program, [&] {
                              choose_group(program, special_groups()[std::size_t(id - 1)]);

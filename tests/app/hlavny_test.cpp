@@ -1,9 +1,13 @@
 #include "app/hlavny.h"
 
 #include <QApplication>
+#include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <QSettings>
 #include <QTimer>
+
+#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -74,6 +78,52 @@ TEST_F(HlavnyWindow, ControlsStandAsDefined) {
         ASSERT_TRUE(label) << name;
         EXPECT_EQ(label->text().toStdString(), caption);
     }
+}
+
+// The check commands stay disabled unless the user's settings file enables them; enabled, they
+// open their windows.
+TEST_F(HlavnyWindow, ChecksSettingEnablesTheCheckCommands) {
+    struct Case {
+        const char* ini;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {"", false},
+        {"[spracovatelia]\nsize=0\n", false},
+        {"[kontroly]\npovolene=false\n", false},
+        {"[kontroly]\npovolene=true\n", true},
+    };
+    for (const auto& c : cases) {
+        const fs::path ini = folder_ / "trivelka.ini";
+        std::ofstream(ini) << c.ini;
+        QSettings settings(QString::fromStdString(ini.string()), QSettings::IniFormat);
+        int opened = 0;
+        app::Windows windows;
+        windows.kontrol1 =
+            windows.kontrol2 = [&](data::Program&, data::WindowValues&, QWidget*) { ++opened; };
+        app::Hlavny window(*program_, windows, app::checks_enabled(settings));
+        for (const char* name : {"Command1", "Command2"}) {
+            auto* button = window.findChild<QPushButton*>(name);
+            EXPECT_EQ(button->isEnabled(), c.enabled) << c.ini << name;
+            button->click();
+        }
+        EXPECT_EQ(opened, c.enabled ? 2 : 0) << c.ini;
+    }
+}
+
+// Each heading stands over its own commands, the line between the outputs and the checks.
+TEST_F(HlavnyWindow, HeadingsStandOverTheirCommands) {
+    app::Hlavny window(*program_);
+    window.show();
+    auto top = [&](const char* name) { return window.findChild<QWidget*>(name)->y(); };
+    int line = -1;
+    for (auto* frame : window.findChildren<QFrame*>())
+        if (frame->frameShape() == QFrame::HLine) line = frame->y();
+    EXPECT_LT(top("Label2"), top("Command3"));
+    EXPECT_LT(top("Command3"), line);
+    EXPECT_LT(line, top("Label1"));
+    EXPECT_LT(top("Label1"), top("Command1"));
+    EXPECT_LT(top("Command1"), top("Command2"));
 }
 
 TEST_F(HlavnyWindow, OnlyKoniecEndsIt) {

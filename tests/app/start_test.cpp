@@ -336,7 +336,6 @@ TEST(Failures, AWorkingTableThatCannotBeBuiltEndsTheProgramCleanly) {
 // inputs as the start found them.
 TEST(SampleFolder, StartBuildEnd) {
     const fs::path tool = fs::path(SK_BINARY_DIR) / "tools" / "sample" / "sample_tool";
-    if (!fs::exists(tool)) GTEST_SKIP() << "no sample tool";
     fs::path folder = temp_folder("sample");
     fs::remove_all(folder);
     ASSERT_EQ(std::system((tool.string() + " " + folder.string() + " > /dev/null").c_str()), 0);

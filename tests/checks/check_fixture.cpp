@@ -369,7 +369,7 @@ std::vector<std::string> of_modules(const std::vector<std::string>& findings,
     std::set<std::string> codes;
     for (const checks::RuleModule& m : checks::rule_modules())
         for (const char* name : modules)
-            if (std::string_view(m.name) == name && m.rules)
+            if (std::string_view(m.name) == name)
                 for (const checks::Rule& rule : m.rules({std::chrono::year{report_year} / 10 / 1}))
                     codes.insert(rule.code);
     std::vector<std::string> out;

@@ -49,7 +49,6 @@ Findings planted_findings() {
 struct SampleCountry : ::testing::Test {
     static void SetUpTestSuite() {
         const fs::path tool = fs::path(SK_BINARY_DIR) / "tools" / "sample" / "sample_tool";
-        if (!fs::exists(tool)) return;
         // Each test runs in a process of its own, possibly beside the others.
         folder_ = new fs::path(fs::temp_directory_path() /
                                ("checks_sample_country_" + std::to_string(std::random_device{}())));
@@ -78,9 +77,7 @@ struct SampleCountry : ::testing::Test {
         if (folder_) fs::remove_all(*folder_);
         delete folder_;
     }
-    void SetUp() override {
-        if (!folder_) GTEST_SKIP() << "no sample tool";
-    }
+    void SetUp() override { ASSERT_NE(program_, nullptr) << "the sample country was not built"; }
 
     static platform::ui::ScriptedServices ui_;
     static fs::path* folder_;
@@ -94,23 +91,10 @@ data::Program* SampleCountry::program_ = nullptr;
 Findings SampleCountry::codes_;
 std::multiset<std::string> SampleCountry::rows_;
 
-// The codes of the rule modules that are written.
-std::set<std::string> built_codes() {
-    std::set<std::string> codes;
-    for (const checks::RuleModule& m : checks::rule_modules())
-        if (m.rules)
-            for (const checks::Rule& rule : m.rules({std::chrono::year_month_day{}, true}))
-                codes.insert(rule.code);
-    return codes;
-}
-
-// The distinct codes of each school that the written modules report.
-std::map<std::string, std::set<std::string>> of_built(const Findings& findings) {
-    const std::set<std::string> built = built_codes();
+// The distinct codes of each school.
+std::map<std::string, std::set<std::string>> distinct(const Findings& findings) {
     std::map<std::string, std::set<std::string>> out;
-    for (const auto& [school, codes] : findings)
-        for (const std::string& code : codes)
-            if (built.count(code)) out[school].insert(code);
+    for (const auto& [school, codes] : findings) out[school].insert(codes.begin(), codes.end());
     return out;
 }
 
@@ -127,32 +111,31 @@ TEST_F(SampleCountry, BatchCheckFindsThePlantedFaultsAndNothingElse) {
             if (code[0] == 'I') expected[school].insert(code);
     for (const char* school : {"301000003", "406000001"}) expected[school].insert("I00036");
     EXPECT_EQ(identification, expected);
-    // Every code of the written modules on its planted school, and no other; school by school,
-    // so that a failure names the school.
-    auto found = of_built(codes_), named = of_built(planted);
+    // Every code on its planted school, and no other; school by school, so that a failure names
+    // the school.
+    auto found = distinct(codes_), named = distinct(planted);
     std::set<std::string> either;
     for (const auto* codes : {&found, &named})
         for (const auto& entry : *codes) either.insert(entry.first);
     for (const std::string& school : either) EXPECT_EQ(found[school], named[school]) << school;
-    // The other rule families may find more on a planted school, never on a clean one.
+    // Nothing on a clean school.
     for (const auto& entry : codes_) EXPECT_TRUE(planted.count(entry.first)) << entry.first;
 }
 
-// Every code of every rule module written has a planted fault.
+// Every code of every rule module has a planted fault.
 TEST(PlantedFaults, CoverEveryCodeOfTheRuleModules) {
     std::set<std::string> planted;
     for (const auto& [school, codes] : planted_findings())
         planted.insert(codes.begin(), codes.end());
     std::size_t modules = 0;
     for (const checks::RuleModule& m : checks::rule_modules()) {
-        if (!m.rules) continue;
         ++modules;
         std::set<std::string> rule_codes;
         for (const checks::Rule& rule : m.rules({std::chrono::year_month_day{}, true}))
             rule_codes.insert(rule.code);
         EXPECT_THAT(planted, ::testing::IsSupersetOf(rule_codes)) << m.name;
     }
-    EXPECT_GE(modules, 3u);
+    EXPECT_EQ(modules, 9u);
 }
 
 // Where each fault lies, as the error lists show it.

@@ -9,11 +9,11 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QFocusEvent>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTableWidget>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -26,7 +26,6 @@
 #include "app/start.h"
 #include "checks/kontrol1.h"
 #include "checks/kontrol2.h"
-#include "checks/kontrola.h"
 #include "faults.h"
 #include "generator.h"
 #include "outputs/jednotka.h"
@@ -159,21 +158,6 @@ struct CheckRoads : ::testing::Test {
     }
 };
 
-// The codes of each school that the rule modules written so far report (with the completeness
-// codes); the planted list may name codes of modules still to come, never on a clean school.
-Codes built(const Codes& codes) {
-    std::set<std::string> known = {"I00100", "I00101"};
-    for (const checks::RuleModule& m : checks::rule_modules())
-        if (m.rules)
-            for (const checks::Rule& rule : m.rules({std::chrono::year{2026} / 10 / 1, true}))
-                known.insert(rule.code);
-    Codes out;
-    for (const auto& [school, set] : codes)
-        for (const std::string& code : set)
-            if (known.count(code)) out[school].insert(code);
-    return out;
-}
-
 // The schools whose codes differ, each as "school: found {..}, planted {..}".
 std::vector<std::string> differences(const Codes& found, const Codes& planted) {
     std::set<std::string> all;
@@ -222,7 +206,7 @@ TEST_F(CheckRoads, CompleteBatchCheckOfTheCountryFindsEveryPlantedFaultAndNoOthe
 
     // The error table: exactly the planted codes, school by school.
     const Codes table = error_table(*program);
-    EXPECT_THAT(differences(built(table), built(only(expected, false))), IsEmpty());
+    EXPECT_THAT(differences(table, only(expected, false)), IsEmpty());
     EXPECT_THAT(schools(table), IsSubsetOf(schools(expected)));
 
     // The list: each school line ("***" with its code) followed by that school's errors; the
@@ -241,7 +225,7 @@ TEST_F(CheckRoads, CompleteBatchCheckOfTheCountryFindsEveryPlantedFaultAndNoOthe
         ASSERT_FALSE(pom == "***" ? row[1].empty() : school.empty()) << "a line without school";
         listed[pom == "***" ? row[1] : school].insert(kod);
     }
-    EXPECT_THAT(differences(built(listed), built(expected)), IsEmpty());
+    EXPECT_THAT(differences(listed, expected), IsEmpty());
     EXPECT_THAT(schools(listed), IsSubsetOf(schools(expected)));
     // Every checked school has its line, even without errors.
     EXPECT_GE(school_lines, program->workspace.count("bqnP"));
@@ -250,6 +234,15 @@ TEST_F(CheckRoads, CompleteBatchCheckOfTheCountryFindsEveryPlantedFaultAndNoOthe
 // Two planted schools of several faults each: one of identification faults in three parts, one
 // of sum and logical faults.
 TEST_F(CheckRoads, OneSchoolCheckThroughItsWindowListsThatSchoolsFaults) {
+    {
+        // Both check windows as they open, for a person to look at.
+        checks::Kontrol1 one(*program, values, hooks);
+        one.show();
+        one.grab().save(QString::fromStdString((kept / "kontrol1.png").string()));
+        checks::Kontrol2 batch(*program, values, hooks);
+        batch.show();
+        batch.grab().save(QString::fromStdString((kept / "kontrol2.png").string()));
+    }
     for (const std::string school : {"703000005", "309000001"}) {
         SCOPED_TRACE(school);
         ASSERT_GE(expected[school].size(), 3u);
@@ -267,7 +260,7 @@ TEST_F(CheckRoads, OneSchoolCheckThroughItsWindowListsThatSchoolsFaults) {
         keep(book, book.filename().string());
         EXPECT_TRUE(ui->messages().empty()) << testing::PrintToString(ui->messages());
         EXPECT_TRUE(window.reopen());
-        EXPECT_EQ(built(error_table(*program, school)), built(Codes{{school, expected[school]}}));
+        EXPECT_EQ(error_table(*program, school), (Codes{{school, expected[school]}}));
 
         // Title, six header lines, then one error a row with its code in column C.
         const auto rows = read_rows(book, 1);
@@ -276,7 +269,7 @@ TEST_F(CheckRoads, OneSchoolCheckThroughItsWindowListsThatSchoolsFaults) {
         EXPECT_NE(rows[1][3].find("kód školy: " + school), std::string::npos) << rows[1][3];
         std::set<std::string> listed;
         for (std::size_t r = 7; r < rows.size(); ++r) listed.insert(rows[r][2]);
-        EXPECT_EQ(built(Codes{{school, listed}}), built(Codes{{school, expected[school]}}));
+        EXPECT_EQ(listed, expected[school]);
     }
 }
 

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <cstdlib>
@@ -19,8 +21,10 @@
 #include "app/lists.h"
 #include "app/start.h"
 #include "generator.h"
+#include "outputs/jednotka.h"
 #include "outputs/procedures.h"
 #include "platform/sheet/workbook.h"
+#include "platform/ui/qt_services.h"
 #include "printed.h"
 #include "sample_folder.h"
 
@@ -71,6 +75,7 @@ TEST_F(SampleFolder, SummaryOfTheCountryAndOneSchoolsReport) {
     window.pages()->setCurrentIndex(3);
     auto* skoly = find<QTreeWidget>(window.page(4), "skoly");
     ASSERT_GT(skoly->topLevelItemCount(), 800);
+    window.grab().save(QString::fromStdString((kept / "vystupy_4.png").string()));
     skoly->topLevelItem(0)->setSelected(true);
     std::string code = values.kodsko.substr(0, values.kodsko.find_last_not_of(' ') + 1);
     ui.accept_prompt_defaults = true;
@@ -96,6 +101,51 @@ TEST_F(SampleFolder, SummaryOfTheCountryAndOneSchoolsReport) {
             EXPECT_EQ(e2e::unreadable((*printed)[book]), std::vector<std::string>{}) << book;
         EXPECT_LE((*printed)[kept_sum].pages, 120);  // the fields of study two pages wide
         EXPECT_LE((*printed)[kept_one].pages, 12);
+    }
+}
+
+// A finished workbook goes to the desktop's opener (a stand-in first on the path); with no
+// opener the user learns where the workbook is saved.
+TEST_F(SampleFolder, FinishedWorkbookGoesToTheDesktopOrItsPlaceIsShown) {
+    platform::ui::QtServices dialogs;
+    data::Program program(folder, dialogs);
+    ASSERT_TRUE(app::start_up(program));
+    app::DATAREG(program);
+    const std::string kodsko = platform::table::as_text(
+        program.workspace.query("SELECT kodsko FROM bqn ORDER BY rowid LIMIT 1").at(0).at(0));
+
+    const fs::path bin = folder / "bin", handed = folder / "handed.txt";
+    fs::create_directories(bin);
+    const std::string saved_path = std::getenv("PATH");
+    for (const bool opener : {true, false}) {
+        SCOPED_TRACE(opener ? "stand-in opener" : "no opener");
+        fs::remove(handed);
+        fs::remove(bin / "xdg-open");
+        if (opener) {
+            std::ofstream(bin / "xdg-open")
+                << "#!/bin/sh\nprintf '%s' \"$1\" > '" << handed.string() << "'\n";
+            fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+        }
+        std::vector<std::string> messages;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                messages.push_back(box->text().toStdString());
+                box->accept();
+            }
+        });
+        answer.start(5);
+        const fs::path meno = folder / "VYSTUPY" / "JEDNOTKY" / "J_opener.xlsm";
+        setenv("PATH", bin.c_str(), 1);
+        EXPECT_TRUE(outputs::JEDNOTKA(program, kodsko, meno));
+        setenv("PATH", saved_path.c_str(), 1);
+
+        EXPECT_TRUE(fs::exists(meno));
+        std::ifstream in(handed);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), opener ? meno.string() : "");
+        EXPECT_EQ(messages, opener
+                                ? std::vector<std::string>{}
+                                : std::vector<std::string>{platform::ui::saved_file_message(meno)});
     }
 }
 

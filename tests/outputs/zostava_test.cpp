@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include "unique_folder.h"
 
 namespace {
 
@@ -85,13 +86,7 @@ TEST_F(TestTemplate, CriteriaBlockAndBoldRows) {
 
 class OutputFolder : public ::testing::Test {
   protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("sk_out_" +
-               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
+    void SetUp() override { dir = sk_test::unique_folder("sk_out"); }
     void TearDown() override { fs::remove_all(dir); }
     Job job(std::string template_name, fs::path meno) {
         return Job{kTemplates, std::move(template_name), std::move(meno), ui, "Strana 1"};

@@ -7,13 +7,14 @@
 #include <fstream>
 #include <string>
 
+#include "unique_folder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
 TEST(Templates, EveryTextOfTheSourceStandsInTheWorkbook) {
-    const fs::path work = fs::temp_directory_path() / "sk_templates_test";
-    fs::create_directories(work);
+    const fs::path work = sk_test::unique_folder("sk_templates_test");
     std::ofstream(work / "texts.py")
         << "import re, sys, openpyxl\n"
            "source, book = sys.argv[1], sys.argv[2]\n"

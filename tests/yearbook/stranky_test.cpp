@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QPushButton>
@@ -161,6 +163,42 @@ TEST_F(Pages, KindPresentOnlyAsOtherGymnasiumKindsIsAcceptedAndGivesEmptyTables)
     EXPECT_EQ(platform::sheet::Workbook::open(book).sheet("Tab1").value(1, 1),
               tmpl.sheet("Tab1").value(1, 1));
     EXPECT_EQ(ui.shown(), std::vector<fs::path>{book});
+}
+
+// An option marked without a click (the program, an assistive tool's toggle action) is the
+// choice the next table runs with.
+TEST_F(Pages, OptionMarkedWithoutAClickIsTheChoice) {
+    school("1", "321", false, {"X"});
+    school("2", "411", true, {"3"});
+    school("3", "561", false, {"2"});
+    struct Way {
+        const char* name;
+        void (*mark)(QAbstractButton*);
+    };
+    const Way ways[] = {
+        {"setChecked", [](QAbstractButton* b) { b->setChecked(true); }},
+        {"toggle action",
+         [](QAbstractButton* b) {
+             QAccessibleInterface* a = QAccessible::queryAccessibleInterface(b);
+             ASSERT_TRUE(a && a->actionInterface());
+             a->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+         }},
+    };
+    for (const auto& way : ways) {
+        choose(page5, "Optiongroup1", 1);
+        choose(page6, "Optiongroup2", 5);
+        way.mark(group(page5, "Optiongroup1")->button(2));
+        way.mark(group(page6, "Optiongroup2")->button(2));
+        EXPECT_EQ(program.predruh, R"(("4"))") << way.name;
+        EXPECT_EQ(selection(),
+                  (std::vector<std::vector<std::string>>{{"2", "3", "zrakové postihnutie"}}))
+            << way.name;
+    }
+    ui.accept_prompt_defaults = true;
+    press(page5, "Command1");
+    EXPECT_TRUE(fs::exists(dir / "VYSTUPY" / "PUBLIKACIE" / "ROC_Tab1.xlsm"))
+        << testing::PrintToString(ui.messages());
+    EXPECT_TRUE(ui.messages().empty()) << testing::PrintToString(ui.messages());
 }
 
 TEST_F(Pages, RefusedKindUnmarksItsOptionAndKeepsTheLastList) {

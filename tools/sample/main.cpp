@@ -31,9 +31,6 @@ int main(int argc, char** argv) {
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         std::printf("%s: %d schools, %zu records, %d planted faults, %d catalogue codes, %.2f s\n",
                     argv[1], s.schools, s.records, s.planted, s.catalogue_codes, seconds);
-        if (s.catalogue_codes == 0)
-            std::fprintf(stderr,
-                         "warning: qez_01.tsv was missing at build time; QEZ_01 is empty\n");
     } catch (const std::exception& e) {
         std::fprintf(stderr, "sample: %s\n", e.what());
         return 1;

@@ -3,10 +3,19 @@
 #include <QDesktopServices>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QString>
 #include <QUrl>
 
 namespace platform::ui {
+
+const char* const kYesText = "Áno";
+const char* const kNoText = "Nie";
+const char* const kOkText = "OK";
+const char* const kCancelText = "Zrušiť";
 
 namespace {
 
@@ -14,21 +23,72 @@ QString q(const std::string& text) {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
+QString path_text(const std::filesystem::path& file) {
+    const std::u8string text = file.u8string();
+    return QString::fromUtf8(reinterpret_cast<const char*>(text.data()), qsizetype(text.size()));
+}
+
+void name_buttons(QMessageBox& box) {
+    const std::pair<QMessageBox::StandardButton, const char*> texts[] = {
+        {QMessageBox::Yes, kYesText}, {QMessageBox::No, kNoText}, {QMessageBox::Ok, kOkText}};
+    for (const auto& [which, text] : texts)
+        if (QAbstractButton* button = box.button(which)) button->setText(QString::fromUtf8(text));
+}
+
+// A failing `xdg-open` ends within this time; one still running has started the program, which
+// it runs in the foreground on a desktop without an opener of its own.
+constexpr int kOpenerVerdictMs = 1500;
+
 }  // namespace
 
-QtServices::QtServices(QWidget* parent, Opener opener)
-    : parent_(parent), opener_(std::move(opener)) {
-    if (!opener_) opener_ = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+std::unique_ptr<QSettings> user_settings() {
+    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
+                                       QStringLiteral("trivelka"), QStringLiteral("trivelka"));
 }
+
+std::string saved_file_message(const std::filesystem::path& file) {
+    const std::u8string path = file.u8string();
+    return "Zostava je uložená v súbore " + std::string(path.begin(), path.end()) +
+           ", ale nie je nastavený program, ktorý ju otvorí.";
+}
+
+bool open_with_desktop(const std::filesystem::path& file) {
+#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path_text(file)));
+#else
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty()) return false;
+    auto* process = new QProcess;
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->start(opener, {path_text(file)});
+    if (!process->waitForStarted()) {
+        delete process;
+        return false;
+    }
+    if (!process->waitForFinished(kOpenerVerdictMs)) {
+        // The program runs on after the dialog returns; the process goes when it ends.
+        QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+        return true;
+    }
+    const bool opened = process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
+    delete process;
+    return opened;
+#endif
+}
+
+QtServices::QtServices(QWidget* parent, Opener opener)
+    : parent_(parent), opener_(std::move(opener)) {}
 
 void QtServices::message(const std::string& text) {
     QMessageBox box(QMessageBox::NoIcon, QString(), q(text), QMessageBox::Ok, parent_);
+    name_buttons(box);
     box.exec();
 }
 
 bool QtServices::ask_yes_no(const std::string& text) {
     QMessageBox box(QMessageBox::NoIcon, QString(), q(text), QMessageBox::Yes | QMessageBox::No,
                     parent_);
+    name_buttons(box);
     box.setDefaultButton(QMessageBox::Yes);
     return box.exec() == QMessageBox::Yes;
 }
@@ -40,14 +100,14 @@ std::string QtServices::prompt(const std::string& prompt_text, const std::string
     dialog.setWindowTitle(q(title));
     dialog.setLabelText(q(prompt_text));
     dialog.setTextValue(q(default_text));
+    dialog.setOkButtonText(QString::fromUtf8(kOkText));
+    dialog.setCancelButtonText(QString::fromUtf8(kCancelText));
     if (dialog.exec() != QDialog::Accepted) return {};
     return dialog.textValue().toStdString();
 }
 
 void QtServices::show_workbook(const std::filesystem::path& file) {
-    QString path = QString::fromStdString(file.string());
-    if (!opener_(QUrl::fromLocalFile(path)))
-        message("Súbor sa nepodarilo otvoriť: " + file.string());
+    if (!opener_(file)) message(saved_file_message(file));
 }
 
 }  // namespace platform::ui

@@ -4,6 +4,7 @@
 
 #include "package_fixture.h"
 #include "platform/sheet/workbook.h"
+#include "unique_folder.h"
 
 namespace {
 
@@ -13,13 +14,7 @@ using namespace sheet_test;
 
 class Edits : public ::testing::Test {
   protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("sk_edit_" +
-               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
+    void SetUp() override { dir = sk_test::unique_folder("sk_edit"); }
     void TearDown() override { fs::remove_all(dir); }
     fs::path save(Workbook& book) {
         fs::path out = dir / "out.xlsm";

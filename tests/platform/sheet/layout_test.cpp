@@ -8,6 +8,7 @@
 
 #include "package_fixture.h"
 #include "platform/sheet/workbook.h"
+#include "unique_folder.h"
 
 namespace {
 
@@ -19,13 +20,7 @@ const std::string kBuild = std::string(SK_BINARY_DIR) + "/tools/xlsxfill/xlsxbui
 
 class Layout : public ::testing::Test {
   protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("sk_layout_" +
-               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
+    void SetUp() override { dir = sk_test::unique_folder("sk_layout"); }
     void TearDown() override { fs::remove_all(dir); }
     fs::path save(Workbook& book) {
         book.save(dir / "out.xlsm");

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "package_fixture.h"
+#include "unique_folder.h"
 
 namespace {
 
@@ -15,11 +16,7 @@ using namespace sheet_test;
 class TemplateFolder : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("sk_sheet_" +
-               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = sk_test::unique_folder("sk_sheet");
         source = dir / "Sablona.xlsm";
         write_zip(source, template_parts());
     }

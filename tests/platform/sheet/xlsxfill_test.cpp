@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "package_fixture.h"
+#include "unique_folder.h"
 
 namespace {
 
@@ -13,9 +14,7 @@ using namespace sheet_test;
 const std::string kTool = std::string(SK_BINARY_DIR) + "/tools/xlsxfill/xlsxfill";
 
 TEST(Xlsxfill, FillsCellsFromArgumentsAndFile) {
-    fs::path dir = fs::temp_directory_path() / "sk_xlsxfill";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const fs::path dir = sk_test::unique_folder("sk_xlsxfill");
     write_zip(dir / "t.xlsm", template_parts());
     {
         std::ofstream lines(dir / "cells.txt");

@@ -4,9 +4,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -16,6 +18,8 @@
 
 #include "outputs/kriteria.h"
 #include "outputs/vystupy.h"
+#include "platform/ui/widgets.h"
+#include "unique_folder.h"
 
 namespace {
 
@@ -28,7 +32,7 @@ using platform::ui::ScriptedServices;
 
 QApplication& application() {
     static int argc = 1;
-    static char name[] = "test_vystupy";
+    static char name[] = "vystupy_test";
     static char* argv[] = {name, nullptr};
     static QApplication app(argc, argv);
     return app;
@@ -41,10 +45,7 @@ std::chrono::year_month_day fixed_day() {
 
 // Twenty districts in the data, three schools in the Bratislava region, none in Žilina.
 struct WindowFixture : ::testing::Test {
-    fs::path folder =
-        fs::temp_directory_path() /
-        ("test_vystupy_" +
-         std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::path folder = sk_test::unique_folder("vystupy_test");
     ScriptedServices ui;
     std::unique_ptr<data::Program> program;
     data::WindowValues values;
@@ -52,7 +53,6 @@ struct WindowFixture : ::testing::Test {
 
     void SetUp() override {
         application();
-        fs::remove_all(folder);
         fs::create_directories(folder / "VYSTUPY" / "SUMARE");
         fs::create_directories(folder / "VYSTUPY" / "JEDNOTKY");
         program = std::make_unique<data::Program>(folder, ui, fixed_day);
@@ -182,6 +182,39 @@ TEST_F(WindowFixture, FifteenItemLimitDisablesPage2) {
     EXPECT_TRUE(w->pages()->isTabEnabled(1));
 }
 
+// Code-list items come padded to their field's width: shown trimmed and whole, written as stored.
+TEST_F(WindowFixture, PaddedListItemsShowTrimmedAndWhole) {
+    const std::string long_kind = "323 Gymnázium s bilingválnym štúdiom";
+    values.vybdruh = {outputs::fit_width(long_kind, 64), outputs::fit_width("431 SOŠ", 64)};
+    auto w = open();
+    w->show();
+    QApplication::processEvents();
+    for (int n = 1; n <= 8; ++n) {
+        auto* list = find<QListWidget>(*w, 1, ("List" + std::to_string(n)).c_str());
+        for (int i = 0; i < list->count(); ++i)
+            EXPECT_FALSE(list->item(i)->text().endsWith(' ')) << n << ": " << i;
+        EXPECT_FALSE(list->horizontalScrollBar()->isVisible()) << n;
+    }
+    EXPECT_EQ(find<QListWidget>(*w, 1, "List6")->item(0)->text().toStdString(), long_kind);
+
+    find<QCheckBox>(*w, 1, "Check2")->click();
+    find<QListWidget>(*w, 1, "List6")->item(0)->setSelected(true);
+    w->pages()->setCurrentIndex(1);
+    EXPECT_EQ(column("pom12"), std::vector<std::string>{outputs::fit_width(long_kind, 35)});
+
+    // The processor block's three fields carry their labels.
+    const std::pair<const char*, const char*> fields[] = {
+        {"tel", "Telefón"}, {"dat", "Dátum"}, {"mail", "E-mail"}};
+    for (auto [name, caption] : fields) {
+        auto* box = find<QLineEdit>(*w, 2, name);
+        const auto labels = w->page(2)->findChildren<QLabel*>();
+        auto label = std::find_if(labels.begin(), labels.end(),
+                                  [&](QLabel* l) { return l->buddy() == box; });
+        ASSERT_NE(label, labels.end()) << name;
+        EXPECT_EQ((*label)->text().toStdString(), caption);
+    }
+}
+
 TEST_F(WindowFixture, LeavingCriteriaPageWritesTablesAndLists) {
     auto w = open();
     auto* list1 = find<QListWidget>(*w, 1, "List1");
@@ -199,14 +232,18 @@ TEST_F(WindowFixture, LeavingCriteriaPageWritesTablesAndLists) {
     for (int page : {2, 3, 4}) {
         auto* overview = find<QListWidget>(*w, page, "prehlad");
         ASSERT_EQ(overview->count(), 11);
-        EXPECT_EQ(overview->item(0)->text(),
-                  QString::fromStdString(outputs::fit_width(">>>   Územie", 35)));
+        // Shown without the blanks that pad the stored row.
+        EXPECT_EQ(overview->item(0)->text().toStdString(), ">>>   Územie");
+        EXPECT_EQ(platform::ui::stored(overview->item(0)), outputs::fit_width(">>>   Územie", 35));
     }
     auto* skoly = find<QTreeWidget>(*w, 4, "skoly");
     ASSERT_EQ(skoly->topLevelItemCount(), 3);
-    EXPECT_EQ(skoly->topLevelItem(0)->text(1), "S1       ");
-    EXPECT_EQ(skoly->topLevelItem(2)->text(3), "Malacky   ");
-    EXPECT_EQ(skoly->columnCount(), 5);
+    EXPECT_EQ(skoly->topLevelItem(0)->text(1), "S1");
+    EXPECT_EQ(skoly->topLevelItem(0)->data(0, Qt::UserRole).toString(), "S1       ");
+    EXPECT_EQ(skoly->topLevelItem(2)->text(3), "Malacky");
+    ASSERT_EQ(skoly->columnCount(), 5);
+    EXPECT_FALSE(skoly->isHeaderHidden());
+    for (int c = 0; c < 5; ++c) EXPECT_FALSE(skoly->headerItem()->text(c).isEmpty()) << c;
     for (const auto& table : outputs::kDepartureTables)
         EXPECT_TRUE(fs::exists(folder / (table + ".dbf"))) << table;
     EXPECT_TRUE(ui.messages().empty());

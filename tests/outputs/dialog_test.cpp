@@ -7,6 +7,7 @@
 
 #include "outputs/dialog.h"
 #include "outputs/zostava.h"
+#include "unique_folder.h"
 
 namespace {
 
@@ -14,16 +15,9 @@ namespace fs = std::filesystem;
 using platform::ui::ScriptedServices;
 
 struct OutputFolder : ::testing::Test {
-    fs::path folder =
-        fs::temp_directory_path() /
-        ("test_dialog_" +
-         std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())) /
-        "SUMARE";
+    fs::path folder = sk_test::unique_folder("dialog_test") / "SUMARE";
     ScriptedServices ui;
-    void SetUp() override {
-        fs::remove_all(folder.parent_path());
-        fs::create_directories(folder);
-    }
+    void SetUp() override { fs::create_directories(folder); }
     void TearDown() override { fs::remove_all(folder.parent_path()); }
 };
 

@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "checks/vypis.h"
-#include "test_vypis_fixture.h"
+#include "vypis_fixture.h"
 
 namespace {
 

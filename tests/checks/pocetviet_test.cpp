@@ -2,7 +2,7 @@
 
 #include "checks/pocetviet.h"
 #include "outputs/kriteria.h"
-#include "test_vypis_fixture.h"
+#include "vypis_fixture.h"
 
 namespace {
 

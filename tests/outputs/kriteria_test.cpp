@@ -4,6 +4,7 @@
 
 #include "outputs/kriteria.h"
 #include "platform/table/dbf.h"
+#include "unique_folder.h"
 
 namespace {
 
@@ -172,9 +173,7 @@ TEST_F(SchoolFixture, NoSchoolGivesTheMessageOnceAndAnEmptyList) {
 }
 
 TEST_F(SchoolFixture, TablesBecomeFilesInTheProgramFolder) {
-    auto folder = std::filesystem::temp_directory_path() / "test_kriteria_files";
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
+    const auto folder = sk_test::unique_folder("kriteria_test_files");
     outputs::leave_criteria_page(ws, {{{"1xx Bratislavský kraj"}, {}, {}, {}}}, ui);
     outputs::write_tables(ws, folder, outputs::kDepartureTables);
     for (const auto& table : outputs::kDepartureTables)

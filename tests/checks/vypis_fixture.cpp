@@ -1,4 +1,4 @@
-#include "test_vypis_fixture.h"
+#include "vypis_fixture.h"
 
 #include "checks/kontrola_rules.h"
 #include "data/fields.h"

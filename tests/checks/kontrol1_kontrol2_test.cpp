@@ -13,7 +13,7 @@
 #include "checks/kontrol1.h"
 #include "checks/kontrol2.h"
 #include "outputs/dialog.h"
-#include "test_vypis_fixture.h"
+#include "vypis_fixture.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ using platform::ui::ScriptedServices;
 
 QApplication& application() {
     static int argc = 1;
-    static char name[] = "test_kontrol";
+    static char name[] = "checks_windows_test";
     static char* argv[] = {name, nullptr};
     static QApplication app(argc, argv);
     return app;
@@ -97,6 +97,27 @@ TEST_F(Windows, OneSchoolWindowCaptionsHeadersAndOptions) {
           "Školu vyberte kliknutím do riadku, v ktorom sa škola nachádza", "Výber územia"})
         EXPECT_NE(std::find(labels.begin(), labels.end(), text), labels.end()) << text;
     EXPECT_EQ(w.findChild<QPushButton*>("Vytlac")->text().toStdString(), "Vytlač výkaz");
+}
+
+// The grid shows all eight columns and fifteen rows, values without their padding, and nothing
+// looks chosen until the user picks a row; the window can be made larger.
+TEST_F(Windows, OneSchoolGridShowsEveryColumnAndNoChoice) {
+    checks::Kontrol1 w(*f.program, values, hooks);
+    w.show();
+    QApplication::processEvents();
+    auto* grid = w.grid();
+    EXPECT_TRUE(grid->selectedItems().isEmpty());
+    const int last = grid->columnCount() - 1;
+    EXPECT_LE(grid->columnViewportPosition(last - 1) + grid->columnWidth(last - 1),
+              grid->viewport()->width() - grid->columnWidth(last));
+    EXPECT_GE(grid->viewport()->height(), 15 * grid->rowHeight(0));
+    EXPECT_EQ(grid->item(0, 6)->text().toStdString(), "Bratislava");
+    EXPECT_TRUE(w.isSizeGripEnabled());
+    EXPECT_GT(w.maximumWidth(), w.width());
+
+    grid->horizontalHeader()->sectionClicked(0);  // sorting moves to the first record only
+    EXPECT_EQ(grid->currentRow(), 0);
+    EXPECT_TRUE(grid->selectedItems().isEmpty());
 }
 
 TEST_F(Windows, NoSchoolChosenStopsBothButtons) {
