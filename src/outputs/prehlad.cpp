@@ -41,6 +41,10 @@ constexpr int kSlots = 3;  // day form ordinary, day form special, external form
 constexpr std::pair<std::string_view, std::int64_t> kSlotForms[kSlots] = {
     {data::day_form, 0}, {data::day_form, 1}, {data::external_form, 0}};
 constexpr int kOdboryFirstRow = 9;
+// Blocks a printed page of "Strana 1" holds at the template's scale and row heights: the first
+// page under the title, the criteria and the totals block, each further one under the headings.
+constexpr int kBlocksOnFirstPage = 4;
+constexpr int kBlocksPerPage = 7;
 
 const std::string kPocetSkol = "Počet vybraných škôl";
 const std::string kCelkovySucet = "Celkový súčet údajov za vybrané školy";
@@ -289,6 +293,13 @@ void EXCPREH1(Sheet& xlsheet, data::Program& program, std::int64_t pocet) {
     }
     write_block(xlsheet, kTotalsRow, totals);
     xlsheet.set_number(kTotalsRow + 2, column_number("C"), static_cast<double>(pocet));
+    // Each block whole on a page: a page begins only with a block.
+    const int all_blocks = static_cast<int>(blocks.size()) + 1;
+    std::vector<int> breaks;
+    for (int b = kBlocksOnFirstPage; b < all_blocks; b += kBlocksPerPage)
+        breaks.push_back(kTotalsRow + b * kBlockRows);
+    xlsheet.set_row_breaks(breaks);
+    xlsheet.end_print_area(kTotalsRow + all_blocks * kBlockRows - 1);
     finish_list(xlsheet, ListSheet::List);
 }
 

@@ -11,6 +11,7 @@
 #include "data/tables.h"
 #include "data/vocab.h"
 #include "outputs/zostava.h"
+#include "platform/sheet/address.h"
 
 namespace yearbook {
 
@@ -216,6 +217,24 @@ void write_numbers(Sheet& sheet, int row, int first_column, const Row& values, s
         sheet.set_number(row, first_column + static_cast<int>(i), number_at(values, from + i));
 }
 
+// Row height of a text wrapped onto two lines, and the characters a school line of "Odbor"
+// holds on one line of its column (the line of "Prehlad" runs on across its empty row).
+constexpr double kTwoLines = 30;
+constexpr std::size_t kOdborLine = 60;
+
+// A list row joins the list's grid from column A to `last`; the cells up to `text_to` share one
+// box, so that a text runs across them unbroken.
+void grid_row(Sheet& sheet, int row, int last, int text_to = 1) {
+    using platform::sheet::BorderLine;
+    const auto cells = [row](int first, int end) {
+        return fmt::format("{0}{2}:{1}{2}", platform::sheet::column_letters(first),
+                           platform::sheet::column_letters(end), row);
+    };
+    if (text_to > 1) sheet.set_borders(cells(1, text_to), BorderLine::Thin, BorderLine::None);
+    sheet.set_borders(cells(text_to > 1 ? text_to + 1 : 1, last), BorderLine::Thin,
+                      BorderLine::Thin);
+}
+
 std::string special_only(bool only) {
     return only ? " WHERE r.special_a = 1" : "";
 }
@@ -259,6 +278,7 @@ void SIET1(Sheet& sheet, const Workspace& ws, int vyber3, int row) {
             sheet.set_text(row, 3, text_at(group, 3));
         }
         write_numbers(sheet, row, 4, group, 4, kSums.size());
+        grid_row(sheet, row, 3 + static_cast<int>(kSums.size()));
     }
     sheet.select(8, 1);
 }
@@ -326,6 +346,7 @@ void SIET2(Sheet& sheet, data::Program& program, int vyber3, int row) {
             sheet.set_text(row, 6, text_at(r, 13));
         }
         write_numbers(sheet, row, 7, r, 15, kSums.size());
+        grid_row(sheet, row, 6 + static_cast<int>(kSums.size()), 2);  // a field's text runs into B
     }
     sheet.select(8, 1);
 }
@@ -428,6 +449,7 @@ bool SIET3(data::Program& program, const std::filesystem::path& meno, int vyber1
                 ++row;
                 odbor.set_text(row, 1, field);
                 write_numbers(odbor, row, 6, r, field_sums_at, kFieldSums.size());
+                grid_row(odbor, row, 5 + static_cast<int>(kFieldSums.size()), 2);
             }
             first = false;
             previous_field = field;
@@ -438,10 +460,15 @@ bool SIET3(data::Program& program, const std::filesystem::path& meno, int vyber1
                             trimmed(text_at(r, 4)), trimmed(text_at(r, 5)));
             if (flag_at(r, 6)) line += " Šp.T";
             odbor.set_text(row, 2, line);
+            if (line.size() > kOdborLine) {  // wraps in its column onto a second line
+                odbor.set_wrap(fmt::format("B{}", row));
+                odbor.set_row_height(row, kTwoLines);
+            }
             odbor.set_text(row, 3, text_at(r, 7).substr(0, 2));
             odbor.set_text(row, 4, text_at(r, 8));
             odbor.set_text(row, 5, text_at(r, 9));
             write_numbers(odbor, row, 6, r, school_sums_at, kFieldSums.size());
+            grid_row(odbor, row, 5 + static_cast<int>(kFieldSums.size()));
         }
         odbor.select(8, 1);
     });

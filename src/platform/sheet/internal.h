@@ -122,6 +122,7 @@ class Styles {
     std::string number_format(int xf) const;
 
   private:
+    int with_border_made(int xf, const std::array<std::string_view, 4>& sides);
     void index();
     int derive_font(int font, const std::string& key,
                     const std::function<void(pugi::xml_node)>& edit);
@@ -138,6 +139,8 @@ class Styles {
     pugi::xml_node fonts_node_, xfs_node_;
     std::vector<pugi::xml_node> fonts_, xfs_;
     std::unordered_map<std::string, int> derived_;
+    // with_border's results by format and the four sides' lines, for ranges of many cells.
+    std::unordered_map<std::uint64_t, int> bordered_;
     std::unordered_map<std::string, int> format_ids_;
     std::map<int, std::string> format_codes_;
     int next_format_id_ = 164;
@@ -222,6 +225,9 @@ bool is_movable_print_name(pugi::xml_node name, const WorkbookImpl& impl, const 
 // Moves the sheet's print names with its rows or columns; a name `move` leaves empty goes.
 void move_print_names(WorkbookImpl& impl, const Sheet& sheet,
                       const std::function<std::optional<Range>(Range)>& move);
+// Moves the sheet's manual page breaks of rows (or columns) with its rows (or columns); a break
+// `move` gives nothing for goes.
+void move_breaks(SheetData& d, bool rows, const std::function<std::optional<int>(int)>& move);
 // Writes the sheet's print names under its new name.
 void rename_print_names(WorkbookImpl& impl, const Sheet& sheet, std::string_view old_name);
 
