@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include <fmt/format.h>
+
 #include "platform/table/files.h"
 
 namespace outputs {
@@ -56,6 +58,9 @@ bool run(const Job& job, const std::function<void(Zostava&)>& fill) {
         if (!job.template_name.empty()) {
             auto path = platform::table::find_file(job.template_dir, job.template_name);
             if (!path) throw Error("Šablóna sa nenašla.", job.template_dir / job.template_name);
+            std::error_code ec;
+            if (!std::filesystem::is_regular_file(*path, ec))
+                throw Error(fmt::format("Šablóna {} nie je súbor.", job.template_name), *path);
             book = Workbook::open(*path);
         }
         Zostava zostava(std::move(book));
@@ -67,9 +72,6 @@ bool run(const Job& job, const std::function<void(Zostava&)>& fill) {
         // A cause without a file of its own belongs to the workbook being made.
         job.ui.message(failure_message(e.file().empty() ? Error(e.what(), job.meno) : e));
         return false;
-    } catch (const std::exception& e) {
-        job.ui.message(failure_message(Error(e.what(), job.meno)));
-        return false;
     }
     job.ui.show_workbook(job.meno);
     return true;
@@ -80,8 +82,10 @@ std::vector<std::string> column_texts(const platform::table::Workspace& ws,
                                       const std::string& table, const std::string& column) {
     std::vector<std::string> texts;
     if (!ws.has_table(table)) return texts;
-    for (const auto& row : ws.query("SELECT " + platform::table::sql_name(column) + " FROM " +
-                                    platform::table::sql_name(table) + " ORDER BY rowid"))
+    using platform::table::name;
+    using platform::table::Sql;
+    for (const auto& row : ws.query(Sql("SELECT ") + name(column) + Sql(" FROM ") + name(table) +
+                                    Sql(" ORDER BY rowid")))
         texts.push_back(platform::table::as_text(row[0]));
     return texts;
 }

@@ -19,9 +19,9 @@
 #include "app/datareg.h"
 #include "app/lists.h"
 #include "app/start.h"
+#include "composition.h"
 #include "generator.h"
 #include "outputs/kriteria.h"
-#include "outputs/procedures.h"
 #include "printed.h"
 #include "sample_folder.h"
 
@@ -102,7 +102,7 @@ TEST_F(SampleFolder, OverviewAndAnalyticTablesOfTheCountry) {
     app::DATAREG(program);
     data::WindowValues values;
     app::build_lists(program, values);
-    outputs::Vystupy window(program, values, {}, outputs::output_procedures(program));
+    outputs::Vystupy window(program, values, {}, composition::output_procedures(program));
     window.show();
 
     // A selection without schools: every button stops at the count.

@@ -20,9 +20,9 @@
 #include "app/datareg.h"
 #include "app/lists.h"
 #include "app/start.h"
+#include "composition.h"
 #include "generator.h"
 #include "outputs/jednotka.h"
-#include "outputs/procedures.h"
 #include "platform/sheet/workbook.h"
 #include "platform/ui/qt_services.h"
 #include "printed.h"
@@ -59,7 +59,7 @@ TEST_F(SampleFolder, SummaryOfTheCountryAndOneSchoolsReport) {
     data::WindowValues values;
     app::build_lists(program, values);
 
-    outputs::Vystupy window(program, values, {}, outputs::output_procedures(program));
+    outputs::Vystupy window(program, values, {}, composition::output_procedures(program));
     window.show();
     window.grab().save(QString::fromStdString((kept / "vystupy_1.png").string()));
     window.pages()->setCurrentIndex(1);  // leaving the criteria page: the whole country

@@ -17,8 +17,8 @@
 #include "app/datareg.h"
 #include "app/lists.h"
 #include "app/start.h"
+#include "composition.h"
 #include "generator.h"
-#include "outputs/procedures.h"
 #include "platform/table/value.h"
 #include "printed.h"
 #include "sample_folder.h"
@@ -58,7 +58,7 @@ TEST(Publications, BothPublicationsOfTheCountry) {
     app::DATAREG(program);
     data::WindowValues values;
     app::build_lists(program, values);
-    outputs::Vystupy window(program, values, {}, outputs::output_procedures(program));
+    outputs::Vystupy window(program, values, {}, composition::output_procedures(program));
     window.show();
     window.pages()->setCurrentIndex(2);  // leaving the criteria page: the whole country
 

@@ -22,8 +22,8 @@
 #include "app/datareg.h"
 #include "app/lists.h"
 #include "app/start.h"
+#include "composition.h"
 #include "generator.h"
-#include "outputs/procedures.h"
 #include "printed.h"
 #include "sample_folder.h"
 #include "yearbook/rocenka.h"
@@ -137,7 +137,7 @@ TEST_F(SampleFolder, RegularAndSpecialTablesAgreeWithTheWorkingTables) {
     app::DATAREG(program);
     data::WindowValues values;
     app::build_lists(program, values);
-    outputs::Vystupy window(program, values, {}, outputs::output_procedures(program));
+    outputs::Vystupy window(program, values, {}, composition::output_procedures(program));
     yearbook::build_pages(window.page(5), window.page(6), program);
     window.show();
     window.pages()->setCurrentIndex(4);
