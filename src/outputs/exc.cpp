@@ -17,6 +17,9 @@ constexpr int kForeignFormatRow = 7;
 constexpr int kAgeFormatRow = 4;
 constexpr int kFieldFirstRow = 8;
 constexpr int kFieldBlockRows = 10;
+// Blocks a printed page of the field-of-study sheets holds at the template's scale and row
+// heights, on the first page under the title and on each further one under the headings.
+constexpr int kFieldBlocksPerPage = 4;
 
 // Table 07 is written in the cells the form has, less column 10 of row 0713; its crossed-out
 // cells keep the template's content.
@@ -188,6 +191,11 @@ int EXC11(Sheet& xlsheet, const std::vector<FieldGroup>& groups) {
                                    g.years[y][i]);
         k += kFieldBlockRows;
     }
+    // Each block whole on a page: a page begins only with a block.
+    std::vector<int> breaks;
+    for (size_t g = kFieldBlocksPerPage; g < groups.size(); g += kFieldBlocksPerPage)
+        breaks.push_back(kFieldFirstRow + static_cast<int>(g) * kFieldBlockRows);
+    xlsheet.set_row_breaks(breaks);
     // The template's block, when no group fills it, is not printed.
     xlsheet.end_print_area(k - 1);
     finish_list(xlsheet, ListSheet::List);

@@ -149,17 +149,19 @@ TEST_F(SampleFolder, OverviewAndAnalyticTablesOfTheCountry) {
     EXPECT_EQ(ui.shown().size(), std::size(kButtons) + 1);
     std::vector<fs::path> kept_books;
     for (const auto& [name, book] : books) kept_books.push_back(kept / book.filename());
-    // The overview's caption rows say what every column holds, and print every word whole.
+    // The overview's caption rows say what every column holds, and print every word whole, as
+    // do its criteria texts.
     const fs::path script = folder / "captions.py";
     std::ofstream(script) << "import sys, openpyxl\n"
                              "from openpyxl.utils import get_column_letter as letter\n"
                              "ws = openpyxl.load_workbook(sys.argv[1])['Strana 1']\n"
                              "for c in range(1, 74):\n"
                              "    if not ws.cell(21, c).value: print('uncaptioned', letter(c))\n"
-                             "for r in range(20, 24):\n"
-                             "    for c in range(1, 74):\n"
-                             "        for word in str(ws.cell(r, c).value or '').split():\n"
-                             "            print(word)\n";
+                             "cells = [(r, c) for r in range(20, 24) for c in range(1, 74)]\n"
+                             "cells += [(r, c) for r in range(3, 20) for c in (2, 4, 5, 8)]\n"
+                             "for r, c in cells:\n"
+                             "    for word in str(ws.cell(r, c).value or '').split():\n"
+                             "        print(word)\n";
     const std::string command = std::string(SK_PYTHON) + " " + script.string() + " " +
                                 (kept / "PREHLAD.xlsm").string() + " > " +
                                 (folder / "captions.txt").string();
