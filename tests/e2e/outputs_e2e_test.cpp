@@ -99,7 +99,8 @@ TEST_F(SampleFolder, SummaryOfTheCountryAndOneSchoolsReport) {
     if (auto printed = e2e::print({kept_sum, kept_one}, folder)) {
         for (const fs::path& book : {kept_sum, kept_one})
             EXPECT_EQ(e2e::unreadable((*printed)[book]), std::vector<std::string>{}) << book;
-        EXPECT_LE((*printed)[kept_sum].pages, 120);  // the fields of study two pages wide
+        // The fields of study two pages wide, four whole blocks to a page.
+        EXPECT_LE((*printed)[kept_sum].pages, 130);
         EXPECT_LE((*printed)[kept_one].pages, 12);
     }
 }

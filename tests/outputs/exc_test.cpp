@@ -285,4 +285,16 @@ TEST(Odbory, TenRowsPerGroupFromRow8) {
     EXPECT_EQ(sheet.print_area(), platform::sheet::parse_range("A1:AJ27"));
 }
 
+// A block split across two printed pages loses its heading: pages break only before a block.
+TEST(Odbory, PagesBreakOnlyBeforeABlock) {
+    Workbook book = Workbook::open(kTemplate);
+    for (const char* name : {"Odbory", "Odbory1"}) {
+        auto& sheet = book.sheet(name);
+        EXPECT_EQ(outputs::EXC11(sheet, std::vector<outputs::FieldGroup>(4)), 48);
+        EXPECT_EQ(sheet.row_breaks(), std::vector<int>{}) << name;
+        EXPECT_EQ(outputs::EXC11(sheet, std::vector<outputs::FieldGroup>(9)), 98);
+        EXPECT_EQ(sheet.row_breaks(), (std::vector<int>{48, 88})) << name;
+    }
+}
+
 }  // namespace
