@@ -1,6 +1,6 @@
-// Start-up on the sample folders: file checks, compaction of tables that need none and the working
-// tables, until the main window could open; the files of the working tables, written in the
-// background, and the deletions at the end are timed apart (files_after_ms).
+// Start-up on the sample folders: file checks, compaction of tables that need none, the working
+// tables and their files, until the main window could open (the files' share as files_ms); the
+// deletions at the end are not timed.
 
 #include <benchmark/benchmark.h>
 
@@ -46,19 +46,18 @@ void start_up(benchmark::State& state) {
         if (!app::start_up(program)) state.SkipWithError("start-up failed");
         app::DATAREG(program);
         records = program.workspace.count("bqnc") + program.workspace.count("bqnd");
-        // The main window would open here; the files of the working tables follow in the
-        // background, timed apart.
-        state.PauseTiming();
+        // The main window opens once the working tables' files are written.
         const auto started = std::chrono::steady_clock::now();
         program.workspace.settle_writes();
         files_ms +=
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
                 .count();
+        state.PauseTiming();
         app::delete_created_files(folder);
         state.ResumeTiming();
     }
     state.counters["bqnc+bqnd"] = static_cast<double>(records);
-    state.counters["files_after_ms"] = files_ms / static_cast<double>(state.iterations());
+    state.counters["files_ms"] = files_ms / static_cast<double>(state.iterations());
 }
 
 }  // namespace

@@ -39,10 +39,6 @@ void complete_batch_check(benchmark::State& state) {
         checks::UPLNOST(*c.program, all);
         if (!checks::VYPIS2(*c.program, checks::CheckType::complete, all, meno))
             state.SkipWithError("VYPIS2 failed");
-        // The files follow while the user reads the list, and are finished before the next run.
-        state.PauseTiming();
-        c.program->workspace.settle_writes();
-        state.ResumeTiming();
     }
     counters(state, c);
 }
@@ -50,10 +46,8 @@ void complete_batch_check(benchmark::State& state) {
 void check_run(benchmark::State& state) {
     Country& c = country(static_cast<int>(state.range(0)));
     for (auto _ : state) {
+        // A run writes its own files before it ends.
         if (!checks::CHYBY2(*c.program, {})) state.SkipWithError("CHYBY2 failed");
-        state.PauseTiming();
-        c.program->workspace.settle_writes();
-        state.ResumeTiming();
     }
     counters(state, c);
 }

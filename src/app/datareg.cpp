@@ -142,11 +142,12 @@ void load_inputs(data::Program& program) {
 }
 
 // A register text that a submission's code page cannot hold would fail only as its joined table
-// is written, naming that table; the register record that carries it is named instead.
+// is written, naming that table; the submission, whose code page it is, is named instead, with the
+// register record that carries the text.
 template <std::size_t N>
 void check_register_texts(const Workspace& ws, const fs::path& register_file,
-                          const std::string& submission, const Renamed (&columns)[N],
-                          const std::string& filter,
+                          const std::string& submission, const fs::path& submission_file,
+                          const Renamed (&columns)[N], const std::string& filter,
                           const std::vector<platform::table::Value>& bounds) {
     const platform::table::CodePage code_page = ws.code_page(submission);
     if (ws.code_page("register") == code_page) return;
@@ -162,10 +163,10 @@ void check_register_texts(const Workspace& ws, const fs::path& register_file,
         for (std::size_t i = 0; i < N; ++i) {
             const std::string text = platform::table::as_text(row[i + 1]);
             if (platform::table::can_encode(text, code_page)) continue;
-            throw TableError(
-                register_file,
-                fmt::format(fault::bad_value, platform::table::as_int(row[0]), columns[i].field,
-                            fmt::format(fault::cannot_encode, static_cast<int>(code_page)), text));
+            throw TableError(submission_file,
+                             fmt::format(fault::code_page_lacks_text, static_cast<int>(code_page),
+                                         register_file.filename().string(),
+                                         platform::table::as_int(row[0]), columns[i].field, text));
         }
 }
 
@@ -220,10 +221,13 @@ void DATAREG(data::Program& program) {
         index_code(ws, "REG");
     });
 
-    check_register_texts(ws, register_file, "BQN_01", pom_columns, filter, bounds);
-    for (const char* p = parts; *p; ++p)
-        check_register_texts(ws, register_file, fmt::format("BQN_01{}", *p), reg_columns, filter,
-                             bounds);
+    check_register_texts(ws, register_file, "BQN_01", program.cesta / "BQN_01.dbf", pom_columns,
+                         filter, bounds);
+    for (const char* p = parts; *p; ++p) {
+        const std::string input = fmt::format("BQN_01{}", *p);
+        check_register_texts(ws, register_file, input, program.cesta / (input + ".dbf"),
+                             reg_columns, filter, bounds);
+    }
 
     // The joins are independent of each other and are built side by side.
     std::vector<platform::table::TableBuild> joins;

@@ -11,6 +11,7 @@
 
 #include "app/lists.h"
 #include "app/start.h"
+#include "data/failures.h"
 
 namespace app {
 
@@ -129,7 +130,7 @@ void Hlavny::on_command3() {
     try {
         build_lists(program_, values_);
     } catch (const std::exception& error) {
-        program_.ui.message(failure_message(error, false));
+        program_.ui.message(data::step_failure(program_, "otvoriť výstupné zostavy", error));
         return;
     }
     open(windows_.vystupy);

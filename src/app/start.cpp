@@ -6,8 +6,13 @@
 
 #include <fmt/format.h>
 
+#include <QLockFile>
+#include <QString>
+
 #include "app/datareg.h"
 #include "app/names.h"
+#include "data/failures.h"
+#include "data/tables.h"
 #include "platform/sheet/workbook.h"
 #include "platform/table/dbf.h"
 #include "platform/table/faults.h"
@@ -88,18 +93,14 @@ const std::vector<std::string>& created_files() {
     return files;
 }
 
-std::string failure_message(const std::exception& error, bool ends_program) {
-    const char* ending = ends_program ? " Program končí." : "";
-    if (auto* table_error = dynamic_cast<const platform::table::TableError*>(&error)) {
-        if (!table_error->file().empty())
-            return fmt::format("Chyba súboru {}: {}.{}", table_error->file().filename().string(),
-                               table_error->fault(), ending);
-    }
-    if (auto* fs_error = dynamic_cast<const fs::filesystem_error*>(&error)) {
-        return fmt::format("Chyba súboru {}: {}.{}", fs_error->path1().filename().string(),
-                           platform::table::fault::system_reason(fs_error->code()), ending);
-    }
-    return fmt::format("Chyba: {}.{}", error.what(), ending);
+std::string failure_message(const data::Program& program, const std::exception& error) {
+    const char* ending = " Program končí.";
+    auto* table_error = dynamic_cast<const platform::table::TableError*>(&error);
+    if (table_error && !table_error->file().empty() &&
+        !data::is_database_fault(table_error->fault()))
+        return fmt::format("Chyba súboru {}: {}.{}", table_error->file().filename().string(),
+                           table_error->fault(), ending);
+    return data::step_failure(program, "pripraviť pracovné tabuľky", error) + ending;
 }
 
 bool check_files(data::Program& program) {
@@ -108,19 +109,47 @@ bool check_files(data::Program& program) {
     return !message;
 }
 
+namespace {
+
+// A table the report reads and the fields it reads of it.
+struct KnownTable {
+    fs::path file;
+    std::span<const data::FieldSpec> fields;
+};
+
+fs::path found_file(const fs::path& folder, const std::string& name) {
+    auto file = find_file(folder, name);
+    if (!file) throw platform::table::TableError(folder / name, "chýba");
+    return *file;
+}
+
+// The register, the code lists and the error catalogue.
+std::vector<KnownTable> reference_tables(const data::Program& program) {
+    std::vector<KnownTable> tables = {
+        {found_file(program.cesta1, data::school_register().file), data::school_register().fields}};
+    for (const data::CodeListSpec& list : data::code_lists())
+        tables.push_back({found_file(program.cesta2, list.file), list.fields});
+    tables.push_back(
+        {found_file(program.cesta, data::error_catalogue().file), data::error_catalogue().fields});
+    return tables;
+}
+
+}  // namespace
+
 bool compact_inputs(data::Program& program) {
     try {
-        std::vector<fs::path> files;
-        for (const auto& table : input_tables()) {
-            auto file = find_file(program.cesta, table + ".dbf");
-            if (!file) throw platform::table::TableError(program.cesta / (table + ".dbf"), "chýba");
-            files.push_back(*file);
-        }
-        // Every header first, so that a damaged table stops the start before any table changes.
-        for (const auto& file : files) platform::table::check_dbf(file);
-        for (const auto& file : files) platform::table::compact_dbf(file);
+        std::vector<KnownTable> inputs;
+        for (const data::InputTableSpec& input : data::input_tables())
+            inputs.push_back({found_file(program.cesta, input.file), input.fields});
+        // Every header and field list first, so that a damaged table or a field the report
+        // cannot read stops the start before any table changes.
+        for (const auto& input : inputs)
+            data::check_fields(input.file, platform::table::check_dbf(input.file), input.fields);
+        for (const auto& table : reference_tables(program))
+            data::check_fields(table.file, platform::table::check_dbf(table.file), table.fields);
+        for (const auto& input : inputs) platform::table::compact_dbf(input.file);
     } catch (const std::exception& error) {
-        program.ui.message(failure_message(error, true));
+        program.ui.message(failure_message(program, error));
         return false;
     }
     return true;
@@ -166,14 +195,25 @@ void delete_created_files(const fs::path& folder) {
 
 int run(const fs::path& folder, platform::ui::Services& ui, data::Clock clock,
         const MainWindow& main_window) {
+    // One program per folder. The lock names its process, so a lock whose program was killed
+    // is taken over; one that cannot be made at all (a folder without write access) blocks
+    // nothing, and the steps then tell their own failures.
+    QLockFile lock(QString::fromStdString((folder / lock_file).string()));
+    lock.setStaleLockTime(0);
+    if (!lock.tryLock(0) && lock.error() == QLockFile::LockFailedError) {
+        ui.message(already_running);
+        return 1;
+    }
     data::Program program(folder, ui, std::move(clock));
     if (!check_files(program)) return 0;
     remove_leftover_files(program);
     if (!compact_inputs(program)) return 1;
     try {
         DATAREG(program);
+        // A working table whose file cannot be written is told now, not by a later step.
+        program.workspace.settle_writes();
     } catch (const std::exception& error) {
-        ui.message(failure_message(error, true));
+        ui.message(failure_message(program, error));
         program.workspace.cancel_writes();
         delete_created_files(program.cesta);
         return 1;

@@ -47,13 +47,19 @@ bool start_up(data::Program& program);
 // missing files and never touches anything else.
 void delete_created_files(const std::filesystem::path& folder);
 
-// The whole run: start-up, working tables, the main window (blocking until it ends), the
-// deletions. Returns the process exit code.
+// The lock file of the program folder, held while the program runs, and the refusal of a second
+// program in the same folder.
+inline constexpr const char* lock_file = "trivelka.lock";
+inline constexpr const char* already_running = "Program už beží v tomto priečinku.";
+
+// The whole run: the folder's lock, start-up, working tables, the main window (blocking until it
+// ends), the deletions. Returns the process exit code.
 using MainWindow = std::function<void(data::Program&)>;
 int run(const std::filesystem::path& folder, platform::ui::Services& ui, data::Clock clock,
         const MainWindow& main_window);
 
-// The text of a failure: names the file and the cause, and says when the program ends.
-std::string failure_message(const std::exception& error, bool ends_program);
+// The text of a start-up failure: names the file and the cause, and says that the program ends.
+// A failure of the database is told as the inputs it reads, its text kept in the log.
+std::string failure_message(const data::Program& program, const std::exception& error);
 
 }  // namespace app

@@ -14,6 +14,7 @@
 #include <fmt/format.h>
 
 #include "checks/vypis.h"
+#include "data/failures.h"
 #include "outputs/dialog.h"
 #include "outputs/jednotka.h"
 #include "platform/ui/widgets.h"
@@ -21,6 +22,8 @@
 namespace checks {
 
 namespace {
+
+constexpr char kShowSchools[] = "zobraziť zoznam škôl";
 
 QString q(const std::string& text) {
     return QString::fromStdString(text);
@@ -149,7 +152,7 @@ Kontrol1::Kontrol1(data::Program& program, data::WindowValues& values, CheckHook
     check->setFocus();
 
     // Each opening shows the whole of bqn in its stored order.
-    guarded([&] { fill_grid(); });
+    guarded(kShowSchools, [&] { fill_grid(); });
     size_grid();
 }
 
@@ -220,13 +223,13 @@ void Kontrol1::sort_by(int column) {
     auto order = hooks_.bqn_order(kGridColumns[column].field);
     if (!order) return;
     order_ = *order;
-    guarded([&] { fill_grid(); });
+    guarded(kShowSchools, [&] { fill_grid(); });
 }
 
 void Kontrol1::filter_region(int option) {
     values_.kraj1 = option;
     shown_region_ = option;
-    guarded([&] { fill_grid(); });
+    guarded(kShowSchools, [&] { fill_grid(); });
 }
 
 bool Kontrol1::eventFilter(QObject* watched, QEvent* event) {
@@ -246,11 +249,11 @@ void Kontrol1::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
 }
 
-void Kontrol1::guarded(const std::function<void()>& action) {
+void Kontrol1::guarded(std::string_view step, const std::function<void()>& action) {
     try {
         action();
     } catch (const std::exception& e) {
-        program_.ui.message(e.what());
+        program_.ui.message(data::step_failure(program_, step, e));
     }
 }
 
@@ -268,7 +271,7 @@ void Kontrol1::skontroluj() {
 
     // The window closes for the run; the list opens a new one-school window.
     hide();
-    guarded([&] {
+    guarded(fmt::format("skontrolovať školu {}", kodsko), [&] {
         if (hooks_.chyby1(program_, kodsko)) VYPIS1(program_, kodsko, *file.meno);
     });
     reopen_ = true;
@@ -285,7 +288,8 @@ void Kontrol1::vytlac() {
         program_.ui, outputs::output_folder(program_.cesta4, "JEDNOTKY"), meno1_);
     program_.dotaz = file.dotaz;
     if (!file.meno) return;
-    guarded([&] { hooks_.jednotka(program_, values_.kodsko, *file.meno); });
+    guarded(fmt::format("vytvoriť výkaz školy {}", values_.kodsko),
+            [&] { hooks_.jednotka(program_, values_.kodsko, *file.meno); });
 }
 
 void open_kontrol1(data::Program& program, data::WindowValues& values, QWidget* parent,

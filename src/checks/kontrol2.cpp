@@ -8,7 +8,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <fmt/format.h>
+
 #include "checks/pocetviet.h"
+#include "data/failures.h"
 #include "outputs/dialog.h"
 
 namespace checks {
@@ -37,6 +40,7 @@ constexpr char kCheckTypeGroup[] = "Kontrol1";
 // The default names of the batch outputs.
 constexpr char kErrorListName[] = "CHYBY";
 constexpr char kRecordCountsName[] = "VETY1";
+constexpr char kRunStep[] = "skontrolovať vybrané školy";
 
 }  // namespace
 
@@ -129,7 +133,7 @@ void Kontrol2::start(CheckType type) {
                 break;
         }
     } catch (const std::exception& e) {
-        program_.ui.message(e.what());
+        program_.ui.message(data::step_failure(program_, kRunStep, e));
     }
 }
 

@@ -14,6 +14,7 @@
 #include "checks/logical/kontr_l1.h"
 #include "checks/logical/kontr_l2.h"
 #include "checks/logical/kontr_l3.h"
+#include "data/failures.h"
 #include "data/tables.h"
 #include "platform/table/dbf.h"
 
@@ -204,23 +205,21 @@ bool run_checks(data::Program& program, const Scope& scope) {
             run_rules(ws, rules);
         }
         module = "";
-        // The files follow in the background; the next run replaces the tables they are of.
+        // The run's own files are in place, or their failure is told, before it succeeds.
         std::vector<std::pair<std::string, std::filesystem::path>> files;
         for (const CheckCopy& c : copies) files.emplace_back(c.copy, program.cesta / c.file);
         files.emplace_back(chybove_table, program.cesta / "chybove.dbf");
         ws.write_dbfs_in_background(files);
+        ws.settle_writes();
     } catch (const RuleError& error) {
-        program.ui.message(fmt::format("Kontrola neprebehla: pravidlo {} modulu {} zlyhalo ({}).",
-                                       error.code(), module, error.cause()));
-        return false;
-    } catch (const platform::table::TableError& error) {
-        const std::string where =
-            error.file().empty() ? std::string() : " " + error.file().filename().string();
-        program.ui.message(
-            fmt::format("Kontrola neprebehla: chyba súboru{} ({}).", where, error.fault()));
+        const std::string rule = fmt::format("pravidlo {} modulu {}", error.code(), module);
+        program.ui.message(fmt::format(
+            "Kontrola neprebehla: {} zlyhalo: {}.", rule,
+            data::failure_cause(program, rule, platform::table::TableError(error.cause()))));
         return false;
     } catch (const std::exception& error) {
-        program.ui.message(fmt::format("Kontrola neprebehla: {}.", error.what()));
+        program.ui.message(fmt::format("Kontrola neprebehla: {}.",
+                                       data::failure_cause(program, "kontrola", error)));
         return false;
     }
     return true;

@@ -266,6 +266,13 @@ const RegisterSpec& school_register() {
     return spec;
 }
 
+const CatalogueSpec& error_catalogue() {
+    // Its messages hold the longest text a dBase field allows.
+    static constexpr std::array fields{text("kod", 6), text("nazov", 254)};
+    static const CatalogueSpec spec{"QEZ_01", "QEZ_01.dbf", fields};
+    return spec;
+}
+
 std::span<const CodeListSpec> code_lists() {
     return code_list_specs;
 }

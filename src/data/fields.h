@@ -91,6 +91,18 @@ const CodeListSpec& code_list(CodeList id);
 // By list name or file name ("ICRKOKO", "icrkoko.dbf"), without regard to case; nullptr if none.
 const CodeListSpec* find_code_list(std::string_view name);
 
+// The error catalogue `QEZ_01` in the program folder: the error codes and their messages.
+struct CatalogueSpec {
+    const char* name;  // "QEZ_01"
+    const char* file;  // "QEZ_01.dbf"
+    std::span<const FieldSpec> fields;
+};
+const CatalogueSpec& error_catalogue();
+
+// The widest numeric field read: wider counts are not exact as doubles, and their sums may leave
+// the database's 64-bit integers.
+inline constexpr int widest_number = 15;
+
 // The folder of the register and the code lists under the program folder.
 inline constexpr const char* code_list_folder = "CISELNIK";
 

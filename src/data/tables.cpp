@@ -37,6 +37,37 @@ void require_fields(const platform::table::Workspace& ws, const std::string& tab
     }
 }
 
+void check_fields(const std::filesystem::path& file,
+                  std::span<const platform::table::FieldDef> stored,
+                  std::span<const FieldSpec> model) {
+    namespace fault = platform::table::fault;
+    auto fail = [&](const char* text, const auto&... args) {
+        throw platform::table::TableError(file, fmt::format(fmt::runtime(text), args...));
+    };
+    for (auto it = stored.begin(); it != stored.end(); ++it) {
+        if (it->type == 'M') fail(fault::memo_field, it->name);
+        if (std::any_of(stored.begin(), it,
+                        [&](const auto& f) { return same_name(f.name, it->name); }))
+            fail(fault::doubled_field, it->name);
+    }
+    for (const FieldSpec& want : model) {
+        auto found = std::find_if(stored.begin(), stored.end(),
+                                  [&](const auto& f) { return same_name(f.name, want.name); });
+        if (found == stored.end()) fail(fault::missing_field, want.name);
+        const auto& have = *found;
+        const bool number = have.type == 'N' || have.type == 'F';
+        const bool fits = want.type == 'N' ? number || have.type == 'I' : have.type == want.type;
+        if (!fits)
+            fail(fault::wrong_field_type, have.name, std::string(1, have.type),
+                 std::string(1, want.type));
+        if (number && have.decimals != want.decimals)
+            fail(fault::field_decimals, have.name, have.width, have.decimals, have.width,
+                 want.decimals);
+        if (number && have.width > widest_number)
+            fail(fault::field_too_wide, have.name, have.width, widest_number);
+    }
+}
+
 void use_table(Program& program, const std::string& table, const std::filesystem::path& folder,
                const std::string& file, std::span<const char* const> fields) {
     if (program.workspace.has_table(table)) return;

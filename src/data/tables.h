@@ -16,6 +16,14 @@ namespace data {
 void require_fields(const platform::table::Workspace& ws, const std::string& table,
                     const std::filesystem::path& file, std::span<const char* const> fields);
 
+// Throws TableError naming file and the first field that does not hold what the report reads:
+// a field stored twice, a field of model missing or of another type (a number as N, F or I, with
+// the model's decimals and at most widest_number digits), and any memo field, whose text is never
+// read.
+void check_fields(const std::filesystem::path& file,
+                  std::span<const platform::table::FieldDef> stored,
+                  std::span<const FieldSpec> model);
+
 // Loads `file` from `folder` (found without regard to case) into the workspace as `table`, unless
 // a table of that name is there already. Throws TableError naming the file when it is missing or
 // lacks one of fields (the table is then not kept).

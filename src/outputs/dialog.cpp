@@ -24,14 +24,28 @@ std::string trim_blanks(const std::string& text) {
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-// A name that would lead out of the folder or that no file system takes.
+bool is_name_character(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u >= 0x20 && u != 0x7F &&
+           std::string_view("/\\:*?\"<>|").find(c) == std::string_view::npos;
+}
+
+// A name that would lead out of the folder, that no file system takes or that only hides a file
+// ("." gives "..xlsm").
 bool is_plain_name(const std::string& name) {
     if (name.find("..") != std::string::npos) return false;
-    return std::none_of(name.begin(), name.end(), [](char c) {
-        const auto u = static_cast<unsigned char>(c);
-        return u < 0x20 || u == 0x7F ||
-               std::string_view("/\\:*?\"<>|").find(c) != std::string_view::npos;
-    });
+    if (name.find_first_not_of('.') == std::string::npos) return false;
+    return std::all_of(name.begin(), name.end(), is_name_character);
+}
+
+// A name proposed from data (a school code) is one the prompt takes back as typed.
+std::string proposed_name(std::string name) {
+    std::replace_if(
+        name.begin(), name.end(), [](char c) { return !is_name_character(c); }, '_');
+    for (auto at = name.find(".."); at != std::string::npos; at = name.find("..", at))
+        name[at + 1] = '_';
+    if (name.find_first_not_of('.') == std::string::npos) name.replace(0, 1, "_");
+    return name;
 }
 
 }  // namespace
@@ -39,7 +53,7 @@ bool is_plain_name(const std::string& name) {
 OutputFile ask_output_file(platform::ui::Services& ui, const std::filesystem::path& folder,
                            const std::string& meno1, Replace replace) {
     OutputFile out;
-    out.dotaz = ui.prompt(kNamePrompt, kNameTitle, meno1);
+    out.dotaz = ui.prompt(kNamePrompt, kNameTitle, proposed_name(meno1));
     const std::string name = trim_blanks(out.dotaz);
     if (name.empty()) {
         ui.message(kEmptyNameMessage);

@@ -30,9 +30,9 @@ struct OutputFile {
     std::optional<std::filesystem::path> meno;  // nothing: the action stops
 };
 
-// Prompts with `meno1` as the default. A blank answer shows the empty-name message and stops,
-// a name that is not a plain file name the bad-name message; otherwise meno = folder / (trimmed
-// answer + ".xlsm"). The folder is taken as given.
+// Prompts with `meno1` as the default, any character a name may not hold replaced by "_". A blank
+// answer shows the empty-name message and stops, a name that is not a plain file name the bad-name
+// message; otherwise meno = folder / (trimmed answer + ".xlsm"). The folder is taken as given.
 OutputFile ask_output_file(platform::ui::Services& ui, const std::filesystem::path& folder,
                            const std::string& meno1, Replace replace = Replace::silently);
 

@@ -1,5 +1,6 @@
 #include "outputs/vystupy.h"
 
+#include "data/failures.h"
 #include "data/tables.h"
 
 #include <QButtonGroup>
@@ -24,6 +25,8 @@
 #include <chrono>
 #include <cstdio>
 #include <optional>
+
+#include <fmt/format.h>
 
 #include "outputs/dialog.h"
 #include "outputs/kriteria.h"
@@ -447,11 +450,11 @@ void Vystupy::processor_changed(const QString& name) {
     mail_->setText(q(program_.mail));
 }
 
-void Vystupy::guarded(const std::function<void()>& action) {
+void Vystupy::guarded(std::string_view step, const std::function<void()>& action) {
     try {
         action();
     } catch (const std::exception& e) {
-        program_.ui.message(e.what());
+        program_.ui.message(data::step_failure(program_, step, e));
     }
 }
 
@@ -477,7 +480,7 @@ void Vystupy::leave_page1() {
     }
     for (auto* list : overviews_) list->clear();
     skoly_->clear();
-    guarded([&] {
+    guarded("vybrať školy podľa kritérií", [&] {
         Departure departure = leave_criteria_page(program_.workspace, chosen, program_.ui);
         for (auto* list : overviews_) platform::ui::add_items(list, departure.overview);
         fill_schools(departure.schools);
@@ -486,7 +489,7 @@ void Vystupy::leave_page1() {
 }
 
 void Vystupy::enter_page3() {
-    guarded([&] {
+    guarded(fmt::format("otvoriť stránku „{}“", kPageCaptions[kPage3]), [&] {
         auto& ws = program_.workspace;
         const std::string odborst = data::use_code_list(program_, data::CodeList::odborst);
         ws.create_table("pom10", {platform::table::FieldDef{"polozka", 'C', 50, 0}});
@@ -510,7 +513,7 @@ void Vystupy::enter_page4() {
 }
 
 void Vystupy::run_output(const OutputButton& button) {
-    guarded([&] {
+    guarded(fmt::format("vytvoriť výstup „{}“", button.caption), [&] {
         const std::int64_t pocet = KRITERIA(program_.workspace);
         write_tables(program_.workspace, program_.cesta, kSelectionTables);
         OutputRequest request;
@@ -535,7 +538,7 @@ void Vystupy::run_output(const OutputButton& button) {
 }
 
 void Vystupy::print_school() {
-    guarded([&] {
+    guarded(fmt::format("vytvoriť výkaz školy {}", values_.kodsko), [&] {
         if (values_.kodsko == kNoSchool) {
             program_.ui.message(kNoSchoolChosen);
             return;

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include <fmt/format.h>
+
 #include "platform/table/files.h"
 
 namespace outputs {
@@ -56,6 +58,9 @@ bool run(const Job& job, const std::function<void(Zostava&)>& fill) {
         if (!job.template_name.empty()) {
             auto path = platform::table::find_file(job.template_dir, job.template_name);
             if (!path) throw Error("Šablóna sa nenašla.", job.template_dir / job.template_name);
+            std::error_code ec;
+            if (!std::filesystem::is_regular_file(*path, ec))
+                throw Error(fmt::format("Šablóna {} nie je súbor.", job.template_name), *path);
             book = Workbook::open(*path);
         }
         Zostava zostava(std::move(book));
@@ -66,9 +71,6 @@ bool run(const Job& job, const std::function<void(Zostava&)>& fill) {
     } catch (const Error& e) {
         // A cause without a file of its own belongs to the workbook being made.
         job.ui.message(failure_message(e.file().empty() ? Error(e.what(), job.meno) : e));
-        return false;
-    } catch (const std::exception& e) {
-        job.ui.message(failure_message(Error(e.what(), job.meno)));
         return false;
     }
     job.ui.show_workbook(job.meno);

@@ -64,9 +64,10 @@ struct Job {
     std::string first_sheet;  // activated before filling and again before saving; may be empty
 };
 
-// Opens the workbook, lets `fill` write it, saves it under `meno` and shows it. Any failure
-// shows a message naming the file and the cause and returns false; the file at `meno` is then
-// left as it was.
+// Opens the workbook, lets `fill` write it, saves it under `meno` and shows it. A failure of the
+// workbook shows a message naming the file and the cause and returns false; any other failure
+// (of a table the output reads) is thrown on to the step that runs the output. The file at `meno`
+// is then left as it was.
 bool run(const Job& job, const std::function<void(Zostava&)>& fill);
 
 // The text of the message box of a failed output.

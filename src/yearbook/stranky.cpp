@@ -9,6 +9,9 @@
 
 #include <memory>
 
+#include <fmt/format.h>
+
+#include "data/failures.h"
 #include "outputs/dialog.h"
 #include "yearbook/rocenka.h"
 #include "yearbook/vyber.h"
@@ -28,12 +31,13 @@ const std::string kTitle5 = "Orvanta - bežné stredné školy bez špeciálnych
 const std::string kTitle6 = "Orvanta - špeciálne stredné školy vrátane špeciálnych tried";
 const std::string kOutputSubfolder = "PUBLIKACIE";
 
-// Runs a handler's action; a failure of a table or file ends it with a message.
-void guarded(data::Program& program, const std::function<void()>& action) {
+// Runs the step a handler does (what the user asked, "vytvoriť tabuľku ..."); a failure of a
+// table or file ends it with a message.
+void guarded(data::Program& program, std::string_view step, const std::function<void()>& action) {
     try {
         action();
     } catch (const std::exception& e) {
-        program.ui.message(e.what());
+        program.ui.message(data::step_failure(program, step, e));
     }
 }
 
@@ -77,7 +81,7 @@ Page build_page(QWidget* widget, const std::string& title, const char* group_nam
 
 void run_button(data::Program& program, const TableProcedures& procedures, const Page& page,
                 const YearbookButton& button) {
-    guarded(program, [&] {
+    guarded(program, fmt::format("vytvoriť tabuľku „{}“", button.caption), [&] {
         if (!page.group->checkedButton() || (button.page == 5 && !kind_choice(program.predruh))) {
             program.ui.message(kNoKindChosen);
             return;
@@ -165,7 +169,7 @@ void build_pages(QWidget* page5, QWidget* page6, data::Program& program,
     QObject::connect(pages[0].group, &QButtonGroup::idToggled, pages[0].widget,
                      [&program, group = pages[0].group](int id, bool marked) {
                          if (!marked) return;
-                         guarded(program, [&] {
+                         guarded(program, "vybrať druh škôl", [&] {
                              if (!choose_kind(program, kind_choices()[std::size_t(id - 1)]))
                                  unmark(group);
                          });
@@ -174,7 +178,7 @@ void build_pages(QWidget* page5, QWidget* page6, data::Program& program,
                      [&program, group = pages[1].group](int id, bool marked) {
                          if (!marked) return;
                          bool built = false;
-                         guarded(program, [&] {
+                         guarded(program, "vybrať skupinu škôl", [&] {
                              choose_group(program, special_groups()[std::size_t(id - 1)]);
                              built = true;
                          });

@@ -114,11 +114,11 @@ TEST_F(Datareg, TablesHoldTheJoinedRecordsInTheirOrder) {
 }
 
 TEST_F(Datareg, BqnColumnsAreTheSelectionThenTheHeader) {
-    const std::vector<std::string> expected = {
-        "KODSKOR", "ICOZR",  "ICRKOKOR", "DRUHSKR", "VYUJAZR", "FORMAZR", "ZRIADZR",
-        "pozn",    "datzan", "znazev",   "adrobe",  "adruli",  "psc",     "cistfs",
-        "cistel",  "email",  "kodsko",   "rok",     "mesiac",  "icoz",    "icrkoko",
-        "druhsk",  "vyujaz", "formaz",   "zriadz",  "znazevo", "special"};
+    std::vector<std::string> expected = {
+        "KODSKOR", "ICOZR",  "ICRKOKOR", "DRUHSKR", "VYUJAZR", "FORMAZR", "ZRIADZR", "pozn",
+        "datzan",  "znazev", "adrobe",   "adruli",  "psc",     "cistfs",  "cistel",  "email"};
+    const platform::table::DbfReader header(*folder_ / "BQN_01.dbf");
+    for (const auto& f : header.fields()) expected.push_back(f.name);
     EXPECT_EQ(program_->workspace.columns("SELECT * FROM bqn"), expected);
     const std::vector<std::string> reg = {"KODSKOR", "icoz",   "icrkoko", "druhsk",
                                           "vyujaz",  "formaz", "zriadz",  "pozn"};
@@ -141,7 +141,10 @@ TEST_F(Datareg, FilesCarryWidthsNullsAndRecords) {
     EXPECT_EQ(field(bqn, "znazev"), (platform::table::FieldDef{"znazev", 'C', 30, 0}));
     EXPECT_EQ(field(bqn, "KODSKOR"), (platform::table::FieldDef{"KODSKOR", 'C', 9, 0}));
     EXPECT_EQ(field(bqn, "special"), (platform::table::FieldDef{"special", 'L', 1, 0}));
-    EXPECT_TRUE(platform::table::is_null(bqn.records.back().back()));  // school 4, by district last
+    std::size_t special = 0;
+    while (bqn.fields[special].name != "special") ++special;
+    // School 4, by district last.
+    EXPECT_TRUE(platform::table::is_null(bqn.records.back()[special]));
 
     auto bqnb = platform::table::read_dbf(*folder_ / "BQNB.dbf");
     EXPECT_EQ(field(bqnb, "p0712_10"), (platform::table::FieldDef{"p0712_10", 'N', 5, 0}));

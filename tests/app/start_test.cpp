@@ -6,10 +6,18 @@
 #include <map>
 #include <set>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QLockFile>
+
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "app/datareg.h"
 #include "app/lists.h"
+#include "data/fields.h"
 #include "fixture.h"
 #include "platform/table/files.h"
 #include "platform/ui/ui.h"
@@ -178,7 +186,7 @@ TEST(StartUp, MissingOrDoubledFieldsAreNamedWithTheirFile) {
          "Chyba súboru register.dbf: v súbore chýba pole vyujaz. Program končí."},
         {"BQN_01.dbf",
          {c("kodsko", 9), c("rok", 4)},
-         "Chyba súboru BQN_01.dbf: v súbore chýba pole icrkoko. Program končí."},
+         "Chyba súboru BQN_01.dbf: v súbore chýba pole mesiac. Program končí."},
         {"BQN_01B.dbf",
          {c("kod", 9), c("rok", 4)},
          "Chyba súboru BQN_01B.dbf: v súbore chýba pole kodsko. Program končí."},
@@ -199,8 +207,131 @@ TEST(StartUp, MissingOrDoubledFieldsAreNamedWithTheirFile) {
     }
 }
 
-// A register text that the submission's code page lacks is named at its register record.
-TEST(StartUp, RegisterTextOutsideTheSubmissionsCodePageNamesTheRegisterRecord) {
+// The descriptor of a field patched in the file's header; the records keep their bytes.
+void retype(const fs::path& file, const std::string& field, char type, int decimals) {
+    std::string b = bytes(file);
+    for (std::size_t at = 32; at + 32 <= b.size() && b[at] != '\r'; at += 32) {
+        if (std::string(b.c_str() + at) != field) continue;
+        b[at + 11] = type;
+        b[at + 17] = static_cast<char>(decimals);
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << b;
+        return;
+    }
+    FAIL() << field;
+}
+
+// A field the report reads, stored in a type or width that does not hold its values, is refused
+// before anything is written.
+TEST(StartUp, FieldsOfAnotherTypeAreRefusedWithTheirFileAndField) {
+    using platform::table::DbfData;
+    struct Case {
+        const char* file;
+        std::function<void(const fs::path&)> change;
+        const char* message;
+    };
+    auto patched = [](const char* field, char type, int decimals = 0) {
+        return [=](const fs::path& file) { retype(file, field, type, decimals); };
+    };
+    auto rewritten = [](std::function<void(DbfData&)> change) {
+        return [=](const fs::path& file) {
+            DbfData data = platform::table::read_dbf(file);
+            change(data);
+            platform::table::write_dbf(file, data);
+        };
+    };
+    const Case cases[] = {
+        {"BQN_01C.dbf", patched("p1101_01", 'C'),
+         "Chyba súboru BQN_01C.dbf: pole p1101_01 má typ C, očakáva sa N. Program končí."},
+        {"BQN_01B.dbf", patched("special", 'C'),
+         "Chyba súboru BQN_01B.dbf: pole special má typ C, očakáva sa L. Program končí."},
+        {"BQN_01.dbf", patched("icrkoko", 'N'),
+         "Chyba súboru BQN_01.dbf: pole icrkoko má typ N, očakáva sa C. Program končí."},
+        {"BQN_01C.dbf", patched("p1101_01", 'N', 2),
+         "Chyba súboru BQN_01C.dbf: pole p1101_01 má typ N(6,2), očakáva sa N(6,0). Program "
+         "končí."},
+        {"CISELNIK/odborst.dbf", patched("kod_s", 'N'),
+         "Chyba súboru odborst.dbf: pole kod_s má typ N, očakáva sa C. Program končí."},
+        {"QEZ_01.dbf", patched("kod", 'N'),
+         "Chyba súboru QEZ_01.dbf: pole kod má typ N, očakáva sa C. Program končí."},
+        {"BQN_01A.dbf", rewritten([](DbfData& d) { d.fields.at(2).width = 19; }),
+         "Chyba súboru BQN_01A.dbf: pole p0101_01 má šírku 19, očakáva sa najviac 15. Program "
+         "končí."},
+        {"BQN_01F.dbf", rewritten([](DbfData& d) {
+             d.fields.push_back({"poznamka", 'M', 10, 0});
+             for (auto& r : d.records) r.push_back(std::string());
+         }),
+         "Chyba súboru BQN_01F.dbf: pole poznamka je typu M (poznámka), ktorý program nečíta. "
+         "Program končí."},
+        {"CISELNIK/postih.dbf", rewritten([](DbfData& d) { d.fields.at(1).name = "meno"; }),
+         "Chyba súboru postih.dbf: v súbore chýba pole nazov. Program končí."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        fs::path folder = temp_folder("types");
+        write_program_folder(folder);
+        c.change(folder / c.file);
+        const auto before = listing(folder);
+        std::map<std::string, std::string> contents;
+        for (const auto& file : before) contents[file] = bytes(folder / file);
+        platform::ui::ScriptedServices ui;
+        EXPECT_NE(app::run(folder, ui, fixed_clock(), [](data::Program&) { FAIL(); }), 0);
+        EXPECT_EQ(ui.messages(), std::vector<std::string>{c.message});
+        EXPECT_EQ(listing(folder), before);
+        for (const auto& file : before) EXPECT_EQ(bytes(folder / file), contents[file]) << file;
+    }
+}
+
+// Every field a page, an output or a rule reads of a code list is named at start-up when the list
+// lacks it, so that no step meets it as a failed query.
+TEST(StartUp, ACodeListWithoutAFieldItsReadersReadIsRefused) {
+    for (const data::CodeListSpec& list : data::code_lists()) {
+        for (const data::FieldSpec& missing : list.fields) {
+            SCOPED_TRACE(std::string(list.file) + " " + missing.name);
+            fs::path folder = temp_folder("code_list_field");
+            write_program_folder(folder);
+            const fs::path file = folder / "CISELNIK" / list.file;
+            auto data = platform::table::read_dbf(file);
+            for (std::size_t i = 0; i < data.fields.size(); ++i)
+                if (data.fields[i].name == missing.name) {
+                    data.fields.erase(data.fields.begin() + std::ptrdiff_t(i));
+                    for (auto& row : data.records) row.erase(row.begin() + std::ptrdiff_t(i));
+                }
+            platform::table::write_dbf(file, data);
+            platform::ui::ScriptedServices ui;
+            EXPECT_NE(app::run(folder, ui, fixed_clock(), [](data::Program&) { FAIL(); }), 0);
+            EXPECT_EQ(ui.messages(), std::vector<std::string>{fmt::format(
+                                         "Chyba súboru {}: v súbore chýba pole {}. Program končí.",
+                                         list.file, missing.name)});
+            for (const auto& table : app::working_tables())
+                EXPECT_FALSE(fs::exists(folder / table.file)) << table.file;
+        }
+    }
+}
+
+// Counts stored as floating or binary integers hold the same values.
+TEST(StartUp, CountsInOtherNumericTypesAreRead) {
+    fs::path folder = temp_folder("numeric");
+    write_program_folder(folder);
+    retype(folder / "BQN_01C.dbf", "p1101_01", 'F', 0);
+    auto part_a = platform::table::read_dbf(folder / "BQN_01A.dbf");
+    part_a.fields.at(2) = {"p0101_01", 'I', 4, 0};
+    platform::table::write_dbf(folder / "BQN_01A.dbf", part_a);
+    platform::ui::ScriptedServices ui;
+    std::vector<platform::table::Row> sums;
+    EXPECT_EQ(app::run(folder, ui, fixed_clock(),
+                       [&](data::Program& p) {
+                           sums = p.workspace.query(
+                               "SELECT (SELECT sum(p1101_01) FROM bqnc), "
+                               "(SELECT sum(p0101_01) FROM bqna)");
+                       }),
+              0);
+    EXPECT_TRUE(ui.messages().empty());
+    EXPECT_EQ(sums, (std::vector<platform::table::Row>{{std::int64_t{60}, std::int64_t{11}}}));
+}
+
+// A register text that the submission's code page lacks blames the submission, whose code page it
+// is, and names the register record that holds the text.
+TEST(StartUp, RegisterTextOutsideTheSubmissionsCodePageNamesBothFiles) {
     fs::path folder = temp_folder("code_page");
     write_program_folder(folder);
     const fs::path register_file = folder / "CISELNIK" / "register.dbf";
@@ -209,17 +340,19 @@ TEST(StartUp, RegisterTextOutsideTheSubmissionsCodePageNamesTheRegisterRecord) {
         if (reg.fields[i].name == "znazev") reg.records[0][i] = std::string("Škola „Nová“");
     platform::table::write_dbf(register_file, reg);
     auto header = platform::table::read_dbf(folder / "BQN_01.dbf");
-    header.code_page = platform::table::CodePage::cp852;
+    header.code_page = platform::table::CodePage::cp866;
+    for (std::size_t i = 0; i < header.fields.size(); ++i)
+        if (header.fields[i].name == "znazevo")
+            for (auto& record : header.records) record[i] = std::string("Vlastny nazov");
     platform::table::write_dbf(folder / "BQN_01.dbf", header);
 
     platform::ui::ScriptedServices ui;
     EXPECT_NE(app::run(folder, ui, fixed_clock(), [](data::Program&) { FAIL(); }), 0);
     ASSERT_EQ(ui.messages().size(), 1u);
-    EXPECT_EQ(ui.messages()[0].rfind("Chyba súboru register.dbf: záznam 1, pole znazev: text sa "
-                                     "nedá previesť do kódovej stránky 852 (hodnota „Škola „Nová“",
-                                     0),
-              0u)
-        << ui.messages()[0];
+    EXPECT_EQ(ui.messages()[0],
+              "Chyba súboru BQN_01.dbf: kódová stránka 866 tohto súboru nemá znaky textu zo súboru "
+              "register.dbf, záznam 1, pole znazev (hodnota „Škola „Nová“" +
+                  std::string(30 - 12, ' ') + "“). Program končí.");
 }
 
 TEST(StartUp, ReadOnlyInputWithDeletedRecordsEndsTheProgramUnchanged) {
@@ -281,6 +414,52 @@ TEST(StartUp, FindsFilesWhateverTheCaseOfTheirNames) {
     EXPECT_TRUE(fs::exists(folder / "ciselnik" / "Register.Dbf"));
 }
 
+TEST(OneProgramPerFolder, ASecondStartIsRefusedAndTouchesNothing) {
+    fs::path folder = temp_folder("second");
+    write_program_folder(folder);
+    fs::create_directories(folder / "VYSTUPY");
+    std::ofstream(folder / "VYSTUPY" / "~SUM.xlsm.123456.tmp") << "the first program's save";
+    platform::ui::ScriptedServices ui;
+    int second = -1;
+    EXPECT_EQ(
+        app::run(folder, ui, fixed_clock(),
+                 [&](data::Program&) {
+                     const auto before = listing(folder);
+                     platform::ui::ScriptedServices other;
+                     second =
+                         app::run(folder, other, fixed_clock(), [](data::Program&) { FAIL(); });
+                     EXPECT_EQ(other.messages(),
+                               std::vector<std::string>{"Program už beží v tomto priečinku."});
+                     EXPECT_EQ(listing(folder), before);
+                 }),
+        0);
+    EXPECT_NE(second, 0);
+    EXPECT_TRUE(ui.messages().empty());
+    // The first program lets the folder go as it ends.
+    EXPECT_EQ(app::run(folder, ui, fixed_clock(), [](data::Program&) {}), 0);
+    EXPECT_TRUE(ui.messages().empty());
+}
+
+TEST(OneProgramPerFolder, AKilledProgramsLockDoesNotBlock) {
+    fs::path folder = temp_folder("killed");
+    write_program_folder(folder);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        QLockFile lock(QString::fromStdString((folder / app::lock_file).string()));
+        lock.tryLock(0);
+        raise(SIGKILL);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(fs::exists(folder / app::lock_file));
+    platform::ui::ScriptedServices ui;
+    bool ran = false;
+    EXPECT_EQ(app::run(folder, ui, fixed_clock(), [&](data::Program&) { ran = true; }), 0);
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(ui.messages().empty());
+}
+
 TEST(Ending, DeletesEveryCreatedTableAndNothingElse) {
     fs::path folder = temp_folder("ending");
     write_program_folder(folder);
@@ -315,6 +494,20 @@ TEST(Failures, AnUnreadableInputEndsTheProgramNamingTheFile) {
     for (const char* name : {"BQN_01.dbf", "BQN_01C.dbf"})
         EXPECT_NO_THROW(platform::table::read_dbf(folder / name));
     for (const auto& table : app::working_tables()) EXPECT_FALSE(fs::exists(folder / table.file));
+}
+
+// A working table whose file cannot be written is told at start-up, not at the first check.
+TEST(Failures, AWorkingTableThatCannotBeWrittenIsToldAtStartUp) {
+    fs::path folder = temp_folder("no_write");
+    write_program_folder(folder);
+    fs::create_directory(folder / "BQNC.dbf");
+    platform::ui::ScriptedServices ui;
+    EXPECT_NE(app::run(folder, ui, fixed_clock(), [](data::Program&) { FAIL(); }), 0);
+    ASSERT_EQ(ui.messages().size(), 1u);
+    EXPECT_TRUE(ui.messages()[0].starts_with("Chyba súboru BQNC.dbf: súbor sa nedá nahradiť"))
+        << ui.messages()[0];
+    for (const auto& table : app::working_tables())
+        EXPECT_FALSE(fs::is_regular_file(folder / table.file)) << table.file;
 }
 
 TEST(Failures, AWorkingTableThatCannotBeBuiltEndsTheProgramCleanly) {

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <tuple>
 
@@ -183,11 +184,11 @@ TEST(CheckRun, DamagedCodeListNamesItsFileAndField) {
     };
     const Damage damages[] = {
         {{{"kodx", 'C', 3, 0}, {"nazov", 'C', 20, 0}},
-         "Kontrola neprebehla: chyba súboru druhsk.dbf (v súbore chýba pole kod)."},
+         "Kontrola neprebehla: chyba súboru druhsk.dbf: v súbore chýba pole kod."},
         {{{"kod", 'C', 3, 0}, {"nazvy", 'C', 20, 0}},
-         "Kontrola neprebehla: chyba súboru druhsk.dbf (v súbore chýba pole nazov)."},
+         "Kontrola neprebehla: chyba súboru druhsk.dbf: v súbore chýba pole nazov."},
         {{{"kod", 'C', 3, 0}, {"KOD", 'C', 3, 0}, {"nazov", 'C', 20, 0}},
-         "Kontrola neprebehla: chyba súboru druhsk.dbf (pole KOD je v súbore dvakrát)."},
+         "Kontrola neprebehla: chyba súboru druhsk.dbf: pole KOD je v súbore dvakrát."},
     };
     for (const auto& damage : damages) {
         SCOPED_TRACE(damage.message);
@@ -213,8 +214,48 @@ TEST(CheckRun, InputWithoutACellFieldNamesItsFileAndField) {
     EXPECT_FALSE(checks::CHYBY1(*fx.program, school_code));
     EXPECT_EQ(fx.ui.messages(),
               std::vector<std::string>{
-                  "Kontrola neprebehla: chyba súboru BQN_01C.dbf (v súbore chýba pole p1105_07)."});
+                  "Kontrola neprebehla: chyba súboru BQN_01C.dbf: v súbore chýba pole p1105_07."});
     EXPECT_FALSE(ws.has_table("chybove"));
+}
+
+// A rule whose statement fails names the rule, its module and the inputs it reads; the statement
+// and the database's own words go to the log.
+TEST(CheckRun, AFailedRuleIsOneSentenceAndTheStatementIsLogged) {
+    CheckFixture fx;
+    // A list already loaded without the field that a rule of the identification reads.
+    fx.program->workspace.create_table("ciselnik_odborst",
+                                       {{"kod", 'C', 7, 0}, {"nazov", 'C', 20, 0}});
+    EXPECT_FALSE(checks::CHYBY1(*fx.program, school_code));
+    ASSERT_EQ(fx.ui.messages().size(), 1u);
+    const std::string message = fx.ui.messages()[0];
+    EXPECT_THAT(message, ::testing::MatchesRegex("Kontrola neprebehla: pravidlo I[0-9]+ modulu "
+                                                 "IDENTIF zlyhalo: údaje zo súborov .*odborst.dbf "
+                                                 "sa nedajú spracovať \\(podrobnosti sú v súbore "
+                                                 "trivelka.log\\)\\."));
+    EXPECT_THAT(message, ::testing::Not(HasSubstr("SELECT")));
+    std::ifstream log(fx.folder / "trivelka.log");
+    const std::string logged{std::istreambuf_iterator<char>(log), {}};
+    EXPECT_THAT(logged, HasSubstr("no such column: l.i_sp"));
+    EXPECT_THAT(logged, HasSubstr("SELECT"));
+}
+
+// A file of the run that cannot be written fails that run, not the next; the next, with the way
+// clear again, writes every file anew.
+TEST(CheckRun, AFailedWriteIsToldInItsOwnRun) {
+    CheckFixture fx;
+    std::filesystem::create_directory(fx.folder / "BQNCP.dbf");  // where the copy's file goes
+    EXPECT_FALSE(checks::CHYBY1(*fx.program, school_code));
+    ASSERT_EQ(fx.ui.messages().size(), 1u);
+    EXPECT_THAT(fx.ui.messages()[0],
+                ::testing::StartsWith("Kontrola neprebehla: chyba súboru BQNCP.dbf: súbor sa nedá "
+                                      "nahradiť"));
+    std::filesystem::remove(fx.folder / "BQNCP.dbf");
+    fx.ui.events.clear();
+    EXPECT_TRUE(checks::CHYBY1(*fx.program, school_code));
+    EXPECT_THAT(fx.ui.messages(), IsEmpty());
+    for (const auto& copy : checks::check_copies())
+        EXPECT_TRUE(std::filesystem::is_regular_file(fx.folder / copy.file)) << copy.file;
+    EXPECT_TRUE(std::filesystem::is_regular_file(fx.folder / "chybove.dbf"));
 }
 
 TEST(CheckRun, WritesCopiesAndErrorTableAndReplacesTheEarlierRun) {

@@ -43,6 +43,8 @@ TEST_F(OutputFolder, NameCases) {
         {"..\\x", nullptr, true},
         {"..", nullptr, true},
         {"x..", nullptr, true},
+        {".", nullptr, true},
+        {" . ", nullptr, true},
         {"C:x", nullptr, true},
         {"a\nb", nullptr, true},
         {"a\tb", nullptr, true},
@@ -82,6 +84,27 @@ TEST_F(OutputFolder, NameCases) {
     }
 }
 
+// A name proposed from a school code is one the prompt takes back as it stands.
+TEST_F(OutputFolder, ProposedNamesHoldOnlyWhatANameMayHold) {
+    const std::pair<const char*, const char*> proposed[] = {
+        {"CH101000001", "CH101000001"},
+        {"CH10\"1/2:3", "CH10_1_2_3"},
+        {"J..x", "J._x"},
+        {"J\t*?<>|", "J______"},
+        {".", "_"},
+    };
+    for (const auto& [data, shown] : proposed) {
+        SCOPED_TRACE(data);
+        ScriptedServices answers;
+        answers.accept_prompt_defaults = true;
+        auto out = outputs::ask_output_file(answers, folder, data);
+        EXPECT_EQ(answers.events.front().default_text, shown);
+        ASSERT_TRUE(out.meno);
+        EXPECT_EQ(out.meno->filename(), std::string(shown) + ".xlsm");
+        EXPECT_TRUE(answers.messages().empty());
+    }
+}
+
 std::string contents(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
@@ -98,7 +121,9 @@ TEST_F(OutputFolder, ExistingFileIsKeptUntilReplaced) {
     EXPECT_EQ(contents(old_file), "old workbook");
 
     outputs::Job job{{}, {}, *first.meno, ui, {}};
-    EXPECT_FALSE(outputs::run(job, [](outputs::Zostava&) { throw std::runtime_error("broken"); }));
+    // A failure outside the workbook goes on to the step that runs the output.
+    EXPECT_THROW(outputs::run(job, [](outputs::Zostava&) { throw std::runtime_error("broken"); }),
+                 std::runtime_error);
     EXPECT_EQ(contents(old_file), "old workbook");
 
     auto second = outputs::ask_output_file(ui, folder, "SUM");

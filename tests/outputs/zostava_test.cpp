@@ -159,6 +159,15 @@ TEST_F(OutputFolder, FailedOutputKeepsTheOldFile) {
         std::string content((std::istreambuf_iterator<char>(in)), {});
         EXPECT_EQ(content, "old") << c.name;
     }
+    // A folder where the template should be is no template.
+    fs::create_directories(dir / "ZOSTAVY" / "Sumar.xlsm");
+    ui.events.clear();
+    EXPECT_FALSE(
+        run(Job{dir / "ZOSTAVY", "Sumar.xlsm", dir / "SUM.xlsm", ui, ""}, [](Zostava&) {}));
+    EXPECT_EQ(ui.messages(),
+              std::vector<std::string>{"Výstup sa nepodarilo vytvoriť.\nSúbor: " +
+                                       (dir / "ZOSTAVY" / "Sumar.xlsm").string() +
+                                       "\nPríčina: Šablóna Sumar.xlsm nie je súbor."});
 }
 
 }  // namespace

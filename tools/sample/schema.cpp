@@ -31,8 +31,7 @@ std::vector<FieldDef> fields_of(Part part) {
 }
 
 std::vector<FieldDef> code_list_fields(std::string_view list) {
-    // The error catalogue is no code list; its message field holds the longest text dBase allows.
-    if (list == "qez_01") return {{"kod", 'C', 6, 0}, {"nazov", 'C', 254, 0}};
+    if (list == "qez_01") return data::to_field_defs(data::error_catalogue().fields);
     const data::CodeListSpec* spec = data::find_code_list(list);
     if (!spec) throw std::invalid_argument("unknown code list " + std::string(list));
     return data::to_field_defs(spec->fields);

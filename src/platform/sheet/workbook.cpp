@@ -209,6 +209,23 @@ void load(WorkbookImpl& impl) {
         ++tab;
     }
     if (impl.sheets.empty()) throw Error(fault::no_sheets, file);
+
+    // Every other XML part is checked now, above all the sheets no one fills, which are written
+    // back as they came: a damaged part refuses the workbook before anything is made of it.
+    const std::string_view parsed[] = {"_rels/.rels",           impl.workbook_part,
+                                       impl.workbook_rels_part, "[Content_Types].xml",
+                                       impl.styles_part,        impl.strings_part};
+    for (const Package::Entry& e : impl.package.entries) {
+        const std::string_view name = e.name;
+        const bool xml =
+            name.ends_with(".xml") || name.ends_with(".rels") || name.ends_with(".vml");
+        if (!xml || std::find(std::begin(parsed), std::end(parsed), name) != std::end(parsed))
+            continue;
+        pugi::xml_document doc;
+        const pugi::xml_parse_result result =
+            doc.load_buffer(e.data.data(), e.data.size(), pugi::parse_minimal, pugi::encoding_utf8);
+        if (!result) throw Error(fmt::format(fault::bad_part, e.name, result.offset), file);
+    }
 }
 
 }  // namespace

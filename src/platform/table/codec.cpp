@@ -73,9 +73,10 @@ constexpr CodePage every_code_page[] = {
 };
 
 // Every code page ICU can convert, built once; a lookup costs no lock while tables are read on
-// several threads.
+// several threads. Never destroyed: a writer thread of a workspace that outlives main still
+// encodes with it while the process ends.
 const std::vector<std::pair<CodePage, Codec>>& codecs() {
-    static const std::vector<std::pair<CodePage, Codec>> all = [] {
+    static const auto& all = *new const std::vector<std::pair<CodePage, Codec>>([] {
         std::vector<std::pair<CodePage, Codec>> built;
         for (CodePage cp : every_code_page) {
             try {
@@ -84,7 +85,7 @@ const std::vector<std::pair<CodePage, Codec>>& codecs() {
             }
         }
         return built;
-    }();
+    }());
     return all;
 }
 

@@ -417,7 +417,9 @@ bool parse_number(std::string_view s, double& d) {
 }
 
 std::string cell_fault(const char* fault, CodePage cp) {
-    if (fault == fault::cannot_decode || fault == fault::cannot_encode)
+    // By text: each translation unit may hold its own copy of a fault's literal.
+    const std::string_view text = fault;
+    if (text == fault::cannot_decode || text == fault::cannot_encode)
         return fmt::format(fmt::runtime(fault), code_page_name(cp));
     return fault;
 }
@@ -556,7 +558,7 @@ bool is_temporary_file(std::string_view name) {
     return name.size() > dbf_suffix.size() && ends_with(dbf_suffix);
 }
 
-void check_dbf(const std::filesystem::path& file) {
+std::vector<FieldDef> check_dbf(const std::filesystem::path& file) {
     std::FILE* f = std::fopen(file.c_str(), "rb");
     if (!f) throw TableError(file, fmt::format(fault::cannot_open, errno_reason()));
     struct Closer {
@@ -576,7 +578,7 @@ void check_dbf(const std::filesystem::path& file) {
         if (end < 0) throw TableError(file, fmt::format(fault::cannot_read, errno_reason()));
         size = static_cast<std::uint64_t>(end);
     }
-    parse_header(file, head, size, last);
+    return parse_header(file, head, size, last).defs;
 }
 
 bool compact_dbf(const std::filesystem::path& given, const CompactHook& hook) {

@@ -145,8 +145,8 @@ using CompactHook = std::function<void(CompactStep)>;
 bool is_temporary_file(std::string_view name);
 
 // Reads only the header and the file's size: throws the TableError read_dbf would give for a
-// header that does not describe the file.
-void check_dbf(const std::filesystem::path& file);
+// header that does not describe the file. Returns the fields the header lists.
+std::vector<FieldDef> check_dbf(const std::filesystem::path& file);
 
 // Drops the records marked deleted. Returns true when the file was rewritten; a table without
 // deleted records is not touched. Throws TableError on a fault, leaving the original whole.

@@ -33,6 +33,10 @@ inline constexpr const char* size_mismatch =
     "hlavička nezodpovedá súboru: dĺžka súboru je {} bajtov, podľa hlavičky má byť {}";
 inline constexpr const char* doubled_field = "pole {} je v súbore dvakrát";
 inline constexpr const char* missing_field = "v súbore chýba pole {}";
+inline constexpr const char* wrong_field_type = "pole {} má typ {}, očakáva sa {}";
+inline constexpr const char* field_decimals = "pole {} má typ N({},{}), očakáva sa N({},{})";
+inline constexpr const char* field_too_wide = "pole {} má šírku {}, očakáva sa najviac {}";
+inline constexpr const char* memo_field = "pole {} je typu M (poznámka), ktorý program nečíta";
 inline constexpr const char* bad_deletion_flag = "záznam {}: neplatný príznak zmazania";
 inline constexpr const char* bad_cell = "záznam {}, pole {}: {}";
 
@@ -49,6 +53,9 @@ inline constexpr const char* number_too_wide = "číslo sa nezmestí do poľa";
 inline constexpr const char* date_form = "dátum nie je v tvare RRRRMMDD";
 inline constexpr const char* date_time_form = "dátum a čas nie je v tvare RRRR-MM-DD hh:mm:ss";
 inline constexpr const char* bad_value = "záznam {}, pole {}: {} (hodnota „{}“)";
+inline constexpr const char* code_page_lacks_text =
+    "kódová stránka {} tohto súboru nemá znaky textu zo súboru {}, záznam {}, pole {} (hodnota "
+    "„{}“)";
 
 // Writing a file.
 inline constexpr const char* cannot_create = "súbor sa nedá vytvoriť: {}";

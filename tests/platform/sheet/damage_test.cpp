@@ -99,6 +99,41 @@ TEST_F(ScratchFolder, DamagedTemplatesAreRefusedWithTheirFault) {
     }
 }
 
+// A part no output fills is written back as it came, so it is checked as the workbook opens:
+// each template of the program with any one sheet cut in half, and a damaged drawing, is refused
+// with the fault a filled sheet gives.
+TEST_F(ScratchFolder, ADamagedPartAnywhereRefusesTheWorkbook) {
+    std::vector<std::pair<fs::path, Parts>> books;
+    for (const auto& e : fs::directory_iterator(fs::path(SK_BINARY_DIR) / "ZOSTAVY"))
+        books.emplace_back(e.path().filename(), read_zip(e.path()));
+    ASSERT_GE(books.size(), 9u);
+    Parts fixture = template_parts();
+    books.emplace_back("fixture.xlsm", fixture);
+    for (const auto& [name, parts] : books) {
+        std::vector<std::string> damaged;
+        for (const auto& [part, data] : parts)
+            if (part.starts_with("xl/worksheets/sheet") || part == "xl/drawings/drawing1.xml")
+                damaged.push_back(part);
+        ASSERT_FALSE(damaged.empty()) << name;
+        for (const auto& part : damaged) {
+            SCOPED_TRACE(name.string() + " " + part);
+            Parts cut = parts;
+            cut[part].resize(cut[part].size() / 2);
+            write_zip(dir / name, cut);
+            try {
+                Workbook::open(dir / name).save(dir / "o.xlsm");
+                ADD_FAILURE() << "saved";
+            } catch (const Error& e) {
+                EXPECT_TRUE(std::string(e.what()).starts_with(
+                    "Časť " + part + " zošita je poškodená (chybné XML na pozícii"))
+                    << e.what();
+                EXPECT_EQ(e.file(), dir / name);
+            }
+            EXPECT_FALSE(fs::exists(dir / "o.xlsm"));
+        }
+    }
+}
+
 TEST_F(ScratchFolder, TextsAWorkbookCannotHoldAreRefused) {
     auto book = Workbook::create();
     auto& sheet = book.active_sheet();

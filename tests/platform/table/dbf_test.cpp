@@ -544,6 +544,22 @@ INSTANTIATE_TEST_SUITE_P(
                 "záznam 1, pole n: neplatné číslo"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A text the file's code page lacks names the file, the record, the field and the code page.
+TEST(TableDbf, TextOutsideTheCodePageIsNamedWithItsPlace) {
+    ScratchDir dir;
+    DbfWriter writer(dir / "t.dbf", {{"kod", 'C', 3, 0}, {"nazov", 'C', 10, 0}}, CodePage::cp866);
+    writer.add({std::string("A"), std::string("Kyiv")});
+    try {
+        writer.add({std::string("B"), std::string("Škola")});
+        ADD_FAILURE() << "written";
+    } catch (const TableError& error) {
+        EXPECT_EQ(error.file(), dir / "t.dbf");
+        EXPECT_EQ(error.fault(),
+                  "záznam 2, pole nazov: text sa nedá previesť do kódovej stránky 866 (hodnota "
+                  "„Škola“)");
+    }
+}
+
 TEST(TableFiles, FindFileMatchesEveryComponentWithoutCase) {
     ScratchDir dir;
     std::filesystem::create_directories(dir / "CISELNIK");
