@@ -2,7 +2,7 @@
 #include "app/gui.h"
 #include "checks/kontrol1.h"
 #include "checks/kontrol2.h"
-#include "outputs/procedures.h"
+#include "composition.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ checks::CheckHooks check_hooks() {
 
 int main(int argc, char** argv) {
     app::Windows windows;
-    windows.vystupy = outputs::open_vystupy;
+    windows.vystupy = composition::open_vystupy;
     windows.kontrol1 = [](data::Program& program, data::WindowValues& values, QWidget* parent) {
         checks::open_kontrol1(program, values, parent, check_hooks());
     };

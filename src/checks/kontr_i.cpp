@@ -35,11 +35,7 @@ std::string upper(std::string_view text) {
 
 // ---- The rules ----------------------------------------------------------------------------
 
-constexpr const char* day = "D";
-constexpr const char* external = "E";
-constexpr const char* forms[] = {day, external};
-constexpr const char* in_operation = "1";
-constexpr const char* special_boundary = "500";
+constexpr const char* forms[] = {data::day_form, data::external_form};
 constexpr const char* special_kind_prefixes[] = {"50", "60", "56", "66"};
 constexpr const char* special_levels[] = {"0", "2", "E", "G"};
 constexpr const char* allowed_in_special = "Z";
@@ -99,18 +95,19 @@ void header_rules(Rules& r, const RuleContext& context) {
     const Columns status =
         with(school(), {{"odbor", t("pozn")}, {"riadok", first_chars(t("datzan"), 6)}});
     r.add("I00004", source(0),
-          all({is(t("pozn"), text(in_operation)), Sql("NOT ") + blank(t("datzan"))}), status);
-    r.add("I00004", source(0), all({is_not(t("pozn"), text(in_operation)), blank(t("datzan"))}),
-          status);
+          all({is(t("pozn"), text(data::in_operation)), Sql("NOT ") + blank(t("datzan"))}), status);
+    r.add("I00004", source(0),
+          all({is_not(t("pozn"), text(data::in_operation)), blank(t("datzan"))}), status);
     const std::string closed_before = fmt::format("{:04}0916", int(context.today.year()) - 1);
     r.add("I00005", source(0),
           all({Sql("NOT ") + blank(t("datzan")), t("datzan") + Sql(" < ") + text(closed_before)}),
           status);
     // Pupils in a school out of operation, once per school.
-    const Sql with_pupils =
-        Sql("(SELECT t.\"kodsko\", t.\"pozn\" FROM ") + source('C') + Sql(" WHERE ") +
-        all({t(data::cell_name(11, 1, 1)) + Sql(" > 0"), is_not(t("pozn"), text(in_operation))}) +
-        Sql(" GROUP BY t.\"kodsko\") t");
+    const Sql with_pupils = Sql("(SELECT t.\"kodsko\", t.\"pozn\" FROM ") + source('C') +
+                            Sql(" WHERE ") +
+                            all({t(data::cell_name(11, 1, 1)) + Sql(" > 0"),
+                                 is_not(t("pozn"), text(data::in_operation))}) +
+                            Sql(" GROUP BY t.\"kodsko\") t");
     r.add("I00006", with_pupils, Sql("1"), with(school(), {{"odbor", t("pozn")}}));
 
     for (int n = 1; n <= 5; ++n) {
@@ -151,8 +148,7 @@ void part_rules(Rules& r, const RuleContext& context) {
                         is_not(field("l", "i_sp"), text(allowed_in_special)))}),
           field_keys());
     r.add("I00015", source('C'),
-          all({is_field_record("t"), fields_kind,
-               none_of(Sql("substr(") + t("p1100_a") + Sql(", 5, 1)"), special_levels)}),
+          all({is_field_record("t"), fields_kind, none_of(level_letter(), special_levels)}),
           field_keys());
     r.add("I00015", source('C'),
           all({is_field_record("t"),
@@ -210,7 +206,8 @@ void cross_rules(Rules& r) {
         const char* flag;
         const char* formas;
     };
-    constexpr Form form_flags[] = {{"I00031", "formas1", day}, {"I00032", "formas2", external}};
+    constexpr Form form_flags[] = {{"I00031", "formas1", data::day_form},
+                                   {"I00032", "formas2", data::external_form}};
     for (const Form& f : form_flags) {
         r.add(f.code, source(0),
               all({is_true(t(f.flag)),
@@ -241,11 +238,11 @@ void cross_rules(Rules& r) {
 
     // Special classes.
     const Sql disabled_in_ordinary = all({is_not(field("c", "postih"), text(data::no_disability)),
-                                          below(field("c", "druhsk"), special_boundary)});
+                                          below(field("c", "druhsk"), data::special_kind_bound)});
     r.add("I00036", source(0),
           all({is_true(t("special")),
                none_in('C', "c", all({is_total("c"), is_true(field("c", "special"))}))}),
-          with(school(), {{"formas", text(day)}, {"special", t("special")}}));
+          with(school(), {{"formas", text(data::day_form)}, {"special", t("special")}}));
     r.add("I00036", source('C'),
           all({is_total("t"), is_true(t("special")),
                none_in(0, "h", is_true(field("h", "special")))}),
@@ -253,12 +250,14 @@ void cross_rules(Rules& r) {
     r.add("I00036", source(0),
           all({is_true(t("special")),
                none_in('C', "c", all({is_field_record("c"), disabled_in_ordinary}))}),
-          with(school(), {{"formas", text(day)}, {"special", t("special")}}));
+          with(school(), {{"formas", text(data::day_form)}, {"special", t("special")}}));
     r.add("I00036", source('C'),
-          all({is_not(t("postih"), text(data::no_disability)), below(t("druhsk"), special_boundary),
+          all({is_not(t("postih"), text(data::no_disability)),
+               below(t("druhsk"), data::special_kind_bound),
                none_in(0, "h", is_true(field("h", "special")))}),
           field_keys());
-    r.add("I00037", source(0), all({above(t("druhsk"), special_boundary), is_true(t("special"))}),
+    r.add("I00037", source(0),
+          all({above(t("druhsk"), data::special_kind_bound), is_true(t("special"))}),
           with(school(), {{"special", t("special")}}));
 
     std::vector<std::string> table04;
@@ -267,11 +266,11 @@ void cross_rules(Rules& r) {
           all({is_false(t("formas1")), sum("f", table04) + Sql(" > 0")}), school());
     r.add("I00039", source('C'),
           all({is_field_record("t"), is(t("postih"), text(data::no_disability)),
-               above(t("druhsk"), special_boundary)}),
+               above(t("druhsk"), data::special_kind_bound)}),
           field_keys());
 
     // Records of the external form.
-    const Sql external_form = is(t("formas"), text(external));
+    const Sql external_form = is(t("formas"), text(data::external_form));
     const Columns b_file = with(keys(), {riadok(file_of('B'))});
     r.add("I00041", source('B'),
           all({external_form, sum("t", cell_range(7, 1, 11, 9)) + Sql(" > 0")}), b_file);
@@ -330,7 +329,7 @@ void cross_rules(Rules& r) {
 
     constexpr const char* teachers_exempt[] = {"32", "34", "50", "60", "57", "67"};
     r.add("I00061", header_with('A', "a"),
-          all({is_false(t("special")), below(field("a", "druhsk"), special_boundary),
+          all({is_false(t("special")), below(field("a", "druhsk"), data::special_kind_bound),
                sum("a", cells(1, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}, {3, 4})) +
                    Sql(" > 0")}),
           school());

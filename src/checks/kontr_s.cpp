@@ -16,8 +16,6 @@ using data::cell_name;
 using data::column_designation;
 using data::row_designation;
 
-constexpr const char* day = "D";
-
 struct Range {
     int first;
     int last;
@@ -73,7 +71,8 @@ void within_record_rules(Rules& r) {
             for (int s : f.summed)
                 if (exists(s)) parts.push_back(at(s));
             Sql offending = t(at(f.total)) + Sql(" <> ") + sum("t", parts);
-            if (f.day_form_only) offending = all({is(t("formas"), text(day)), offending});
+            if (f.day_form_only)
+                offending = all({is(t("formas"), text(data::day_form)), offending});
             const std::string where =
                 f.by_column ? column_designation(tested) : row_designation(f.table, tested);
             r.add(f.code, source(f.part), offending, with(record, {riadok(where)}));
@@ -127,11 +126,15 @@ void table11_record_rules(Rules& r) {
           record);
 }
 
-// Column c of a school total record reports under "S11" and c + 2; column 34 shares the code
-// of column 33.
-std::string school_total_code(int column) {
-    return fmt::format("S11{:03}", std::min(column, 33) + 2);
-}
+// The code of each column 1 .. 34 of a school total record; column 34 shares the code of
+// column 33.
+constexpr const char* school_total_codes[] = {
+    "S11003", "S11004", "S11005", "S11006", "S11007", "S11008", "S11009", "S11010", "S11011",
+    "S11012", "S11013", "S11014", "S11015", "S11016", "S11017", "S11018", "S11019", "S11020",
+    "S11021", "S11022", "S11023", "S11024", "S11025", "S11026", "S11027", "S11028", "S11029",
+    "S11030", "S11031", "S11032", "S11033", "S11034", "S11035", "S11035",
+};
+static_assert(std::size(school_total_codes) == 34);
 
 void school_total_rules(Rules& r) {
     struct Block {
@@ -153,7 +156,7 @@ void school_total_rules(Rules& r) {
         for (int c = b.columns.first; c <= b.columns.last; ++c)
             for (int row = b.rows.first; row <= b.rows.last; ++row) {
                 const std::string cell = cell_name(11, row, c);
-                r.add(school_total_code(c).c_str(), with_group('C'),
+                r.add(school_total_codes[c - 1], with_group('C'),
                       all({is_total("t"), t(cell) + Sql(" <> ") + field("g", cell)}),
                       with(keys(), {riadok(row_designation(11, row))}), {build});
             }

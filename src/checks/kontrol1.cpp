@@ -186,14 +186,11 @@ void Kontrol1::fill_grid() {
         if (!columns.empty()) columns += ", ";
         columns += platform::table::sql_name(c.field);
     }
-    std::string sql = fmt::format("SELECT {} FROM \"bqn\"", columns);
-    Sql where;
-    if (shown_region_ > 1) {
-        where = filter_condition(kraj_choice(shown_region_), "bqn");
-        sql += " WHERE " + where.text;
-    }
-    sql += " " + (order_.empty() ? std::string("ORDER BY \"bqn\".rowid") : order_);
-    const auto rows = program_.workspace.query(sql, where.params);
+    Sql sql = Sql(fmt::format("SELECT {} FROM \"bqn\"", columns));
+    if (shown_region_ > 1)
+        sql += Sql(" WHERE ") + filter_condition(kraj_choice(shown_region_), "bqn");
+    sql += Sql(" " + (order_.empty() ? std::string("ORDER BY \"bqn\".rowid") : order_));
+    const auto rows = program_.workspace.query(sql);
 
     grid_->clearContents();
     grid_->setRowCount(int(rows.size()));

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <stdexcept>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -16,6 +17,7 @@
 #include "checks/logical/kontr_l3.h"
 #include "data/failures.h"
 #include "data/tables.h"
+#include "data/vocab.h"
 #include "platform/table/dbf.h"
 
 namespace checks {
@@ -27,49 +29,54 @@ using Test = FilterChoice::Test;
 namespace {
 
 constexpr const char* above_0[] = {"0"};
-constexpr const char* region_1[] = {"1"};
-constexpr const char* region_2[] = {"2"};
-constexpr const char* region_3[] = {"3"};
-constexpr const char* region_4[] = {"4"};
-constexpr const char* region_5[] = {"5"};
-constexpr const char* region_6[] = {"6"};
-constexpr const char* region_7[] = {"7"};
-constexpr const char* region_8[] = {"8"};
-constexpr FilterChoice kraj_table[] = {
-    {1, "icrkoko", 1, Test::above, above_0, "Slovenská republika"},
-    {2, "icrkoko", 1, Test::in, region_1, "Bratislava"},
-    {3, "icrkoko", 1, Test::in, region_2, "Trnava"},
-    {4, "icrkoko", 1, Test::in, region_3, "Trenčín"},
-    {5, "icrkoko", 1, Test::in, region_4, "Nitra"},
-    {6, "icrkoko", 1, Test::in, region_5, "Žilina"},
-    {7, "icrkoko", 1, Test::in, region_6, "Banská Bystrica"},
-    {8, "icrkoko", 1, Test::in, region_7, "Prešov"},
-    {9, "icrkoko", 1, Test::in, region_8, "Košice"},
-};
+// The country, then each region by the first character of the district.
+const std::vector<FilterChoice>& kraj_table() {
+    static const std::vector<FilterChoice> table = [] {
+        std::vector<FilterChoice> out = {
+            {1, "icrkoko", 1, Test::above, above_0, data::country_name}};
+        for (const data::Region& region : data::regions())
+            out.push_back({static_cast<int>(out.size()) + 1, "icrkoko", 1, Test::in,
+                           std::span<const char* const>(&region.code, 1), region.short_name});
+        return out;
+    }();
+    return table;
+}
 
 constexpr const char* above_300[] = {"300"};
-constexpr const char* gymnasia[] = {"32", "34"};
-constexpr const char* vocational[] = {"4"};
-constexpr const char* conservatories[] = {"33"};
-constexpr const char* above_500[] = {"500"};
-constexpr FilterChoice druh_table[] = {
-    {1, "druhsk", 0, Test::above, above_300, "Všetky"},
-    {2, "druhsk", 2, Test::in, gymnasia, "Gymnáziá a stredné športové školy"},
-    {3, "druhsk", 1, Test::in, vocational, "Stredné odborné školy"},
-    {4, "druhsk", 2, Test::in, conservatories, "Konzervatóriá"},
-    {5, "druhsk", 0, Test::above, above_500, "Špeciálne stredné školy"},
-};
+constexpr const char* above_500[] = {data::special_kind_bound};
+const std::vector<FilterChoice>& druh_table() {
+    using data::SchoolKindGroup;
+    auto kinds = [](SchoolKindGroup group) {
+        return data::school_kind_groups()[static_cast<std::size_t>(group)].prefixes;
+    };
+    static const std::vector<FilterChoice> table = {
+        {1, "druhsk", 0, Test::above, above_300, "Všetky"},
+        {2, "druhsk", 2, Test::in, kinds(SchoolKindGroup::gymnasia),
+         "Gymnáziá a stredné športové školy"},
+        {3, "druhsk", 1, Test::in, kinds(SchoolKindGroup::vocational), "Stredné odborné školy"},
+        {4, "druhsk", 2, Test::in, kinds(SchoolKindGroup::conservatories), "Konzervatóriá"},
+        {5, "druhsk", 0, Test::above, above_500, "Špeciálne stredné školy"},
+    };
+    return table;
+}
 
 constexpr const char* above_000[] = {"000"};
-constexpr const char* state_forms[] = {"801", "802", "803", "321"};
-constexpr const char* non_private_forms[] = {"801", "802", "803", "721", "321"};
-constexpr const char* church_forms[] = {"721"};
-constexpr FilterChoice zriad_table[] = {
-    {1, "formaz", 0, Test::above, above_000, "Všetky"},
-    {2, "formaz", 0, Test::in, state_forms, "Štátne"},
-    {3, "formaz", 0, Test::not_in, non_private_forms, "Súkromné"},
-    {4, "formaz", 0, Test::in, church_forms, "Cirkevné"},
-};
+const std::vector<FilterChoice>& zriad_table() {
+    using data::FounderGroup;
+    static const std::vector<const char*> non_private_forms = [] {
+        std::vector<const char*> forms;
+        for (FounderGroup group : {FounderGroup::state, FounderGroup::church})
+            for (const char* form : data::founder_forms(group)) forms.push_back(form);
+        return forms;
+    }();
+    static const std::vector<FilterChoice> table = {
+        {1, "formaz", 0, Test::above, above_000, "Všetky"},
+        {2, "formaz", 0, Test::in, data::founder_forms(FounderGroup::state), "Štátne"},
+        {3, "formaz", 0, Test::not_in, non_private_forms, "Súkromné"},
+        {4, "formaz", 0, Test::in, data::founder_forms(FounderGroup::church), "Cirkevné"},
+    };
+    return table;
+}
 
 const FilterChoice& choice(std::span<const FilterChoice> table, int option, const char* what) {
     for (const FilterChoice& c : table)
@@ -98,22 +105,22 @@ constexpr RuleModule modules[] = {
 }  // namespace
 
 std::span<const FilterChoice> kraj_choices() {
-    return kraj_table;
+    return kraj_table();
 }
 std::span<const FilterChoice> druh_choices() {
-    return druh_table;
+    return druh_table();
 }
 std::span<const FilterChoice> zriad_choices() {
-    return zriad_table;
+    return zriad_table();
 }
 const FilterChoice& kraj_choice(int option) {
-    return choice(kraj_table, option, "territory");
+    return choice(kraj_table(), option, "territory");
 }
 const FilterChoice& druh_choice(int option) {
-    return choice(druh_table, option, "school kind");
+    return choice(druh_table(), option, "school kind");
 }
 const FilterChoice& zriad_choice(int option) {
-    return choice(zriad_table, option, "founder");
+    return choice(zriad_table(), option, "founder");
 }
 
 Sql filter_condition(const FilterChoice& c, std::string_view alias) {
@@ -164,7 +171,7 @@ void copy_for_check(Workspace& ws, const Scope& scope) {
         const Sql insert = Sql(fmt::format("INSERT INTO {} SELECT * FROM {} t WHERE ",
                                            sql_name(c.copy), sql_name(c.working))) +
                            condition + Sql(" ORDER BY t.rowid");
-        ws.exec(insert.text, insert.params);
+        ws.exec(insert);
         // The rules find a school's records in the other copies by its code.
         ws.exec(fmt::format("CREATE INDEX {} ON {}(rtrim(\"kodsko\"))",
                             sql_name(std::string(c.copy) + "_kodsko"), sql_name(c.copy)));

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "platform/table/dbf.h"
+#include "platform/table/text.h"
 
 namespace checks {
 
@@ -16,73 +17,12 @@ using platform::table::sql_name;
 using platform::table::Value;
 using platform::table::Workspace;
 
-Sql& Sql::operator+=(const Sql& other) {
-    text += other.text;
-    params.insert(params.end(), other.params.begin(), other.params.end());
-    return *this;
-}
-
-Sql operator+(Sql a, const Sql& b) {
-    a += b;
-    return a;
-}
-
-Sql bound(Value value) {
-    Sql s("?");
-    s.params.push_back(std::move(value));
-    return s;
-}
-
-Sql bound_list(std::span<const char* const> values) {
-    std::vector<Sql> marks;
-    for (const char* v : values) marks.push_back(bound(std::string(v)));
-    return joined(marks, ", ");
-}
-
-Sql field(std::string_view alias, std::string_view name) {
-    std::string text = alias.empty() ? std::string() : std::string(alias) + ".";
-    return Sql(text + sql_name(name));
-}
-
-Sql parens(const Sql& inner) {
-    return Sql("(") + inner + Sql(")");
-}
-
-Sql joined(const std::vector<Sql>& pieces, const char* separator) {
-    Sql out;
-    for (std::size_t i = 0; i < pieces.size(); ++i) {
-        if (i) out += Sql(separator);
-        out += pieces[i];
-    }
-    return out;
-}
-
 namespace {
 
 std::string lower(std::string_view text) {
     std::string out(text);
     std::transform(out.begin(), out.end(), out.begin(),
                    [](unsigned char c) { return char(std::tolower(c)); });
-    return out;
-}
-
-// The text cut to width characters (UTF-8) and padded with blanks to it, as a dBase text field
-// holds it.
-std::string fit(std::string_view text, int width) {
-    std::size_t bytes = 0;
-    int chars = 0;
-    while (bytes < text.size() && chars < width) {
-        const auto lead = static_cast<unsigned char>(text[bytes]);
-        std::size_t step = lead < 0x80    ? 1
-                           : lead >= 0xF0 ? 4
-                           : lead >= 0xE0 ? 3
-                           : lead >= 0xC0 ? 2
-                                          : 1;
-        bytes += std::min(step, text.size() - bytes);
-        ++chars;
-    }
-    std::string out(text.substr(0, bytes));
-    out.append(static_cast<std::size_t>(width - chars), ' ');
     return out;
 }
 
@@ -136,7 +76,7 @@ void PRIDAJ(Workspace& ws, const RuleResult& result) {
             std::string text = source[f] && *source[f] < record.size()
                                    ? stored_text(record[*source[f]], logical)
                                    : std::string();
-            row.emplace_back(fit(text, fields[f].width));
+            row.emplace_back(platform::table::fit_width(text, fields[f].width));
         }
         rows.push_back(std::move(row));
     }
@@ -167,8 +107,7 @@ struct GroupResult {
 };
 
 GroupResult select_group(Workspace& ws, std::span<const Rule> rules, const Group& group) {
-    for (const Build& build : *group.builds)
-        ws.create_from_query(build.table, build.select.text, build.select.params);
+    for (const Build& build : *group.builds) ws.create_from_query(build.table, build.select);
     GroupResult out;
     std::vector<Sql> items;
     std::vector<Sql> conditions;
@@ -195,7 +134,7 @@ GroupResult select_group(Workspace& ws, std::span<const Rule> rules, const Group
     for (const Sql* d : designations) items.push_back(*d);
     const Sql select = Sql("SELECT ") + joined(items, ", ") + Sql(" FROM ") + *group.from +
                        Sql(" WHERE ") + joined(conditions, " OR ");
-    out.rows = ws.query(select.text, select.params);
+    out.rows = ws.query(select);
     return out;
 }
 

@@ -12,31 +12,18 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/table/sql.h"
 #include "platform/table/value.h"
 #include "platform/table/workspace.h"
 
 namespace checks {
 
-// A piece of SQL text with the values bound to its "?" marks, in text order.
-struct Sql {
-    std::string text;
-    std::vector<platform::table::Value> params;
-
-    Sql() = default;
-    Sql(const char* program_text) : text(program_text) {}
-    explicit Sql(std::string program_text) : text(std::move(program_text)) {}
-
-    Sql& operator+=(const Sql& other);
-    bool operator==(const Sql&) const = default;
-};
-Sql operator+(Sql a, const Sql& b);
-
-Sql bound(platform::table::Value value);                   // "?"
-Sql bound_list(std::span<const char* const> values);       // "?, ?, ?"
-Sql field(std::string_view alias, std::string_view name);  // t."rok"
-Sql parens(const Sql& inner);
-// Joins the pieces with a separator, e.g. " OR " or " + ".
-Sql joined(const std::vector<Sql>& pieces, const char* separator);
+using platform::table::bound;
+using platform::table::bound_list;
+using platform::table::field;
+using platform::table::joined;
+using platform::table::parens;
+using platform::table::Sql;
 
 // A column of the rule result: the `chybove` column it fills and the expression it takes.
 struct Designation {

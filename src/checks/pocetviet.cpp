@@ -9,16 +9,17 @@
 #include "data/vocab.h"
 #include "outputs/kriteria.h"
 #include "outputs/zostava.h"
+#include "platform/table/text.h"
 
 namespace checks {
 
 namespace {
 
 using data::FounderGroup;
-using outputs::fit_width;
 using platform::table::as_int;
 using platform::table::as_text;
-using platform::table::Value;
+using platform::table::fit_width;
+using platform::table::sql_name;
 
 // Languages beginning with `first` and not ending in "0" count as `as`.
 struct LanguageRecode {
@@ -26,6 +27,8 @@ struct LanguageRecode {
     const char* as;
 };
 constexpr LanguageRecode kLanguageRecodes[] = {{"2", "20B"}, {"3", "30B"}};
+// The last character of a language that keeps its code.
+constexpr const char* kUnmixed = "0";
 
 // Founder groups of the counts: every form not listed here is private, "321" included.
 struct FounderCount {
@@ -46,7 +49,6 @@ constexpr KindCount kKindCounts[] = {{"32", "Gymnázium"},
                                      {"34", "Stredná športová škola"},
                                      {"4", "Stredná odborná škola"},
                                      {nullptr, "Špeciálna SŠ"}};
-constexpr const char* kSpecialAbove = "500";
 constexpr const char* kSpecialBelow = "700";
 
 // The group names take the width of the register's town column.
@@ -66,60 +68,50 @@ std::vector<RecordCount> record_counts(data::Program& program, const BatchFilter
                     data::school_register().file);
     auto& ws = program.workspace;
     const int width = group_width(ws);
-    std::vector<Value> params;
-
-    std::string language = "CASE";
-    for (const auto& r : kLanguageRecodes) {
-        language += " WHEN substr(vyujaz, 1, 1) = ? AND substr(vyujaz, -1) <> '0' THEN ?";
-        params.insert(params.end(), {std::string(r.first), std::string(r.as)});
-    }
+    Sql language = "CASE";
+    for (const auto& l : kLanguageRecodes)
+        language += Sql(" WHEN substr(vyujaz, 1, 1) = ") + bound(std::string(l.first)) +
+                    Sql(" AND substr(vyujaz, -1) <> ") + bound(std::string(kUnmixed)) +
+                    Sql(" THEN ") + bound(std::string(l.as));
     language += " ELSE vyujaz END";
 
-    std::string founder = "CASE";
-    for (const auto& f : kFounderCounts) {
-        std::string list;
-        for (const auto& form : f.forms) {
-            list += ", ?";
-            params.push_back(form);
-        }
-        founder += fmt::format(" WHEN sk_in(formaz{}) THEN ?", list);
-        params.push_back(fit_width(data::founder_group_name(f.group), width));
-    }
-    founder += " ELSE ? END";
-    params.push_back(fit_width(data::founder_group_name(kOtherFounders), width));
+    Sql founder = "CASE";
+    for (const auto& f : kFounderCounts)
+        founder += Sql(" WHEN sk_in(formaz, ") + bound_list(f.forms) + Sql(") THEN ") +
+                   bound(fit_width(data::founder_group_name(f.group), width));
+    founder += Sql(" ELSE ") + bound(fit_width(data::founder_group_name(kOtherFounders), width)) +
+               Sql(" END");
 
-    std::string kind = "CASE";
+    Sql kind = "CASE";
     for (const auto& k : kKindCounts) {
-        if (k.prefix) {
-            kind += " WHEN sk_eq(druhsk, ?) THEN ?";
-            params.push_back(std::string(k.prefix));
-        } else {
-            kind += " WHEN (druhsk COLLATE BINARY) > ? AND (druhsk COLLATE BINARY) < ? THEN ?";
-            params.insert(params.end(), {std::string(kSpecialAbove), std::string(kSpecialBelow)});
-        }
-        params.push_back(fit_width(k.name, width));
+        if (k.prefix)
+            kind += Sql(" WHEN sk_eq(druhsk, ") + bound(std::string(k.prefix)) + Sql(")");
+        else
+            kind += Sql(" WHEN (druhsk COLLATE BINARY) > ") +
+                    bound(std::string(data::special_kind_bound)) +
+                    Sql(" AND (druhsk COLLATE BINARY) < ") + bound(std::string(kSpecialBelow));
+        kind += Sql(" THEN ") + bound(fit_width(k.name, width));
     }
-    kind += " ELSE ? END";
-    params.push_back(fit_width("", width));
+    kind += Sql(" ELSE ") + bound(fit_width("", width)) + Sql(" END");
 
-    const Sql condition = batch_condition(filter, "g");
-    for (auto& v : condition.params) params.push_back(v);
-
-    const std::string sql = fmt::format(
-        "WITH t AS (SELECT {0}, 1 AS pocetr, 0 AS pocets FROM \"register\" "
+    const std::string source = fmt::format(
+        "WITH t AS (SELECT {0}, 1 AS pocetr, 0 AS pocets FROM {1} "
         "UNION ALL SELECT {0}, 0, 1 FROM \"bqn\"), "
-        "g AS (SELECT pozn, icrkoko, druhsk, formaz, {1} AS vyujaz, {2} AS nazzria, "
-        "{3} AS nazdru, pocetr, pocets FROM t) "
-        "SELECT pozn, substr(icrkoko, 1, 1) AS kraj, nazzria, nazdru, vyujaz, sum(pocetr), "
-        "sum(pocets) FROM g WHERE {4} "
-        "GROUP BY pozn COLLATE SK, kraj COLLATE SK, nazzria COLLATE SK, nazdru COLLATE SK, "
-        "vyujaz COLLATE SK "
-        "ORDER BY pozn COLLATE SK, kraj COLLATE SK, nazzria COLLATE SK DESC, nazdru COLLATE SK, "
-        "vyujaz COLLATE SK",
-        kCountColumns, language, founder, kind, condition.text);
+        "g AS (SELECT pozn, icrkoko, druhsk, formaz, ",
+        kCountColumns, sql_name(data::school_register().name));
+    const Sql sql =
+        Sql(source) + language + Sql(" AS vyujaz, ") + founder + Sql(" AS nazzria, ") + kind +
+        Sql(" AS nazdru, pocetr, pocets FROM t) "
+            "SELECT pozn, substr(icrkoko, 1, 1) AS kraj, nazzria, nazdru, vyujaz, sum(pocetr), "
+            "sum(pocets) FROM g WHERE ") +
+        batch_condition(filter, "g") +
+        Sql(" GROUP BY pozn COLLATE SK, kraj COLLATE SK, nazzria COLLATE SK, nazdru COLLATE SK, "
+            "vyujaz COLLATE SK "
+            "ORDER BY pozn COLLATE SK, kraj COLLATE SK, nazzria COLLATE SK DESC, "
+            "nazdru COLLATE SK, vyujaz COLLATE SK");
 
     std::vector<RecordCount> out;
-    for (const auto& row : ws.query(sql, params))
+    for (const auto& row : ws.query(sql))
         out.push_back({as_text(row.at(0)), as_text(row.at(1)), as_text(row.at(2)),
                        as_text(row.at(3)), as_text(row.at(4)), as_int(row.at(5)),
                        as_int(row.at(6))});

@@ -73,6 +73,33 @@ Sql last_chars(const Sql& code, int n) {
     return Sql("substr(") + code + Sql(fmt::format(", -{}, {})", n, n));
 }
 
+Sql whole(const Sql& code, const char* literal) {
+    return code + Sql(" = ") + text(literal);
+}
+
+Sql number(std::int64_t value) {
+    return bound(value);
+}
+Sql compare(const Sql& a, const char* op, const Sql& b) {
+    return parens(a) + Sql(fmt::format(" {} ", op)) + parens(b);
+}
+Sql positive(const Sql& a) {
+    return compare(a, ">", number(0));
+}
+Sql zero(const Sql& a) {
+    return compare(a, "=", number(0));
+}
+
+Sql cell(int table, int row, int column) {
+    return t(data::cell_name(table, row, column));
+}
+Sql cell_or_0(int table, int row, int column) {
+    return sum("t", {data::cell_name(table, row, column)});
+}
+Sql level_letter(std::string_view alias) {
+    return Sql("substr(") + field(alias, "p1100_a") + Sql(", 5, 1)");
+}
+
 Sql sum(std::string_view alias, const std::vector<std::string>& cells) {
     std::vector<Sql> terms;
     for (const std::string& cell : cells)
@@ -142,9 +169,7 @@ std::string file_of(char part) {
 }
 
 std::string total_value() {
-    for (const data::FieldValue& v : data::school_total_values())
-        if (std::string_view(v.field) == total_field) return v.value;
-    return "xxxxxxx";
+    return data::school_total_code();
 }
 Sql is_total(std::string_view alias) {
     return is(field(alias, total_field), text(total_value()));

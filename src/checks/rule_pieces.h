@@ -3,6 +3,7 @@
 // comparison rule, sums of cells, the check copies as sources, the designation columns of the
 // error records, and the girls-and-boys test. Values are always bound.
 
+#include <cstdint>
 #include <initializer_list>
 #include <span>
 #include <string>
@@ -10,7 +11,9 @@
 #include <vector>
 
 #include "checks/kontrola_rules.h"
+#include "data/cells.h"
 #include "data/tables.h"
+#include "data/vocab.h"
 
 namespace checks {
 
@@ -36,8 +39,24 @@ Sql is_false(const Sql& flag);
 Sql all(const std::vector<Sql>& conditions);  // a AND b AND ..
 Sql any(const std::vector<Sql>& conditions);  // (a OR b OR ..)
 Sql first_chars(const Sql& code, int n);
+// Kind tests compare whole characters, so each operand is as wide as what it tests.
+Sql whole(const Sql& code, const char* literal);
 Sql last_char(const Sql& code);
 Sql last_chars(const Sql& code, int n);
+
+// Numbers and their comparisons; each operand stands in parentheses.
+Sql number(std::int64_t value);  // bound
+Sql compare(const Sql& a, const char* op, const Sql& b);
+Sql positive(const Sql& a);  // a > 0
+Sql zero(const Sql& a);      // a = 0
+
+// A cell of table 1..12 in the record aliased t, as stored: a cell without a value is no value,
+// so no comparison with it holds.
+Sql cell(int table, int row, int column);
+// The same cell, a cell without a value counting 0.
+Sql cell_or_0(int table, int row, int column);
+// The level letter of a field of study: the 5th character of its code `p1100_a`.
+Sql level_letter(std::string_view alias = "t");
 
 // The sum of the cells of alias, a cell without a value counting 0.
 Sql sum(std::string_view alias, const std::vector<std::string>& cells);
@@ -70,7 +89,7 @@ std::string file_of(char part);
 
 // The school total record of table 11 (its field of study `total_field` holds `total_value`),
 // and the field-of-study records.
-inline constexpr const char* total_field = "p1100_a";
+inline constexpr const char* total_field = data::school_total_field;
 std::string total_value();
 Sql is_total(std::string_view alias);
 Sql is_field_record(std::string_view alias);

@@ -17,9 +17,9 @@
 namespace checks {
 
 namespace fs = std::filesystem;
-using outputs::fit_width;
 using platform::table::as_text;
 using platform::table::FieldDef;
+using platform::table::fit_width;
 using platform::table::Row;
 using platform::table::sql_name;
 using platform::table::Workspace;
@@ -284,11 +284,11 @@ bool VYPIS1(data::Program& program, const std::string& kodsko_value, const fs::p
     sort_lines(errors, {{formas}, {special}, {kod}, {riadok}, {odbor}});
 
     std::vector<Line> lines;
-    const auto school = ws.query(
-        "SELECT \"icrkoko\", \"kodsko\", \"znazev\", \"znazevo\", \"adruli\", \"adrulio\", "
-        "\"adrobe\", \"adrobeo\", \"cistfs\", \"cistel\", \"cistelo\", \"email\", \"emailo\" "
-        "FROM \"bqnP\" WHERE rtrim(\"kodsko\") = rtrim(?) ORDER BY rowid LIMIT 1",
-        {kodsko_value});
+    const auto school =
+        ws.query(Sql("SELECT \"icrkoko\", \"kodsko\", \"znazev\", \"znazevo\", \"adruli\", "
+                     "\"adrulio\", \"adrobe\", \"adrobeo\", \"cistfs\", \"cistel\", \"cistelo\", "
+                     "\"email\", \"emailo\" FROM \"bqnP\" WHERE rtrim(\"kodsko\") = rtrim(") +
+                 bound(kodsko_value) + Sql(") ORDER BY rowid LIMIT 1"));
     if (!school.empty()) {
         const Row& r = school.front();
         auto t = [&](std::size_t i) { return text_at(r, i); };
@@ -349,10 +349,10 @@ bool VYPIS2(data::Program& program, CheckType kontrol1, const BatchFilter& filte
             const std::string code = rtrim(text_at(row, 0));
             if (unheaded.insert(code).second) {
                 ensure_register(program);
-                const auto reg = ws.query(fmt::format(kSchoolSelect,
-                                                      "\"register\" WHERE rtrim(\"kodsko\") = ? "
-                                                      "ORDER BY rowid LIMIT 1"),
-                                          {code});
+                const auto reg =
+                    ws.query(Sql(fmt::format(kSchoolSelect, sql_name(data::school_register().name) +
+                                                                " WHERE rtrim(\"kodsko\") = ")) +
+                             bound(code) + Sql(" ORDER BY rowid LIMIT 1"));
                 SchoolSource source;
                 source.kodsko = code;
                 if (!reg.empty()) source = school_source(reg.front());
@@ -399,18 +399,20 @@ void UPLNOST(data::Program& program, const BatchFilter& filter) {
         codes.push_back({fit_width(text_at(row, 0), code_width)});
     ws.insert("pom1", codes);
     // Both lookups below compare trimmed codes; without these each would scan the other table.
-    for (const char* table : {"pom1", "register"})
-        ws.exec(fmt::format("CREATE INDEX IF NOT EXISTS {} ON {}(rtrim(\"kodsko\"))",
-                            sql_name(std::string(table) + "_kodsko"), sql_name(table)));
+    const std::string register_table = data::school_register().name;
+    for (const std::string& table : {std::string("pom1"), register_table})
+        ws.exec(Sql(fmt::format("CREATE INDEX IF NOT EXISTS {} ON {}(rtrim(\"kodsko\"))",
+                                sql_name(table + "_kodsko"), sql_name(table))));
 
     std::vector<FieldDef> list_fields;
     for (const auto& c : kListColumns) list_fields.push_back({c.name, 'C', c.width, 0});
     auto as_row = [](const Line& line) { return Row(line.begin(), line.end()); };
 
     std::vector<Row> unknown;
-    for (const auto& row : ws.query(
-             "SELECT p.\"kodsko\" FROM \"pom1\" p WHERE NOT EXISTS (SELECT 1 FROM \"register\" r "
-             "WHERE rtrim(r.\"kodsko\") = rtrim(p.\"kodsko\")) ORDER BY p.rowid")) {
+    for (const auto& row : ws.query(Sql(
+             fmt::format("SELECT p.\"kodsko\" FROM \"pom1\" p WHERE NOT EXISTS (SELECT 1 FROM {} r "
+                         "WHERE rtrim(r.\"kodsko\") = rtrim(p.\"kodsko\")) ORDER BY p.rowid",
+                         sql_name(register_table))))) {
         Line line = blank_line();
         put(line, pom, kMark);
         put(line, kodsko, text_at(row, 0));
@@ -422,16 +424,15 @@ void UPLNOST(data::Program& program, const BatchFilter& filter) {
     ws.insert("pom2", unknown);
 
     // The whole register, without the working tables' range of school kinds.
-    const Sql condition = batch_condition(filter, "r");
     std::vector<Row> missing;
     for (const auto& row :
-         ws.query(fmt::format("SELECT r.\"kodsko\", r.\"icrkoko\", r.\"znazev\", r.\"adrobe\", "
-                              "r.\"adruli\", r.\"cistfs\", r.\"cistel\", r.\"email\", r.\"pozn\", "
-                              "r.\"datzan\" FROM \"register\" r WHERE NOT EXISTS (SELECT 1 FROM "
-                              "\"pom1\" p WHERE rtrim(p.\"kodsko\") = rtrim(r.\"kodsko\")) AND {} "
-                              "ORDER BY r.rowid",
-                              condition.text),
-                  condition.params)) {
+         ws.query(Sql(fmt::format("SELECT r.\"kodsko\", r.\"icrkoko\", r.\"znazev\", "
+                                  "r.\"adrobe\", r.\"adruli\", r.\"cistfs\", r.\"cistel\", "
+                                  "r.\"email\", r.\"pozn\", r.\"datzan\" FROM {} r WHERE NOT "
+                                  "EXISTS (SELECT 1 FROM \"pom1\" p WHERE rtrim(p.\"kodsko\") = "
+                                  "rtrim(r.\"kodsko\")) AND ",
+                                  sql_name(register_table))) +
+                  batch_condition(filter, "r") + Sql(" ORDER BY r.rowid"))) {
         auto t = [&](std::size_t i) { return text_at(row, i); };
         Line line = blank_line();
         put(line, pom, kMark);

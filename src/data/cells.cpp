@@ -142,7 +142,7 @@ struct ProgrammeYears {
 constexpr std::array<ProgrammeYears, 2> programmes{{{8, 4, 5, 8}, {6, 2, 3, 6}}};
 
 constexpr std::array<FieldValue, 5> school_total{{
-    {"p1100_a", "xxxxxxx"},
+    {school_total_field, "xxxxxxx"},
     {"p1100_b", "spolu"},
     {"p1100_c", "xxx"},
     {"p1100_d", "x"},
@@ -445,8 +445,12 @@ std::span<const FieldValue> school_total_values() {
     return school_total;
 }
 
+const char* school_total_code() {
+    return school_total[0].value;
+}
+
 bool is_school_total(std::string_view p1100_a) {
-    return p1100_a.starts_with('x');
+    return p1100_a.starts_with(school_total_prefix);
 }
 
 }  // namespace data

@@ -146,7 +146,11 @@ struct FieldValue {
     const char* value;
 };
 std::span<const FieldValue> school_total_values();  // p1100_a "xxxxxxx" .. p1100_e "xx"
+// The field of study `p1100_a` of the school total record: "xxxxxxx".
+inline constexpr const char* school_total_field = "p1100_a";
+const char* school_total_code();
 // The prefix test every reader uses: the field of study begins with "x".
+inline constexpr const char* school_total_prefix = "x";
 bool is_school_total(std::string_view p1100_a);
 
 // Table 12 pupil-category and age rows.

@@ -41,7 +41,7 @@ const std::array<SchoolKindGroupSpec, 5> school_kind_group_list{{
 }};
 
 // The boundaries of the special kinds and of the working tables' register filter.
-constexpr std::string_view special_kind_boundary = "500";
+constexpr std::string_view special_kind_boundary = special_kind_bound;
 constexpr std::string_view working_range_low = "320";
 constexpr std::string_view working_range_high = "700";
 
@@ -89,8 +89,8 @@ struct ProgrammeMark {
 constexpr std::array<ProgrammeMark, 2> programme_marks{{{'8', 8}, {'6', 6}}};
 
 constexpr std::array<FormOfStudy, 2> form_list{{
-    {"D", "Denné", "Denná forma", "Denná"},
-    {"E", "Exter", "Externá forma", "Externá"},
+    {day_form, "Denné", "Denná forma", "Denná"},
+    {external_form, "Exter", "Externá forma", "Externá"},
 }};
 
 constexpr size_t level_length = 2;
@@ -130,6 +130,10 @@ FounderGroup founder_group(std::string_view formaz) {
     for (const FounderGroupSpec& spec : founder_group_list)
         if (matches_any(formaz, spec.forms)) return spec.group;
     return FounderGroup::private_;
+}
+
+std::span<const char* const> founder_forms(FounderGroup group) {
+    return founder_group_list[static_cast<size_t>(group)].forms;
 }
 
 const char* founder_group_name(FounderGroup group) {

@@ -31,6 +31,7 @@ struct FounderGroupSpec {
 };
 std::span<const FounderGroupSpec> founder_groups();  // state, private, church
 FounderGroup founder_group(std::string_view formaz);
+std::span<const char* const> founder_forms(FounderGroup group);
 const char* founder_group_name(FounderGroup group);
 
 // School-kind group by school kind `druhsk`.
@@ -44,6 +45,8 @@ std::span<const SchoolKindGroupSpec> school_kind_groups();
 std::optional<SchoolKindGroup> school_kind_group(std::string_view druhsk);
 const char* school_kind_group_name(SchoolKindGroup group);
 
+// The special-kind bound: kinds above it are special.
+inline constexpr const char* special_kind_bound = "500";
 // Kinds above "500" are special, kinds below "500" ordinary, in text order: "500" is neither.
 bool is_special_kind(std::string_view druhsk);
 bool is_ordinary_kind(std::string_view druhsk);
@@ -82,6 +85,8 @@ int programme_years(std::string_view kind);
 char level_letter(std::string_view p1100_a);
 
 // Form of study `formas`.
+inline constexpr const char* day_form = "D";
+inline constexpr const char* external_form = "E";
 struct FormOfStudy {
     const char* code;         // "D", "E"
     const char* list_text;    // "Denné", "Exter": error lists and analytic tables
@@ -99,6 +104,9 @@ inline constexpr const char* special_stored(bool special) {
 inline constexpr const char* special_text(bool special) {
     return special ? "ŠpecT" : "Bežné";
 }
+
+// The note `pozn` of a school in operation begins with "1".
+inline constexpr const char* in_operation = "1";
 
 // Disability code `postih`: "X" means none.
 inline constexpr const char* no_disability = "X";

@@ -6,7 +6,9 @@
 #include <array>
 #include <functional>
 
+#include "data/cells.h"
 #include "data/tables.h"
+#include "data/vocab.h"
 #include "outputs/exc_zdroj.h"
 
 namespace outputs {
@@ -17,11 +19,13 @@ using data::CodeList;
 using platform::table::as_double;
 using platform::table::as_int;
 using platform::table::as_text;
+using platform::table::bound;
 using platform::table::is_null;
+using platform::table::joined;
 using platform::table::Row;
+using platform::table::Sql;
 using platform::table::sql_name;
 using platform::table::Workspace;
-using Params = std::vector<platform::table::Value>;
 
 constexpr const char* kTemplate = "Analytiky.xlsm";
 constexpr int kSchoolsFormatRow = 25;
@@ -37,6 +41,12 @@ const std::string kIntegr = "ind.integr.";
 const std::string kZaradeni = "zaradení";
 const std::string kRocne = " ročné";
 const std::string kLevelTotal = "odbor xxxxx/xx";
+// The position label "odbor xxxx5/xx" around the level letter of a field of study.
+constexpr const char* kPositionHead = "odbor xxxx";
+constexpr const char* kPositionTail = "/xx";
+// The class category of a pupil of an ordinary class of an ordinary school; the others carry
+// the special-kind bound.
+constexpr const char* kOrdinaryClass = "300";
 
 std::string text_of(const platform::table::Value& v) {
     return is_null(v) ? std::string() : as_text(v);
@@ -81,7 +91,7 @@ int write_pupil_block(Sheet& sheet, const Rows& ja, int k,
     for (const auto& r : ja) {
         std::vector<Value> out;
         out.reserve(r.size());
-        out.emplace_back(text_of(r[0]) == "D" ? kDenne : kExter);
+        out.emplace_back(text_of(r[0]) == data::day_form ? kDenne : kExter);
         out.emplace_back(class_text(r[1]));
         const bool total = text_of(r[2]).starts_with("x");
         out.push_back(total ? Value(kCelkom) : r[2]);
@@ -94,14 +104,6 @@ int write_pupil_block(Sheet& sheet, const Rows& ja, int k,
 
 // ---- the numbers of schools
 
-const std::array<std::pair<const char*, const char*>, 8> kRegions = {{{"1", "1 Bratislava"},
-                                                                      {"2", "2 Trnava"},
-                                                                      {"3", "3 Trenčín"},
-                                                                      {"4", "4 Nitra"},
-                                                                      {"5", "5 Žilina"},
-                                                                      {"6", "6 Banská Bystrica"},
-                                                                      {"7", "7 Prešov"},
-                                                                      {"8", "8 Košice"}}};
 const std::array<const char*, 4> kTotalTexts = {"Celkom kraj", "Celkom druh", "Celkom zriaďovateľ",
                                                 "Celkom jazyk"};
 
@@ -134,59 +136,59 @@ std::vector<Rows> school_count_blocks(data::Program& program) {
     // index on the first records, so bqn leads the join), under its header codes, and
     // one per school and counter of schools with pupils, under the register codes of its total
     // records of table 11.
-    auto pupils = [](const char* condition, int counter) {
+    auto pupils = [](const Sql& condition, int counter) {
         std::vector<std::string> counters;
         for (int i = 1; i <= kCounters; ++i) counters.push_back(i == counter ? "1" : "0");
-        return fmt::format(
-            "SELECT icrkoko, druhsk, formaz, vyujaz, {} FROM (SELECT DISTINCT t.kodsko, "
-            "t.icrkoko, t.druhsk, t.formaz, t.vyujaz FROM bqnc t JOIN pom s ON s.kodsko = t.kodsko "
-            "WHERE substr(t.p1100_a, 1, 1) = 'x' AND t.p1101_01 > 0 AND {})",
-            join_list(counters), condition);
+        return Sql(fmt::format(
+                   "SELECT icrkoko, druhsk, formaz, vyujaz, {} FROM (SELECT DISTINCT t.kodsko, "
+                   "t.icrkoko, t.druhsk, t.formaz, t.vyujaz FROM bqnc t JOIN pom s ON "
+                   "s.kodsko = t.kodsko WHERE substr(t.p1100_a, 1, 1) = ",
+                   join_list(counters))) +
+               bound(std::string(data::school_total_prefix)) + Sql(" AND t.p1101_01 > 0 AND ") +
+               condition + Sql(")");
     };
     std::vector<std::string> names = numbered("pocet{}");
-    const std::string school_rows = fmt::format(
-        "SELECT b.icrkoko AS icrkoko, b.druhsk AS druhsk, b.formaz AS formaz, b.vyujaz AS vyujaz, "
-        "1 AS pocet1, 0 AS pocet2, 0 AS pocet3, 0 AS pocet4, a.p0201_05 > 0 AS pocet5, "
-        "a.p0202_05 > 0 AS pocet6, a.p0203_05 > 0 AS pocet7, "
-        "substr(coalesce(b.pozn, ''), 1, 1) <> '1' AS pocet8 "
-        "FROM bqn b CROSS JOIN prvy f ON f.kodsko = b.kodsko JOIN bqna a ON a.rowid = f.r "
-        "WHERE b.kodsko IN (SELECT kodsko FROM pom) "
-        "UNION ALL {} UNION ALL {} UNION ALL {}",
-        pupils("t.formas = 'D'", 2), pupils("t.formas = 'E'", 3),
-        pupils("coalesce(t.special, 0) = 1", 4));
+    const Sql school_rows =
+        Sql("SELECT b.icrkoko AS icrkoko, b.druhsk AS druhsk, b.formaz AS formaz, "
+            "b.vyujaz AS vyujaz, 1 AS pocet1, 0 AS pocet2, 0 AS pocet3, 0 AS pocet4, "
+            "a.p0201_05 > 0 AS pocet5, a.p0202_05 > 0 AS pocet6, a.p0203_05 > 0 AS pocet7, "
+            "substr(coalesce(b.pozn, ''), 1, 1) <> ") +
+        bound(std::string(data::in_operation)) +
+        Sql(" AS pocet8 FROM bqn b CROSS JOIN prvy f ON f.kodsko = b.kodsko "
+            "JOIN bqna a ON a.rowid = f.r WHERE b.kodsko IN (SELECT kodsko FROM pom) UNION ALL ") +
+        pupils(Sql("t.formas = ") + bound(std::string(data::day_form)), 2) + Sql(" UNION ALL ") +
+        pupils(Sql("t.formas = ") + bound(std::string(data::external_form)), 3) +
+        Sql(" UNION ALL ") + pupils(Sql("coalesce(t.special, 0) = 1"), 4);
 
-    // Numbered parameters: the region names ?1 .. ?16, the paddings ?17 and ?18, the total
-    // row's texts ?19 .. ?22.
-    Params params;
-    std::vector<std::string> regions;
-    for (auto [code, name] : kRegions) {
-        regions.push_back(
-            fmt::format("SELECT ?{} AS kod, ?{} AS nazov", params.size() + 1, params.size() + 2));
-        params.emplace_back(std::string(code));
-        params.emplace_back(std::string(name));
-    }
-    params.emplace_back(std::string(kRegionWidth, ' '));
-    params.emplace_back(std::string(kKeyWidth, ' '));
-    for (const char* text : kTotalTexts) params.emplace_back(std::string(text));
+    // The regions by the first character of the district, named "1 Bratislava".
+    std::vector<Sql> regions;
+    for (const data::Region& region : data::regions())
+        regions.push_back(Sql("SELECT ") + bound(std::string(region.code)) + Sql(" AS kod, ") +
+                          bound(fmt::format("{} {}", region.code, region.short_name)) +
+                          Sql(" AS nazov"));
 
-    auto fit = [](const std::string& expr, bool region) {
-        return region ? fmt::format("substr({} || ?17, 1, {})", expr, kRegionWidth)
-                      : fmt::format("substr({} || ?18, 1, {})", expr, kKeyWidth);
+    auto fit = [](const Sql& expr, bool region) {
+        const int width = region ? kRegionWidth : kKeyWidth;
+        return Sql("substr(") + expr + Sql(" || ") + bound(std::string(width, ' ')) +
+               Sql(fmt::format(", 1, {})", width));
     };
     // Names are joined on the trimmed codes; a code missing from its list leaves the row out.
-    const std::string named = fmt::format(
-        "SELECT {} AS kraj, {} AS druh, {} AS zriad, {} AS jazyk, {} FROM u "
-        "JOIN {} d ON rtrim(d.kod) = rtrim(u.druhsk) JOIN {} f ON rtrim(f.kod) = rtrim(u.formaz) "
-        "JOIN {} v ON rtrim(v.kod) = rtrim(u.vyujaz) "
-        "LEFT JOIN ({}) r ON r.kod = substr(u.icrkoko, 1, 1)",
-        fit("coalesce(r.nazov, substr(u.icrkoko, 1, 1))", true),
-        fit("u.druhsk || ' ' || d.nazov", false), fit("u.formaz || ' ' || f.nazov", false),
-        fit("u.vyujaz || ' ' || v.nazov", false), join_list(names), sql_name(druhsk),
-        sql_name(forma), sql_name(vyujaz), join_list(regions, " UNION ALL "));
-    const std::string with_total = fmt::format(
-        "SELECT kraj, druh, zriad, jazyk, {} FROM n UNION ALL SELECT {}, {}, {}, {}, {} FROM n",
-        join_list(names), fit("?19", true), fit("?20", false), fit("?21", false), fit("?22", false),
-        join_list(numbered("coalesce(SUM(pocet{}), 0)")));
+    const Sql named =
+        Sql("SELECT ") + fit("coalesce(r.nazov, substr(u.icrkoko, 1, 1))", true) +
+        Sql(" AS kraj, ") + fit("u.druhsk || ' ' || d.nazov", false) + Sql(" AS druh, ") +
+        fit("u.formaz || ' ' || f.nazov", false) + Sql(" AS zriad, ") +
+        fit("u.vyujaz || ' ' || v.nazov", false) +
+        Sql(fmt::format(" AS jazyk, {} FROM u "
+                        "JOIN {} d ON rtrim(d.kod) = rtrim(u.druhsk) "
+                        "JOIN {} f ON rtrim(f.kod) = rtrim(u.formaz) "
+                        "JOIN {} v ON rtrim(v.kod) = rtrim(u.vyujaz) LEFT JOIN (",
+                        join_list(names), sql_name(druhsk), sql_name(forma), sql_name(vyujaz))) +
+        joined(regions, " UNION ALL ") + Sql(") r ON r.kod = substr(u.icrkoko, 1, 1)");
+    Sql with_total = Sql(fmt::format("SELECT kraj, druh, zriad, jazyk, {} FROM n UNION ALL SELECT ",
+                                     join_list(names)));
+    for (std::size_t i = 0; i < kTotalTexts.size(); ++i)
+        with_total += fit(bound(std::string(kTotalTexts[i])), i == 0) + Sql(", ");
+    with_total += Sql(join_list(numbered("coalesce(SUM(pocet{}), 0)")) + " FROM n");
 
     std::vector<std::string> blocks;
     const std::string sums = join_list(numbered("SUM(pocet{})"));
@@ -198,14 +200,15 @@ std::vector<Rows> school_count_blocks(data::Program& program) {
                              : fmt::format("SELECT {0}, {1}, '', {2} FROM m GROUP BY {1}", b,
                                            block.first, sums));
     }
-    const std::string sql = fmt::format(
-        "WITH prvy AS MATERIALIZED (SELECT kodsko, min(rowid) AS r FROM bqna GROUP BY kodsko), "
-        "u AS ({}), n AS MATERIALIZED ({}), m AS MATERIALIZED ({}) {} "
-        "ORDER BY 1, 2 COLLATE SK, 3 COLLATE SK",
-        school_rows, named, with_total, join_list(blocks, " UNION ALL "));
+    const Sql sql =
+        Sql("WITH prvy AS MATERIALIZED (SELECT kodsko, min(rowid) AS r FROM bqna GROUP BY kodsko), "
+            "u AS (") +
+        school_rows + Sql("), n AS MATERIALIZED (") + named + Sql("), m AS MATERIALIZED (") +
+        with_total +
+        Sql(") " + join_list(blocks, " UNION ALL ") + " ORDER BY 1, 2 COLLATE SK, 3 COLLATE SK");
 
     std::vector<Rows> out(std::size(kCountBlocks));
-    for (const Row& row : ws.query(sql, params)) {
+    for (const Row& row : ws.query(sql)) {
         std::vector<Value> values = {text_of(row[1]), key_value(row[2])};
         for (int i = 0; i < kCounters; ++i) values.emplace_back(as_double(row[3 + i]));
         out.at(static_cast<size_t>(as_int(row[0]))).push_back(std::move(values));
@@ -234,8 +237,8 @@ struct PupilTable {
     const char* sheet;
     std::string zostava;
     Lists lists;
-    std::string source_filter;  // on the records of `bqnc` aliased t; empty for none
-    bool by_class = false;      // column 2 is the class category, not the special flag
+    Sql source_filter;      // on the records of `bqnc` aliased t; empty for none
+    bool by_class = false;  // column 2 is the class category, not the special flag
     std::vector<PupilBlock> blocks;
     int (*writer)(Sheet&, const Rows&, int);
 };
@@ -265,12 +268,7 @@ std::vector<std::string> practice_sums() {
 
 // The source rows: the field-of-study records of the selected schools with their key texts,
 // then the schools' own total records, whose key texts all begin with "x".
-struct Source {
-    std::string sql;
-    Params params;
-};
-
-Source pupil_source(data::Program& program, const PupilTable& table) {
+Sql pupil_source(data::Program& program, const PupilTable& table) {
     const Workspace& ws = program.workspace;
     std::vector<std::string> fields;
     for (const auto& b : table.blocks) {
@@ -290,79 +288,86 @@ Source pupil_source(data::Program& program, const PupilTable& table) {
     const std::string jazykst =
         by_field ? std::string() : data::use_code_list(program, CodeList::jazykst);
 
-    const std::string where =
-        table.source_filter.empty() ? "" : " AND (" + table.source_filter + ")";
-    const std::string common = fmt::format(
-        "t.formas AS formas, coalesce(t.special, 0) AS special, "
-        "CASE WHEN t.druhsk < '500' AND coalesce(t.special, 0) = 0 THEN '300' ELSE '500' END "
-        "AS trieda, t.p1100_d || ?1 AS len, t.p1100_c || ' ' || t.p1100_d || ?1 AS kindlen, "
-        "t.p1100_a || ' ' || t.p1100_b AS field, "
-        "'odbor xxxx' || substr(t.p1100_a, 5, 1) || '/xx' AS pos, {}",
-        join_list(values));
-    const std::string from = "FROM bqnc t JOIN pom s ON s.kodsko = t.kodsko";
-    // ?1 the length's word, ?2 the name of no disability, ?3 .. ?5 the blank names.
-    Params params = {kRocne, std::string(kNoDisability)};
-    std::string named, totals;
+    const Sql where = table.source_filter.empty()
+                          ? Sql()
+                          : Sql(" AND ") + platform::table::parens(table.source_filter);
+    const Sql special_bound = bound(std::string(data::special_kind_bound));
+    const Sql common =
+        Sql("t.formas AS formas, coalesce(t.special, 0) AS special, CASE WHEN t.druhsk < ") +
+        special_bound + Sql(" AND coalesce(t.special, 0) = 0 THEN ") +
+        bound(std::string(kOrdinaryClass)) + Sql(" ELSE ") + special_bound +
+        Sql(" END AS trieda, t.p1100_d || ") + bound(kRocne) +
+        Sql(" AS len, t.p1100_c || ' ' || t.p1100_d || ") + bound(kRocne) +
+        Sql(" AS kindlen, t.p1100_a || ' ' || t.p1100_b AS field, ") +
+        bound(std::string(kPositionHead)) + Sql(" || substr(t.p1100_a, 5, 1) || ") +
+        bound(std::string(kPositionTail)) + Sql(" AS pos, " + join_list(values));
+    const Sql total = bound(std::string(data::school_total_code()));
+    const Sql from = "FROM bqnc t JOIN pom s ON s.kodsko = t.kodsko";
+    Sql named, totals;
     if (by_field) {
-        named = fmt::format(
-            "SELECT {0}, t.p1100_c || ' ' || d.nazov AS kind, NULL AS lang, NULL AS dis, "
-            "substr(t.p1100_a, 1, 2) || ' ' || o.nazov_s AS grp {1} "
-            "JOIN {2} d ON rtrim(d.kod) = rtrim(t.p1100_c) "
-            "JOIN {3} o ON rtrim(o.kod) = rtrim(t.p1100_a) WHERE t.p1100_a <> 'xxxxxxx'{4}",
-            common, from, sql_name(druhst), sql_name(second), where);
-        totals = fmt::format(
-            "SELECT {}, t.p1100_c || ' ' || ?3, NULL, NULL, substr(t.p1100_a, 1, 2) || ' ' || ?4 "
-            "{} WHERE t.p1100_a = 'xxxxxxx'{}",
-            common, from, where);
-        params.emplace_back(blank_name(ws, druhst));
-        params.emplace_back(blank_name(ws, second, "nazov_s"));
+        named = Sql("SELECT ") + common +
+                Sql(", t.p1100_c || ' ' || d.nazov AS kind, NULL AS lang, NULL AS dis, "
+                    "substr(t.p1100_a, 1, 2) || ' ' || o.nazov_s AS grp ") +
+                from +
+                Sql(fmt::format(" JOIN {} d ON rtrim(d.kod) = rtrim(t.p1100_c) "
+                                "JOIN {} o ON rtrim(o.kod) = rtrim(t.p1100_a) WHERE t.p1100_a <> ",
+                                sql_name(druhst), sql_name(second))) +
+                total + where;
+        totals = Sql("SELECT ") + common + Sql(", t.p1100_c || ' ' || ") +
+                 bound(blank_name(ws, druhst)) +
+                 Sql(", NULL, NULL, substr(t.p1100_a, 1, 2) || ' ' || ") +
+                 bound(blank_name(ws, second, "nazov_s")) + Sql(" ") + from +
+                 Sql(" WHERE t.p1100_a = ") + total + where;
     } else {
-        named = fmt::format(
-            "SELECT {0}, t.p1100_c || ' ' || d.nazov AS kind, t.p1100_e || ' ' || j.nazov AS lang, "
-            "CASE WHEN t.postih = 'X' THEN ?2 ELSE t.postih || ' ' || po.nazov END AS dis, "
-            "NULL AS grp {1} JOIN {2} d ON rtrim(d.kod) = rtrim(t.p1100_c) "
-            "JOIN {3} po ON rtrim(po.kod) = rtrim(t.postih) "
-            "JOIN {4} j ON rtrim(j.kod) = rtrim(t.p1100_e) WHERE t.p1100_a <> 'xxxxxxx'{5}",
-            common, from, sql_name(druhst), sql_name(second), sql_name(jazykst), where);
+        named = Sql("SELECT ") + common +
+                Sql(", t.p1100_c || ' ' || d.nazov AS kind, t.p1100_e || ' ' || j.nazov AS lang, "
+                    "CASE WHEN t.postih = ") +
+                bound(std::string(data::no_disability)) + Sql(" THEN ") +
+                bound(std::string(kNoDisability)) +
+                Sql(" ELSE t.postih || ' ' || po.nazov END AS dis, NULL AS grp ") + from +
+                Sql(fmt::format(" JOIN {} d ON rtrim(d.kod) = rtrim(t.p1100_c) "
+                                "JOIN {} po ON rtrim(po.kod) = rtrim(t.postih) "
+                                "JOIN {} j ON rtrim(j.kod) = rtrim(t.p1100_e) WHERE t.p1100_a <> ",
+                                sql_name(druhst), sql_name(second), sql_name(jazykst))) +
+                total + where;
         // The total records' disability is "x".
-        totals = fmt::format(
-            "SELECT {}, t.p1100_c || ' ' || ?3, t.p1100_e || ' ' || ?4, 'x' || ' ' || ?5, NULL "
-            "{} WHERE t.p1100_a = 'xxxxxxx'{}",
-            common, from, where);
-        params.emplace_back(blank_name(ws, druhst));
-        params.emplace_back(blank_name(ws, jazykst));
-        params.emplace_back(blank_name(ws, second));
+        totals = Sql("SELECT ") + common + Sql(", t.p1100_c || ' ' || ") +
+                 bound(blank_name(ws, druhst)) + Sql(", t.p1100_e || ' ' || ") +
+                 bound(blank_name(ws, jazykst)) + Sql(", ") +
+                 bound(std::string(data::school_total_prefix)) + Sql(" || ' ' || ") +
+                 bound(blank_name(ws, second)) + Sql(", NULL ") + from +
+                 Sql(" WHERE t.p1100_a = ") + total + where;
     }
-    return {named + " UNION ALL " + totals, params};
+    return named + Sql(" UNION ALL ") + totals;
 }
 
 std::vector<Rows> pupil_blocks(data::Program& program, const PupilTable& table) {
-    Source source = pupil_source(program, table);
+    const Sql source = pupil_source(program, table);
     const char* second_column = table.by_class ? "trieda" : "special";
-    std::vector<std::string> selects;
+    std::vector<Sql> selects;
     for (size_t b = 0; b < table.blocks.size(); ++b) {
         const PupilBlock& block = table.blocks[b];
-        std::string key2 = "''";
-        if (!block.second.empty()) key2 = block.second;
-        if (!block.caption.empty()) {
-            source.params.emplace_back(block.caption);
-            key2 = fmt::format("?{}", source.params.size());
-        }
+        Sql key2 = "''";
+        if (!block.second.empty()) key2 = Sql(block.second);
+        if (!block.caption.empty()) key2 = bound(block.caption);
         std::vector<std::string> sums;
         for (const auto& f : block.sums) sums.push_back("SUM(" + sql_name(f) + ")");
         const std::string filter =
             block.above_zero.empty() ? "" : " WHERE " + sql_name(block.above_zero) + " > 0";
-        selects.push_back(fmt::format(
-            "SELECT {0}, formas, {1}, {2}, {3}, {4} FROM s{5} GROUP BY formas, {1}, {2}, {3}", b,
-            second_column, block.first, key2, join_list(sums), filter));
+        // The caption is bound once in the list and once in the grouping.
+        selects.push_back(
+            Sql(fmt::format("SELECT {}, formas, {}, {}, ", b, second_column, block.first)) + key2 +
+            Sql(fmt::format(", {} FROM s{} GROUP BY formas, {}, {}, ", join_list(sums), filter,
+                            second_column, block.first)) +
+            key2);
     }
     // Groups are formed on the bytes of the texts and ordered in the collation.
-    const std::string sql = fmt::format(
-        "WITH s AS MATERIALIZED ({}) {} ORDER BY 1, 2 COLLATE SK, 3, 4 COLLATE SK, 5 COLLATE SK",
-        source.sql, join_list(selects, " UNION ALL "));
+    const Sql sql = Sql("WITH s AS MATERIALIZED (") + source + Sql(") ") +
+                    joined(selects, " UNION ALL ") +
+                    Sql(" ORDER BY 1, 2 COLLATE SK, 3, 4 COLLATE SK, 5 COLLATE SK");
 
     std::vector<Rows> out(table.blocks.size());
-    for (const Row& row : program.workspace.query(sql, source.params)) {
+    for (const Row& row : program.workspace.query(sql)) {
         const size_t b = static_cast<size_t>(as_int(row[0]));
         std::vector<Value> values;
         values.emplace_back(text_of(row[1]));
@@ -425,7 +430,7 @@ int EXCAN2(Sheet& xlsheet, const Rows& ja, int k) {
 
 int EXCAN3(Sheet& xlsheet, const Rows& ja, int k) {
     return write_pupil_block(xlsheet, ja, k, [](const Value& category) {
-        return text_of(category) == "300" ? kIntegr : kZaradeni;
+        return text_of(category) == kOrdinaryClass ? kIntegr : kZaradeni;
     });
 }
 
@@ -502,8 +507,9 @@ bool ANALYT5(data::Program& program, const std::filesystem::path& meno, int inte
                    : "Zaradení žiaci s iným postihnutím než je postih špeciálnej školy (triedy) "
                      "podľa druhu štúdia a postihnutia",
         Lists::KindField,
-        integ == 1 ? "t.druhsk < '500' AND coalesce(t.special, 0) = 0"
-                   : "t.druhsk > '500' OR coalesce(t.special, 0) = 1",
+        Sql(integ == 1 ? "t.druhsk < " : "t.druhsk > ") +
+            bound(std::string(data::special_kind_bound)) +
+            Sql(integ == 1 ? " AND coalesce(t.special, 0) = 0" : " OR coalesce(t.special, 0) = 1"),
         true,
         {},
         EXCAN3};

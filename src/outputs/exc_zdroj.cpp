@@ -6,6 +6,10 @@
 #include <cctype>
 #include <regex>
 
+#include "data/cells.h"
+#include "data/tables.h"
+#include "data/vocab.h"
+
 namespace outputs {
 
 namespace {
@@ -13,9 +17,11 @@ namespace {
 using platform::table::as_double;
 using platform::table::as_int;
 using platform::table::as_text;
+using platform::table::bound;
 using platform::table::FieldDef;
 using platform::table::is_null;
 using platform::table::Row;
+using platform::table::Sql;
 using platform::table::sql_name;
 using platform::table::Workspace;
 
@@ -60,10 +66,15 @@ std::string text_of(const platform::table::Value& v) {
 }  // namespace
 
 const char* const kNoDisability = "  bez postihu";
+// The kind column of the age table's group totals.
+constexpr const char* kGroupKind = "***";
 
-const char* const kPartBBlock =
-    "CASE WHEN t.formas = 'D' AND t.special = 0 THEN 1 WHEN t.formas = 'D' AND t.special = 1 "
-    "THEN 2 WHEN t.formas = 'E' THEN 3 END";
+Sql part_b_block() {
+    const Sql day = bound(std::string(data::day_form));
+    return Sql("CASE WHEN t.formas = ") + day + Sql(" AND t.special = 0 THEN 1 WHEN t.formas = ") +
+           day + Sql(" AND t.special = 1 THEN 2 WHEN t.formas = ") +
+           bound(std::string(data::external_form)) + Sql(" THEN 3 END");
+}
 
 std::string blank_name(const Workspace& ws, const std::string& table, std::string_view field) {
     for (const FieldDef& f : ws.fields(table))
@@ -76,27 +87,30 @@ std::string blank_name(const Workspace& ws, const std::string& table, std::strin
 }
 
 Scope selected_schools() {
-    return {"JOIN pom s ON s.kodsko = t.kodsko", {}, false};
+    return {"JOIN pom s ON s.kodsko = t.kodsko", false};
 }
 
 Scope one_school(const std::string& kodsko) {
     // The trimmed code compared as it stands lets an index on rtrim(kodsko) find the records.
-    return {"JOIN (SELECT rtrim(?) AS kodsko) s ON rtrim(t.kodsko) = s.kodsko", {kodsko}, true};
+    return {Sql("JOIN (SELECT rtrim(") + bound(kodsko) +
+                Sql(") AS kodsko) s ON rtrim(t.kodsko) = s.kodsko"),
+            true};
 }
 
 std::map<int, CellRecord> cell_records(const Workspace& ws, const std::string& table,
-                                       const Scope& scope, const std::string& key_sql) {
+                                       const Scope& scope, const Sql& key_sql) {
     const auto fields = cell_fields(ws, table);
     std::map<int, CellRecord> records;
     if (fields.empty()) return records;
     std::string cells;
     for (const auto& f : fields) cells += ", t." + sql_name(f);
-    const std::string from = fmt::format("FROM {} t {}", sql_name(table), scope.join);
-    const std::string sql =
-        scope.one_school
-            ? fmt::format("SELECT {} AS blok{} {} ORDER BY t.rowid", key_sql, cells, from)
-            : fmt::format("SELECT {} AS blok, {} {} GROUP BY blok", key_sql, sums(fields), from);
-    for (const Row& row : ws.query(sql, scope.params)) {
+    const Sql from = Sql(fmt::format("FROM {} t ", sql_name(table))) + scope.join;
+    const Sql sql = scope.one_school
+                        ? Sql("SELECT ") + key_sql + Sql(" AS blok" + cells + " ") + from +
+                              Sql(" ORDER BY t.rowid")
+                        : Sql("SELECT ") + key_sql + Sql(" AS blok, " + sums(fields) + " ") + from +
+                              Sql(" GROUP BY blok");
+    for (const Row& row : ws.query(sql)) {
         if (is_null(row[0])) continue;
         auto [it, fresh] = records.try_emplace(static_cast<int>(as_int(row[0])));
         if (!fresh) continue;  // one school: its first record of the block
@@ -110,23 +124,27 @@ std::array<ForeignRows, 2> foreign_lists(const Workspace& ws, const Scope& scope
     const std::vector<std::string> counts = {"p1000_01", "p1000_02", "p1000_03", "p1000_04"};
     std::vector<std::string> key_columns;
     for (const auto& k : keys) key_columns.push_back("t." + k);
-    const std::string where = "WHERE t.formas = 'D' AND t.special IN (0, 1)";
-    std::string sql;
+    const Sql where = Sql(" WHERE t.formas = ") + bound(std::string(data::day_form)) +
+                      Sql(" AND t.special IN (0, 1)");
+    Sql sql;
     if (scope.one_school) {
         std::vector<std::string> plain;
         for (const auto& c : counts) plain.push_back("t." + c);
-        sql = fmt::format("SELECT t.special, {}, {} FROM bqne t {} {} ORDER BY t.rowid",
-                          join_list(key_columns), join_list(plain), scope.join, where);
+        sql = Sql(fmt::format("SELECT t.special, {}, {} FROM bqne t ", join_list(key_columns),
+                              join_list(plain))) +
+              scope.join + where + Sql(" ORDER BY t.rowid");
     } else {
         // Equal state names keep one order: by the state code last.
-        sql = fmt::format(
-            "SELECT t.special, {0}, {1} FROM bqne t {2} {3} GROUP BY t.special, {0} "
-            "ORDER BY t.special, t.p1000_b COLLATE SK, t.p1000_c COLLATE SK, "
-            "t.p1000_d COLLATE SK, t.p1000_a COLLATE SK",
-            join_list(key_columns), sums(counts), scope.join, where);
+        sql = Sql(fmt::format("SELECT t.special, {}, {} FROM bqne t ", join_list(key_columns),
+                              sums(counts))) +
+              scope.join + where +
+              Sql(fmt::format(" GROUP BY t.special, {} "
+                              "ORDER BY t.special, t.p1000_b COLLATE SK, t.p1000_c COLLATE SK, "
+                              "t.p1000_d COLLATE SK, t.p1000_a COLLATE SK",
+                              join_list(key_columns)));
     }
     std::array<ForeignRows, 2> lists;
-    for (const Row& row : ws.query(sql, scope.params)) {
+    for (const Row& row : ws.query(sql)) {
         std::vector<Value> values;
         for (size_t i = 1; i <= keys.size(); ++i) values.emplace_back(text_of(row[i]));
         for (size_t i = 0; i < counts.size(); ++i)
@@ -149,36 +167,31 @@ std::vector<AgeRow> age_rows(const Workspace& ws, const Scope& scope) {
     for (const auto* values : {&all, &girls})
         for (const auto& v : *values)
             cells.push_back(scope.one_school ? "t." + v : fmt::format("SUM(t.{0}) AS {0}", v));
-    const std::string source =
-        scope.one_school ? fmt::format(
-                               "SELECT t.formas AS formas, coalesce(t.special, 0) AS special, "
-                               "t.kto AS kto, t.p1200_a AS kind, t.rowid AS ord, {} FROM bqnd t {}",
-                               join_list(cells), scope.join)
-                         : fmt::format(
-                               "SELECT t.formas AS formas, coalesce(t.special, 0) AS special, "
-                               "t.kto AS kto, t.p1200_a AS kind, 0 AS ord, {} FROM bqnd t {} "
-                               "GROUP BY t.formas, coalesce(t.special, 0), t.kto, t.p1200_a",
-                               join_list(cells), scope.join);
-    auto detail = [&](const std::vector<std::string>& values, std::string_view label) {
-        return fmt::format("SELECT formas, special, kto, kind, '{}', {}, ord FROM g", label,
-                           join_list(values));
+    const Sql source =
+        Sql(fmt::format("SELECT t.formas AS formas, coalesce(t.special, 0) AS special, "
+                        "t.kto AS kto, t.p1200_a AS kind, {} AS ord, {} FROM bqnd t ",
+                        scope.one_school ? "t.rowid" : "0", join_list(cells))) +
+        scope.join +
+        Sql(scope.one_school ? "" : " GROUP BY t.formas, coalesce(t.special, 0), t.kto, t.p1200_a");
+    auto detail = [&](const std::vector<std::string>& values, const char* label) {
+        return Sql("SELECT formas, special, kto, kind, ") + bound(std::string(label)) +
+               Sql(fmt::format(", {}, ord FROM g", join_list(values)));
     };
-    auto group = [&](const std::vector<std::string>& values, std::string_view label) {
+    auto group = [&](const std::vector<std::string>& values, const char* label) {
         std::vector<std::string> summed;
         for (const auto& v : values) summed.push_back("SUM(" + v + ")");
-        return fmt::format(
-            "SELECT formas, special, substr(kto, 1, 1) || '   ', '***', '{}', {}, 0 FROM g "
-            "GROUP BY formas, special, substr(kto, 1, 1)",
-            label, join_list(summed));
+        return Sql("SELECT formas, special, substr(kto, 1, 1) || '   ', ") +
+               bound(std::string(kGroupKind)) + Sql(", ") + bound(std::string(label)) +
+               Sql(fmt::format(", {}, 0 FROM g GROUP BY formas, special, substr(kto, 1, 1)",
+                               join_list(summed)));
     };
-    const std::string sql = fmt::format(
-        "WITH g AS MATERIALIZED ({}) {} UNION ALL {} UNION ALL {} UNION ALL {} "
-        "ORDER BY 1 COLLATE SK, 2, 3 COLLATE SK DESC, 4 COLLATE SK, 5 COLLATE SK DESC, 31",
-        source, detail(all, "spolu       "), detail(girls, "diev.       "),
-        group(all, "celkom spolu"), group(girls, "celkom diev."));
-    const std::vector<platform::table::Value>& params = scope.params;
+    const Sql sql =
+        Sql("WITH g AS MATERIALIZED (") + source + Sql(") ") + detail(all, "spolu       ") +
+        Sql(" UNION ALL ") + detail(girls, "diev.       ") + Sql(" UNION ALL ") +
+        group(all, "celkom spolu") + Sql(" UNION ALL ") + group(girls, "celkom diev.") +
+        Sql(" ORDER BY 1 COLLATE SK, 2, 3 COLLATE SK DESC, 4 COLLATE SK, 5 COLLATE SK DESC, 31");
     std::vector<AgeRow> rows;
-    for (const Row& row : ws.query(sql, params)) {
+    for (const Row& row : ws.query(sql)) {
         AgeRow a{text_of(row[0]), as_int(row[1]) != 0, text_of(row[2]),
                  text_of(row[3]), text_of(row[4]),     {}};
         for (size_t i = 0; i < a.values.size(); ++i) a.values[i] = as_double(row[5 + i]);
@@ -201,54 +214,57 @@ FieldGroups field_groups(const Workspace& ws, const Scope& scope, bool detail) {
     }
 
     // The records summed per code first, so that the names are looked up once per code.
-    const std::string codes = fmt::format(
-        "SELECT t.formas AS formas, coalesce(t.special, 0) AS special, t.p1100_a AS a, "
-        "t.p1100_b AS b, t.p1100_c AS c, t.postih AS postih, t.p1100_d AS length, "
-        "t.p1100_e AS e, {} FROM bqnc t {} GROUP BY t.formas, coalesce(t.special, 0), "
-        "t.p1100_a, t.p1100_b, t.p1100_c, t.postih, t.p1100_d, t.p1100_e",
-        join_list(grouped), scope.join);
+    const Sql codes =
+        Sql(fmt::format("SELECT t.formas AS formas, coalesce(t.special, 0) AS special, "
+                        "t.p1100_a AS a, t.p1100_b AS b, t.p1100_c AS c, t.postih AS postih, "
+                        "t.p1100_d AS length, t.p1100_e AS e, {} FROM bqnc t ",
+                        join_list(grouped))) +
+        scope.join +
+        Sql(" GROUP BY t.formas, coalesce(t.special, 0), t.p1100_a, t.p1100_b, t.p1100_c, "
+            "t.postih, t.p1100_d, t.p1100_e");
     // The field-of-study records with the names of their kind, disability and language (inner
     // joins: a code missing from its list leaves the record out), then the schools' own total
     // records, which carry no names.
-    const std::string named = fmt::format(
-        "SELECT r.formas AS formas, r.special AS special, r.c || ' ' || d.nazov AS kind, "
-        "r.a || ' ' || r.b AS field, "
-        "CASE WHEN substr(r.postih, 1, 1) = 'X' THEN ? "
-        "ELSE r.postih || ' ' || po.nazov END AS disability, r.length AS length, "
-        "r.e || ' ' || j.nazov AS language, {0} FROM r "
-        "JOIN ciselnik_druhst d ON rtrim(d.kod) = rtrim(r.c) "
-        "JOIN ciselnik_postih po ON rtrim(po.kod) = rtrim(r.postih) "
-        "JOIN ciselnik_jazykst j ON rtrim(j.kod) = rtrim(r.e) "
-        "WHERE r.a <> 'xxxxxxx' "
-        "UNION ALL "
-        "SELECT r.formas, r.special, r.c || ' ' || ?, r.a || ' ' || r.b, r.postih || ' ' || ?, "
-        "r.length, r.e || ' ' || ?, {0} FROM r WHERE r.a = 'xxxxxxx'",
-        join_list(cells));
-    std::vector<platform::table::Value> params = scope.params;
-    params.emplace_back(std::string(kNoDisability));
-    for (const char* list : {"ciselnik_druhst", "ciselnik_postih", "ciselnik_jazykst"})
-        params.emplace_back(blank_name(ws, list));
+    const std::string druhst = data::code_list_table(data::CodeList::druhst);
+    const std::string postih = data::code_list_table(data::CodeList::postih);
+    const std::string jazykst = data::code_list_table(data::CodeList::jazykst);
+    const Sql total = bound(std::string(data::school_total_code()));
+    const Sql named =
+        Sql("SELECT r.formas AS formas, r.special AS special, r.c || ' ' || d.nazov AS kind, "
+            "r.a || ' ' || r.b AS field, CASE WHEN substr(r.postih, 1, 1) = ") +
+        bound(std::string(data::no_disability)) + Sql(" THEN ") +
+        bound(std::string(kNoDisability)) +
+        Sql(fmt::format(" ELSE r.postih || ' ' || po.nazov END AS disability, "
+                        "r.length AS length, r.e || ' ' || j.nazov AS language, {} FROM r "
+                        "JOIN {} d ON rtrim(d.kod) = rtrim(r.c) "
+                        "JOIN {} po ON rtrim(po.kod) = rtrim(r.postih) "
+                        "JOIN {} j ON rtrim(j.kod) = rtrim(r.e) WHERE r.a <> ",
+                        join_list(cells), sql_name(druhst), sql_name(postih), sql_name(jazykst))) +
+        total + Sql(" UNION ALL SELECT r.formas, r.special, r.c || ' ' || ") +
+        bound(blank_name(ws, druhst)) + Sql(", r.a || ' ' || r.b, r.postih || ' ' || ") +
+        bound(blank_name(ws, postih)) + Sql(", r.length, r.e || ' ' || ") +
+        bound(blank_name(ws, jazykst)) + Sql(", " + join_list(cells) + " FROM r WHERE r.a = ") +
+        total;
 
     // Groups are formed on the bytes of the texts (the collation tells equal texts only when
     // their bytes are equal), ordered by the collation: first by kind of study, then, with
     // `detail`, by single field; equal fields, lengths and languages by the disability text last.
-    std::string sql = fmt::format(
-        "WITH r AS MATERIALIZED ({}), n AS MATERIALIZED ({}) "
-        "SELECT 1, n.formas, n.special, n.kind, '', '', '', '', {} FROM n "
-        "GROUP BY n.formas, n.special, n.kind",
-        codes, named, join_list(summed));
+    Sql sql = Sql("WITH r AS MATERIALIZED (") + codes + Sql("), n AS MATERIALIZED (") + named +
+              Sql(fmt::format(") SELECT 1, n.formas, n.special, n.kind, '', '', '', '', {} FROM n "
+                              "GROUP BY n.formas, n.special, n.kind",
+                              join_list(summed)));
     if (detail)
-        sql += fmt::format(
+        sql += Sql(fmt::format(
             " UNION ALL SELECT 2, n.formas, n.special, n.kind, n.field, n.disability, n.length, "
             "n.language, {} FROM n GROUP BY n.formas, n.special, n.kind, n.field, n.disability, "
             "n.length, n.language",
-            join_list(summed));
+            join_list(summed)));
     sql +=
         " ORDER BY 1, 2 COLLATE SK, 3, 4 COLLATE SK, 5 COLLATE SK, 7 COLLATE SK, 8 COLLATE SK, "
         "6 COLLATE SK";
 
     FieldGroups groups;
-    for (const Row& row : ws.query(sql, params)) {
+    for (const Row& row : ws.query(sql)) {
         FieldGroup g{text_of(row[1]),
                      as_int(row[2]) != 0,
                      text_of(row[3]),
@@ -275,7 +291,7 @@ void write_sections(Zostava& zostava, const Workspace& ws, const Scope& scope,
     EXC23(strana1, a[1]);
     EXC56(strana1, a[1]);
     EXC4(strana1, cell_records(ws, "bqnf", scope)[1]);
-    auto b = cell_records(ws, "bqnb", scope, kPartBBlock);
+    auto b = cell_records(ws, "bqnb", scope, part_b_block());
     for (int k = 1; k <= 3; ++k) EXC78910(strana1, b[k], k);
 
     auto foreign = foreign_lists(ws, scope);

@@ -22,8 +22,7 @@ std::string blank_name(const platform::table::Workspace& ws, const std::string& 
 
 // The schools a selection covers, as a join of the table aliased `t` on `kodsko`.
 struct Scope {
-    std::string join;
-    std::vector<platform::table::Value> params;
+    platform::table::Sql join;
     bool one_school = false;  // records are taken one by one, not summed
 };
 
@@ -35,10 +34,10 @@ Scope one_school(const std::string& kodsko);
 // (NULL: no block); blocks without a record are absent (the writers read them as zeros).
 std::map<int, CellRecord> cell_records(const platform::table::Workspace& ws,
                                        const std::string& table, const Scope& scope,
-                                       const std::string& key_sql = "1");
+                                       const platform::table::Sql& key_sql = "1");
 
 // Part B's blocks: 1 day form ordinary classes, 2 day form special classes, 3 external form.
-extern const char* const kPartBBlock;
+platform::table::Sql part_b_block();
 
 // The foreign-pupil lists of the day form: [0] ordinary classes, [1] special classes.
 std::array<ForeignRows, 2> foreign_lists(const platform::table::Workspace& ws, const Scope& scope);

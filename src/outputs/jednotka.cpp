@@ -5,7 +5,9 @@
 #include <cctype>
 #include <map>
 
+#include "data/cells.h"
 #include "data/tables.h"
+#include "data/vocab.h"
 #include "outputs/exc_zdroj.h"
 
 namespace outputs {
@@ -15,21 +17,31 @@ namespace {
 using data::CodeList;
 using platform::table::as_int;
 using platform::table::as_text;
+using platform::table::bound;
 using platform::table::is_null;
 using platform::table::Row;
+using platform::table::Sql;
+using platform::table::sql_name;
 using platform::table::Workspace;
 
-constexpr const char* kSameSchool = "rtrim(t.kodsko) = rtrim(?)";
+Sql same_school(const std::string& kodsko, const char* column = "kodsko") {
+    return Sql(fmt::format("rtrim(t.{}) = rtrim(", column)) + bound(kodsko) + Sql(")");
+}
+
+// A field-of-study record, not the school's total record.
+Sql field_record() {
+    return Sql(" AND t.p1100_a <> ") + bound(std::string(data::school_total_code()));
+}
 
 // The school's `bqn` record by field name; empty when the school has none.
 std::map<std::string, platform::table::Value, std::less<>> school_record(
     const Workspace& ws, const std::string& kodsko) {
-    const std::string sql =
-        fmt::format("SELECT * FROM bqn t WHERE {} ORDER BY t.rowid LIMIT 1", kSameSchool);
+    const Sql sql =
+        Sql("SELECT * FROM bqn t WHERE ") + same_school(kodsko) + Sql(" ORDER BY t.rowid LIMIT 1");
     std::map<std::string, platform::table::Value, std::less<>> record;
-    auto rows = ws.query(sql, {kodsko});
+    auto rows = ws.query(sql);
     if (rows.empty()) return record;
-    auto names = ws.columns(sql);
+    auto names = ws.columns(sql.text);
     // Field names as the catalogue spells them may differ in case from the names used here.
     for (size_t i = 0; i < names.size(); ++i) {
         std::string name = names[i];
@@ -85,10 +97,9 @@ void write_school(Sheet& sheet,
         sheet.set(cell, std::string(as_int(field(flag)) ? "Áno" : "Nie"));
 }
 
-std::vector<std::string> texts(const Workspace& ws, const std::string& sql,
-                               const std::string& kodsko) {
+std::vector<std::string> texts(const Workspace& ws, const Sql& sql) {
     std::vector<std::string> out;
-    for (const Row& row : ws.query(sql, {kodsko})) out.push_back(as_text(row[0]));
+    for (const Row& row : ws.query(sql)) out.push_back(as_text(row[0]));
     return out;
 }
 
@@ -99,45 +110,47 @@ void write_down(Sheet& sheet, std::string_view first_cell, const std::vector<std
 
 // The languages and disabilities of the school's fields of study, and its components.
 void write_lists(Sheet& sheet, const Workspace& ws, const std::string& kodsko) {
-    write_down(sheet, "AW7",
-               texts(ws,
-                     fmt::format("SELECT DISTINCT t.p1100_e || ' ' || j.nazov AS jazyk FROM bqnc t "
-                                 "JOIN ciselnik_jazykst j ON rtrim(j.kod) = rtrim(t.p1100_e) "
-                                 "WHERE {} AND t.p1100_a <> 'xxxxxxx' ORDER BY jazyk COLLATE SK",
-                                 kSameSchool),
-                     kodsko));
+    write_down(
+        sheet, "AW7",
+        texts(ws, Sql(fmt::format("SELECT DISTINCT t.p1100_e || ' ' || j.nazov AS jazyk "
+                                  "FROM bqnc t JOIN {} j ON rtrim(j.kod) = rtrim(t.p1100_e) "
+                                  "WHERE ",
+                                  sql_name(data::code_list_table(CodeList::jazykst)))) +
+                      same_school(kodsko) + field_record() + Sql(" ORDER BY jazyk COLLATE SK")));
     // Only an ordinary school kind (below "500" as text, the register's kind) lists them.
     write_down(
         sheet, "AH13",
-        texts(ws,
-              fmt::format("SELECT DISTINCT t.postih || ' ' || po.nazov AS postih FROM bqnc t "
-                          "JOIN ciselnik_postih po ON rtrim(po.kod) = rtrim(t.postih) "
-                          "WHERE {} AND t.p1100_a <> 'xxxxxxx' AND t.druhsk < '500' "
-                          "ORDER BY postih COLLATE SK",
-                          kSameSchool),
-              kodsko));
+        texts(ws, Sql(fmt::format("SELECT DISTINCT t.postih || ' ' || po.nazov AS postih "
+                                  "FROM bqnc t JOIN {} po ON rtrim(po.kod) = rtrim(t.postih) "
+                                  "WHERE ",
+                                  sql_name(data::code_list_table(CodeList::postih)))) +
+                      same_school(kodsko) + field_record() + Sql(" AND t.druhsk < ") +
+                      bound(std::string(data::special_kind_bound)) +
+                      Sql(" ORDER BY postih COLLATE SK")));
     write_down(sheet, "E15",
-               texts(ws,
-                     "SELECT t.kodsko || ' ' || rtrim(t.znazev) || ' ' || rtrim(t.adrobe) || ' ' "
-                     "|| rtrim(t.adruli) FROM ciselnik_sucasti t WHERE rtrim(t.kodskom) = rtrim(?) "
-                     "ORDER BY t.rowid",
-                     kodsko));
+               texts(ws, Sql(fmt::format("SELECT t.kodsko || ' ' || rtrim(t.znazev) || ' ' || "
+                                         "rtrim(t.adrobe) || ' ' || rtrim(t.adruli) FROM {} t "
+                                         "WHERE ",
+                                         sql_name(data::code_list_table(CodeList::sucasti)))) +
+                             same_school(kodsko, "kodskom") + Sql(" ORDER BY t.rowid")));
 }
 
 // The tables the report reads by school code, and the column holding it.
-constexpr std::pair<const char*, const char*> kSchoolCodeColumns[] = {
-    {"bqn", "kodsko"},  {"bqna", "kodsko"}, {"bqnb", "kodsko"}, {"bqnc", "kodsko"},
-    {"bqnd", "kodsko"}, {"bqne", "kodsko"}, {"bqnf", "kodsko"}, {"ciselnik_sucasti", "kodskom"}};
+std::vector<std::pair<std::string, std::string>> school_code_columns() {
+    return {{"bqn", "kodsko"},  {"bqna", "kodsko"},
+            {"bqnb", "kodsko"}, {"bqnc", "kodsko"},
+            {"bqnd", "kodsko"}, {"bqne", "kodsko"},
+            {"bqnf", "kodsko"}, {data::code_list_table(CodeList::sucasti), "kodskom"}};
+}
 
 // One school's records are found through an index on the trimmed code, made on first use; a
 // table loaded anew loses it and gets it again.
 void index_school_codes(Workspace& ws) {
-    for (const auto& [table, column] : kSchoolCodeColumns)
+    for (const auto& [table, column] : school_code_columns())
         if (ws.has_table(table))
-            ws.exec(fmt::format("CREATE INDEX IF NOT EXISTS {} ON {}(rtrim({}))",
-                                platform::table::sql_name(std::string(table) + "_rtrim_" + column),
-                                platform::table::sql_name(table),
-                                platform::table::sql_name(column)));
+            ws.exec(Sql(fmt::format("CREATE INDEX IF NOT EXISTS {} ON {}(rtrim({}))",
+                                    sql_name(table + "_rtrim_" + column), sql_name(table),
+                                    sql_name(column))));
 }
 
 }  // namespace

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 
+#include "data/vocab.h"
+
 namespace outputs {
 
 using platform::table::FieldDef;
 using platform::table::Row;
+using platform::table::Sql;
 using platform::table::sql_name;
-using platform::table::Value;
 using platform::table::Workspace;
 
 const std::string kNoSchoolMessage = "Zadaným kritériám nevyhovuje žiadna škola";
@@ -23,13 +25,27 @@ std::string limit_message(std::string_view label) {
            "! Max počet položiek je 15.";
 }
 
-// The founder forms of the state; "721" alone is the church's.
-const std::vector<std::string> kStateFounders = {"801", "802", "803", "321"};
-const std::vector<std::string> kNamedLanguages = {"20", "23", "24", "30", "40"};
+std::vector<std::string> texts_of(std::span<const char* const> codes) {
+    return {codes.begin(), codes.end()};
+}
+std::vector<std::string> kinds_of(data::SchoolKindGroup group) {
+    return texts_of(data::school_kind_groups()[static_cast<std::size_t>(group)].prefixes);
+}
+std::vector<std::string> languages_of(data::LanguageGroup group) {
+    return texts_of(data::language_groups()[static_cast<std::size_t>(group)].prefixes);
+}
 
 std::array<Criterion, kCriteriaCount> make_criteria() {
-    std::vector<std::string> church_or_state = kStateFounders;
-    church_or_state.insert(church_or_state.begin(), "721");
+    using data::LanguageGroup;
+    using data::SchoolKindGroup;
+    std::vector<std::string> named_languages;
+    for (const data::LanguageGroupSpec& spec : data::language_groups())
+        named_languages.insert(named_languages.end(), spec.prefixes.begin(), spec.prefixes.end());
+    const std::vector<std::string> state = texts_of(data::founder_forms(data::FounderGroup::state));
+    const std::vector<std::string> church =
+        texts_of(data::founder_forms(data::FounderGroup::church));
+    std::vector<std::string> church_or_state = church;
+    church_or_state.insert(church_or_state.end(), state.begin(), state.end());
     return {{
         {"Územie",
          "pom11",
@@ -50,7 +66,11 @@ std::array<Criterion, kCriteriaCount> make_criteria() {
          "pom6",
          "druhsk",
          false,
-         {{'1', {"32", "34"}}, {'2', {"4"}}, {'3', {"33"}}, {'5', {"5"}}, {'6', {"6"}}},
+         {{'1', kinds_of(SchoolKindGroup::gymnasia)},
+          {'2', kinds_of(SchoolKindGroup::vocational)},
+          {'3', kinds_of(SchoolKindGroup::conservatories)},
+          {'5', kinds_of(SchoolKindGroup::special)},
+          {'6', kinds_of(SchoolKindGroup::special_boarding)}},
          {"0xx Všetky", "1xx Gymnáziá a SŠŠ", "2xx Stredné odborné školy", "3xx Konzervatóriá",
           "5xx Špeciálne SŠ", "6xx Špeciálne SŠ internátne"},
          limit_message("Druh")},
@@ -61,7 +81,7 @@ std::array<Criterion, kCriteriaCount> make_criteria() {
          "pom7",
          "formaz",
          false,
-         {{'1', kStateFounders}, {'2', church_or_state, true}, {'3', {"721"}}},
+         {{'1', state}, {'2', church_or_state, true}, {'3', church}},
          {"0xx Všetky", "1xx Štátne", "2xx Súkromné", "3xx Cirkevné"},
          limit_message("Zriaďovateľ")},
         {"Vyučovací jazyk",
@@ -71,11 +91,11 @@ std::array<Criterion, kCriteriaCount> make_criteria() {
          "pom8",
          "vyujaz",
          false,
-         {{'1', {"20"}},
-          {'2', {"23", "24"}},
-          {'3', {"30"}},
-          {'4', {"40"}},
-          {'9', kNamedLanguages, true}},
+         {{'1', languages_of(LanguageGroup::slovak)},
+          {'2', languages_of(LanguageGroup::slovak_mixed)},
+          {'3', languages_of(LanguageGroup::hungarian)},
+          {'4', languages_of(LanguageGroup::ukrainian)},
+          {'9', named_languages, true}},
          {"0xx Všetky", "1xx Slovenský", "2xx Slovensko-zmiešaný", "3xx Maďarský", "4xx Ukrajinský",
           "9xx Iný"},
          limit_message("Vyučovací jazyk")},
@@ -96,33 +116,26 @@ std::string first_characters(std::string_view text, int n) {
     return std::string(text.substr(0, utf8_prefix_bytes(text, n)));
 }
 
-// "sk_in(<column>, ?, ?, ...)" with one placeholder per code.
-std::string in_test(const std::string& column, std::size_t codes) {
-    std::string sql = "sk_in(coalesce(" + sql_name(column) + ", '')";
-    for (std::size_t i = 0; i < codes; ++i) sql += ", ?";
-    return sql + ")";
-}
-
-std::vector<Value> as_params(const std::vector<std::string>& texts) {
-    return {texts.begin(), texts.end()};
+// "sk_in(<column>, ?, ?, ...)" with the codes bound.
+Sql in_test(const std::string& column, const std::vector<std::string>& codes) {
+    return Sql("sk_in(coalesce(" + sql_name(column) + ", ''), ") +
+           platform::table::bound_list(codes) + Sql(")");
 }
 
 std::vector<std::string> column_texts(const Workspace& ws, const std::string& table,
                                       const std::string& column) {
     std::vector<std::string> out;
-    for (const Row& row :
-         ws.query("SELECT " + sql_name(column) + " FROM " + sql_name(table) + " ORDER BY rowid"))
+    for (const Row& row : ws.query(Sql("SELECT ") + platform::table::name(column) + Sql(" FROM ") +
+                                   platform::table::name(table) + Sql(" ORDER BY rowid")))
         out.push_back(platform::table::as_text(row.at(0)));
     return out;
 }
 
-// Appends the distinct codes of bqn that pass `test` (SQL text over bound `params`).
-void append_codes(Workspace& ws, const Criterion& c, const std::string& test,
-                  const std::vector<Value>& params) {
-    const std::string column = sql_name(c.bqn_column);
-    ws.exec("INSERT INTO " + sql_name(c.code_table) + " (kod) SELECT DISTINCT " + column +
-                " FROM bqn WHERE " + test + " ORDER BY 1 COLLATE SK",
-            params);
+// Appends the distinct codes of bqn that pass `test`.
+void append_codes(Workspace& ws, const Criterion& c, const Sql& test) {
+    ws.exec(Sql("INSERT INTO " + sql_name(c.code_table) + " (kod) SELECT DISTINCT " +
+                sql_name(c.bqn_column) + " FROM bqn WHERE ") +
+            test + Sql(" ORDER BY 1 COLLATE SK"));
 }
 
 void build_code_table(Workspace& ws, const Criterion& c) {
@@ -130,14 +143,14 @@ void build_code_table(Workspace& ws, const Criterion& c) {
     const auto items = column_texts(ws, c.criteria_table, c.column);
 
     if (std::any_of(items.begin(), items.end(), is_all_item)) {
-        append_codes(ws, c, "1", {});
+        append_codes(ws, c, "1");
         return;
     }
     if (std::any_of(items.begin(), items.end(), is_group_item)) {
         if (c.by_first_character) {
             std::vector<std::string> regions;
             for (const auto& item : items) regions.push_back(first_characters(item, 1));
-            append_codes(ws, c, in_test(c.bqn_column, regions.size()), as_params(regions));
+            append_codes(ws, c, in_test(c.bqn_column, regions));
             return;
         }
         for (const auto& item : items) {
@@ -145,9 +158,9 @@ void build_code_table(Workspace& ws, const Criterion& c) {
                 return !item.empty() && item[0] == g.key;
             });
             if (group == c.groups.end()) continue;
-            std::string test = in_test(c.bqn_column, group->codes.size());
-            if (group->all_but) test = "NOT " + test;
-            append_codes(ws, c, test, as_params(group->codes));
+            Sql test = in_test(c.bqn_column, group->codes);
+            if (group->all_but) test = Sql("NOT ") + test;
+            append_codes(ws, c, test);
         }
         return;
     }
@@ -196,22 +209,14 @@ bool is_group_item(std::string_view item) {
     return item.size() >= 3 && item.substr(1, 2) == "xx" && !is_all_item(item);
 }
 
-std::string fit_width(std::string_view text, int n) {
-    std::string out = first_characters(text, n);
-    std::size_t chars = 0;
-    for (unsigned char ch : out) chars += (ch & 0xC0) != 0x80;
-    out.append(static_cast<std::size_t>(n) - chars, ' ');
-    return out;
-}
-
 std::int64_t KRITERIA(Workspace& ws) {
     for (const Criterion& c : criteria()) build_code_table(ws, c);
 
-    std::string sql = "SELECT b.kodsko FROM bqn b WHERE 1";
+    Sql sql = "SELECT b.kodsko FROM bqn b WHERE 1";
     for (const Criterion& c : criteria())
-        sql += " AND EXISTS (SELECT 1 FROM " + sql_name(c.code_table) + " t WHERE sk_eq(b." +
-               sql_name(c.bqn_column) + ", t.kod))";
-    ws.create_from_query("pom", sql + " ORDER BY b.rowid");
+        sql += Sql(" AND EXISTS (SELECT 1 FROM " + sql_name(c.code_table) + " t WHERE sk_eq(b." +
+                   sql_name(c.bqn_column) + ", t.kod))");
+    ws.create_from_query("pom", sql + Sql(" ORDER BY b.rowid"));
     return ws.count("pom");
 }
 
@@ -235,14 +240,14 @@ Departure leave_criteria_page(Workspace& ws, const Choice& chosen, platform::ui:
 
     out.pocet = KRITERIA(ws);
     ws.create_from_query("pom10",
-                         "SELECT b.icrkoko, b.kodsko, b.znazev, b.adrobe, b.adruli FROM bqn b "
-                         "WHERE b.kodsko IN (SELECT kodsko FROM pom) ORDER BY b.icrkoko COLLATE "
-                         "SK, b.adrobe COLLATE SK, b.adruli COLLATE SK, b.rowid");
+                         Sql("SELECT b.icrkoko, b.kodsko, b.znazev, b.adrobe, b.adruli FROM bqn b "
+                             "WHERE b.kodsko IN (SELECT kodsko FROM pom) ORDER BY b.icrkoko "
+                             "COLLATE SK, b.adrobe COLLATE SK, b.adruli COLLATE SK, b.rowid"));
     if (out.pocet == 0) {
         ui.message(kNoSchoolMessage);
         return out;
     }
-    for (const Row& r : ws.query("SELECT * FROM pom10 ORDER BY rowid")) {
+    for (const Row& r : ws.query(Sql("SELECT * FROM pom10 ORDER BY rowid"))) {
         using platform::table::as_text;
         out.schools.push_back(
             {as_text(r[0]), as_text(r[1]), as_text(r[2]), as_text(r[3]), as_text(r[4])});

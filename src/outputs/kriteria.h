@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/table/text.h"
 #include "platform/table/workspace.h"
 #include "platform/ui/ui.h"
 
@@ -91,7 +92,6 @@ extern const std::vector<std::string> kSelectionTables;  // pom5 .. pom8, pom
 void write_tables(const platform::table::Workspace& ws, const std::filesystem::path& folder,
                   const std::vector<std::string>& tables);
 
-// The first `n` characters of a UTF-8 text, cut or padded with blanks to exactly `n`.
-std::string fit_width(std::string_view text, int n);
+using platform::table::fit_width;
 
 }  // namespace outputs

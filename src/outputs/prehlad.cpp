@@ -6,7 +6,9 @@
 #include <optional>
 #include <set>
 
+#include "data/cells.h"
 #include "data/tables.h"
+#include "data/vocab.h"
 #include "outputs/exc.h"
 #include "outputs/exc_zdroj.h"
 
@@ -19,11 +21,12 @@ using platform::sheet::column_number;
 using platform::table::as_double;
 using platform::table::as_int;
 using platform::table::as_text;
+using platform::table::bound;
 using platform::table::is_null;
 using platform::table::Row;
+using platform::table::Sql;
 using platform::table::sql_name;
 using platform::table::Workspace;
-using Params = std::vector<platform::table::Value>;
 
 constexpr const char* kTemplate = "Prehlad.xlsm";
 constexpr const char* kStrana1 = "Strana 1";
@@ -159,30 +162,33 @@ void EXCPREH1(Sheet& xlsheet, data::Program& program, std::int64_t pocet) {
     for (const auto& f : part_a) a_values.push_back("a." + sql_name(f));
     // Each selected school has three keyed slots: its first row (part A and the names of its
     // founder form and language, when it has them) and its form rows, each joined on its own.
-    const std::string sql = fmt::format(
-        "WITH sk AS MATERIALIZED (SELECT b.rowid AS ord, b.* FROM bqn b "
-        "JOIN pom s ON s.kodsko = b.kodsko), "
-        "prvy AS MATERIALIZED (SELECT sk.ord AS ord, f.nazov AS zriad, v.nazov AS jazyk, {0} "
-        "FROM sk JOIN bqna a ON a.kodsko = sk.kodsko JOIN {1} f ON rtrim(f.kod) = rtrim(sk.formaz) "
-        "JOIN {2} v ON rtrim(v.kod) = rtrim(sk.vyujaz)), "
-        "forma AS MATERIALIZED (SELECT b.kodsko AS kodsko, b.formas AS formas, "
-        "coalesce(b.special, 0) AS special, {3} FROM bqnb b JOIN pom s ON s.kodsko = b.kodsko "
-        "JOIN bqnc c ON c.kodsko = b.kodsko AND c.formas = b.formas "
-        "AND coalesce(c.special, 0) = coalesce(b.special, 0) AND c.p1100_a = 'xxxxxxx'), "
-        "slot AS (SELECT 0 AS n, 'D' AS formas, 0 AS special UNION ALL SELECT 1, 'D', 1 "
-        "UNION ALL SELECT 2, 'E', 0) "
-        "SELECT sk.ord, slot.n, sk.icrkoko, sk.kodsko, prvy.ord IS NOT NULL, prvy.zriad, "
-        "prvy.jazyk, {4}, {5}, forma.* FROM sk CROSS JOIN slot "
-        "LEFT JOIN prvy ON slot.n = 0 AND prvy.ord = sk.ord "
-        "LEFT JOIN forma ON forma.kodsko = sk.kodsko AND forma.formas = slot.formas "
-        "AND forma.special = slot.special "
-        "ORDER BY sk.icrkoko COLLATE SK, sk.kodsko COLLATE SK, sk.ord, slot.n",
-        join_list(a_values), sql_name(forma), sql_name(vyujaz), join_list(form), join_list(texts),
-        join_list([&] {
-            std::vector<std::string> p;
-            for (const auto& f : part_a) p.push_back("prvy." + sql_name(f));
-            return p;
-        }()));
+    std::vector<std::string> first_row;
+    for (const auto& f : part_a) first_row.push_back("prvy." + sql_name(f));
+    const Sql day = bound(std::string(data::day_form));
+    const Sql sql =
+        Sql(fmt::format(
+            "WITH sk AS MATERIALIZED (SELECT b.rowid AS ord, b.* FROM bqn b "
+            "JOIN pom s ON s.kodsko = b.kodsko), "
+            "prvy AS MATERIALIZED (SELECT sk.ord AS ord, f.nazov AS zriad, v.nazov AS jazyk, {0} "
+            "FROM sk JOIN bqna a ON a.kodsko = sk.kodsko "
+            "JOIN {1} f ON rtrim(f.kod) = rtrim(sk.formaz) "
+            "JOIN {2} v ON rtrim(v.kod) = rtrim(sk.vyujaz)), "
+            "forma AS MATERIALIZED (SELECT b.kodsko AS kodsko, b.formas AS formas, "
+            "coalesce(b.special, 0) AS special, {3} FROM bqnb b JOIN pom s ON s.kodsko = b.kodsko "
+            "JOIN bqnc c ON c.kodsko = b.kodsko AND c.formas = b.formas "
+            "AND coalesce(c.special, 0) = coalesce(b.special, 0) AND c.p1100_a = ",
+            join_list(a_values), sql_name(forma), sql_name(vyujaz), join_list(form))) +
+        bound(std::string(data::school_total_code())) + Sql("), slot AS (SELECT 0 AS n, ") + day +
+        Sql(" AS formas, 0 AS special UNION ALL SELECT 1, ") + day +
+        Sql(", 1 UNION ALL SELECT 2, ") + bound(std::string(data::external_form)) +
+        Sql(fmt::format(
+            ", 0) SELECT sk.ord, slot.n, sk.icrkoko, sk.kodsko, prvy.ord IS NOT NULL, prvy.zriad, "
+            "prvy.jazyk, {}, {}, forma.* FROM sk CROSS JOIN slot "
+            "LEFT JOIN prvy ON slot.n = 0 AND prvy.ord = sk.ord "
+            "LEFT JOIN forma ON forma.kodsko = sk.kodsko AND forma.formas = slot.formas "
+            "AND forma.special = slot.special "
+            "ORDER BY sk.icrkoko COLLATE SK, sk.kodsko COLLATE SK, sk.ord, slot.n",
+            join_list(texts), join_list(first_row)));
 
     const size_t texts_at = 7, part_a_at = texts_at + std::size(kSchoolTexts),
                  form_at = part_a_at + part_a.size() + 3;  // forma.kodsko, formas, special
@@ -254,33 +260,40 @@ void EXCPREH2(Zostava& zostava, data::Program& program) {
         "coalesce(t.special, 0) AS special, t.p1100_d AS len, {}",
         join_list(fields));
     const std::string from = "FROM bqnc t JOIN pom s ON s.kodsko = t.kodsko";
-    // ?1 the text of no disability; ?2 .. ?4 the names the total records lack.
-    const std::string sql = fmt::format(
-        "WITH n AS (SELECT {0}, t.p1100_c || ' ' || d.nazov AS kind, "
-        "t.p1100_a || ' ' || t.p1100_b AS field, "
-        "CASE WHEN t.postih = 'X' THEN ?1 ELSE t.postih || ' ' || po.nazov END AS dis, "
-        "t.p1100_e || ' ' || j.nazov AS lang {1} "
-        "JOIN {2} d ON rtrim(d.kod) = rtrim(t.p1100_c) "
-        "JOIN {3} po ON rtrim(po.kod) = rtrim(t.postih) "
-        "JOIN {4} j ON rtrim(j.kod) = rtrim(t.p1100_e) WHERE t.p1100_a <> 'xxxxxxx' "
-        "UNION ALL SELECT {0}, t.p1100_c || ' ' || ?2, t.p1100_a || ' ' || t.p1100_b, "
-        "t.postih || ' ' || ?3, t.p1100_e || ' ' || ?4 {1} WHERE t.p1100_a = 'xxxxxxx') "
-        "SELECT n.okres, n.kodsko, b.znazev, b.psc, b.adrobe, b.adruli, n.formas, n.special, "
-        "n.kind, n.field, n.dis, n.len, n.lang, {5} FROM n JOIN bqn b ON b.kodsko = n.kodsko "
-        "GROUP BY n.okres, n.kodsko, b.znazev, b.psc, b.adrobe, b.adruli, n.formas, n.special, "
-        "n.kind, n.field, n.dis, n.len, n.lang "
-        "ORDER BY 1 COLLATE SK, 2 COLLATE SK, 3 COLLATE SK, 4 COLLATE SK, 5 COLLATE SK, "
-        "6 COLLATE SK, 7 COLLATE SK, 8, 9 COLLATE SK, 10 COLLATE SK, 11 COLLATE SK, "
-        "12 COLLATE SK, 13 COLLATE SK",
-        columns, from, sql_name(druhst), sql_name(postih), sql_name(jazykst), join_list(sums));
-    const Params params = {std::string(kNoDisability), blank_name(ws, druhst),
-                           blank_name(ws, postih), blank_name(ws, jazykst)};
+    const Sql total = bound(std::string(data::school_total_code()));
+    const Sql sql =
+        Sql(fmt::format("WITH n AS (SELECT {}, t.p1100_c || ' ' || d.nazov AS kind, "
+                        "t.p1100_a || ' ' || t.p1100_b AS field, CASE WHEN t.postih = ",
+                        columns)) +
+        bound(std::string(data::no_disability)) + Sql(" THEN ") +
+        bound(std::string(kNoDisability)) +
+        Sql(fmt::format(" ELSE t.postih || ' ' || po.nazov END AS dis, "
+                        "t.p1100_e || ' ' || j.nazov AS lang {} "
+                        "JOIN {} d ON rtrim(d.kod) = rtrim(t.p1100_c) "
+                        "JOIN {} po ON rtrim(po.kod) = rtrim(t.postih) "
+                        "JOIN {} j ON rtrim(j.kod) = rtrim(t.p1100_e) WHERE t.p1100_a <> ",
+                        from, sql_name(druhst), sql_name(postih), sql_name(jazykst))) +
+        total + Sql(" UNION ALL SELECT " + columns + ", t.p1100_c || ' ' || ") +
+        bound(blank_name(ws, druhst)) +
+        Sql(", t.p1100_a || ' ' || t.p1100_b, t.postih || ' ' || ") +
+        bound(blank_name(ws, postih)) + Sql(", t.p1100_e || ' ' || ") +
+        bound(blank_name(ws, jazykst)) + Sql(" " + from + " WHERE t.p1100_a = ") + total +
+        Sql(fmt::format(
+            ") "
+            "SELECT n.okres, n.kodsko, b.znazev, b.psc, b.adrobe, b.adruli, n.formas, n.special, "
+            "n.kind, n.field, n.dis, n.len, n.lang, {} FROM n JOIN bqn b ON b.kodsko = n.kodsko "
+            "GROUP BY n.okres, n.kodsko, b.znazev, b.psc, b.adrobe, b.adruli, n.formas, n.special, "
+            "n.kind, n.field, n.dis, n.len, n.lang "
+            "ORDER BY 1 COLLATE SK, 2 COLLATE SK, 3 COLLATE SK, 4 COLLATE SK, 5 COLLATE SK, "
+            "6 COLLATE SK, 7 COLLATE SK, 8, 9 COLLATE SK, 10 COLLATE SK, 11 COLLATE SK, "
+            "12 COLLATE SK, 13 COLLATE SK",
+            join_list(sums)));
 
     static const int kC = column_number("C"), kE = column_number("E"), kM = column_number("M"),
                      kV = column_number("V"), kY = column_number("Y"), kAA = column_number("AA");
     int k = kOdboryFirstRow;
     std::optional<std::string> school;
-    for (const Row& row : ws.query(sql, params)) {
+    for (const Row& row : ws.query(sql)) {
         const std::string kodsko = text_of(row[1]);
         if (school != kodsko) {
             sheet.set_text(k, 1, "Okres");

@@ -4,12 +4,10 @@
 #include "outputs/jednotka.h"
 #include "outputs/prehlad.h"
 #include "outputs/sumar.h"
-#include "yearbook/publikacie.h"
-#include "yearbook/stranky.h"
 
 namespace outputs {
 
-Procedures output_procedures(data::Program& program) {
+Procedures procedures(data::Program& program) {
     auto plain = [&program](bool (*procedure)(data::Program&, const std::filesystem::path&)) {
         return [&program, procedure](const OutputRequest& r) { procedure(program, r.meno); };
     };
@@ -24,18 +22,7 @@ Procedures output_procedures(data::Program& program) {
         {"ANALYT5", [&program](const OutputRequest& r) { ANALYT5(program, r.meno, r.integ); }},
         {"ANALYT6", plain(ANALYT6)},
         {"ANALYT7", plain(ANALYT7)},
-        {"SIET", [&program](const OutputRequest& r) { yearbook::SIET(program, r.meno, r.vyber3); }},
-        {"SIET3",
-         [&program](const OutputRequest& r) {
-             yearbook::SIET3(program, r.meno, r.vyber1, r.vyber2);
-         }},
     };
-}
-
-void open_vystupy(data::Program& program, data::WindowValues& values, QWidget* parent) {
-    Vystupy window(program, values, load_processors(), output_procedures(program), parent);
-    yearbook::build_pages(window.page(5), window.page(6), program);
-    window.exec();
 }
 
 }  // namespace outputs

@@ -1,17 +1,12 @@
 #pragma once
-// The outputs window as the main window opens it, with every output procedure that exists.
-
-#include <QWidget>
+// The output procedures of this subsystem by the names the window's buttons call.
 
 #include "data/program.h"
 #include "outputs/vystupy.h"
 
 namespace outputs {
 
-// The output procedures by the names the window's buttons call.
-Procedures output_procedures(data::Program& program);
-
-// Opens the outputs window `vystupy` (modal) and returns when the user closes it.
-void open_vystupy(data::Program& program, data::WindowValues& values, QWidget* parent);
+// SUMAR, JEDNOTKA, PREHLAD and ANALYT1 .. ANALYT7.
+Procedures procedures(data::Program& program);
 
 }  // namespace outputs

@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "data/cells.h"
 #include "data/tables.h"
+#include "data/vocab.h"
 #include "outputs/exc_zdroj.h"
 
 namespace outputs {
@@ -12,7 +14,9 @@ namespace {
 using data::CodeList;
 using platform::table::as_int;
 using platform::table::as_text;
+using platform::table::bound;
 using platform::table::Row;
+using platform::table::Sql;
 using platform::table::Workspace;
 
 // The four codes of a record, each found in its code table as the selection tests them.
@@ -30,17 +34,18 @@ struct Count {
 // BF4 and BF9 test the header codes of `bqn`; BF6 to BF8 the register codes of the schools'
 // total records of table 11.
 std::vector<Count> counts(const Workspace& ws) {
-    Row schools =
-        ws.query(std::string("SELECT count(*), "
-                             "coalesce(sum(substr(coalesce(t.pozn, ''), 1, 1) <> '1'), 0) "
-                             "FROM bqn t WHERE ") +
-                 kInCodeTables)[0];
+    Row schools = ws.query(Sql("SELECT count(*), "
+                               "coalesce(sum(substr(coalesce(t.pozn, ''), 1, 1) <> ") +
+                           bound(std::string(data::in_operation)) + Sql("), 0) FROM bqn t WHERE ") +
+                           Sql(kInCodeTables))[0];
     Row pupils = ws.query(
-        std::string("SELECT coalesce(sum(t.special = 0 AND t.formas = 'D' AND t.p1101_01 > 0), 0), "
-                    "coalesce(sum(t.formas = 'E' AND t.p1101_01 > 0), 0), "
-                    "coalesce(sum(t.special = 1 AND t.p1101_01 > 0), 0) "
-                    "FROM bqnc t WHERE substr(t.p1100_a, 1, 1) = 'x' AND ") +
-        kInCodeTables)[0];
+        Sql("SELECT coalesce(sum(t.special = 0 AND t.formas = ") +
+        bound(std::string(data::day_form)) +
+        Sql(" AND t.p1101_01 > 0), 0), coalesce(sum(t.formas = ") +
+        bound(std::string(data::external_form)) +
+        Sql(" AND t.p1101_01 > 0), 0), coalesce(sum(t.special = 1 AND t.p1101_01 > 0), "
+            "0) FROM bqnc t WHERE substr(t.p1100_a, 1, 1) = ") +
+        bound(std::string(data::school_total_prefix)) + Sql(" AND ") + Sql(kInCodeTables))[0];
     return {{"BF4", as_int(schools[0])},
             {"BF6", as_int(pupils[0])},
             {"BF7", as_int(pupils[1])},

@@ -494,9 +494,9 @@ void Vystupy::enter_page3() {
         const std::string odborst = data::use_code_list(program_, data::CodeList::odborst);
         ws.create_table("pom10", {platform::table::FieldDef{"polozka", 'C', 50, 0}});
         std::vector<platform::table::Row> rows = {{fit_width(kAllGroups, 50)}};
-        for (const auto& r :
-             ws.query("SELECT DISTINCT kod_s || ' ' || nazov_s FROM " +
-                      platform::table::sql_name(odborst) + " ORDER BY 1 COLLATE SK"))
+        for (const auto& r : ws.query(
+                 platform::table::Sql("SELECT DISTINCT kod_s || ' ' || nazov_s FROM ") +
+                 platform::table::name(odborst) + platform::table::Sql(" ORDER BY 1 COLLATE SK")))
             rows.push_back({fit_width(platform::table::as_text(r.at(0)), 50)});
         ws.insert("pom10", rows);
         write_tables(ws, program_.cesta, {"pom10"});

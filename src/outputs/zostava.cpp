@@ -82,8 +82,10 @@ std::vector<std::string> column_texts(const platform::table::Workspace& ws,
                                       const std::string& table, const std::string& column) {
     std::vector<std::string> texts;
     if (!ws.has_table(table)) return texts;
-    for (const auto& row : ws.query("SELECT " + platform::table::sql_name(column) + " FROM " +
-                                    platform::table::sql_name(table) + " ORDER BY rowid"))
+    using platform::table::name;
+    using platform::table::Sql;
+    for (const auto& row : ws.query(Sql("SELECT ") + name(column) + Sql(" FROM ") + name(table) +
+                                    Sql(" ORDER BY rowid")))
         texts.push_back(platform::table::as_text(row[0]));
     return texts;
 }

@@ -16,9 +16,11 @@ class CodeLookup {
     // `columns` of `table` by its `key`; codes match as stored, trailing blanks aside.
     CodeLookup(const platform::table::Workspace& ws, const std::string& table,
                const std::string& key, const std::vector<std::string>& columns) {
-        std::string sql = "SELECT " + platform::table::sql_name(key);
-        for (const auto& c : columns) sql += ", " + platform::table::sql_name(c);
-        for (const auto& row : ws.query(sql + " FROM " + platform::table::sql_name(table))) {
+        using platform::table::name;
+        using platform::table::Sql;
+        Sql sql = Sql("SELECT ") + name(key);
+        for (const auto& c : columns) sql += Sql(", ") + name(c);
+        for (const auto& row : ws.query(sql + Sql(" FROM ") + name(table))) {
             std::vector<std::string> values;
             for (std::size_t i = 1; i < row.size(); ++i)
                 values.push_back(platform::table::is_null(row[i])

@@ -6,7 +6,9 @@
 #include <string_view>
 #include <vector>
 
+#include "data/cells.h"
 #include "data/tables.h"
+#include "data/vocab.h"
 #include "outputs/zostava.h"
 
 namespace yearbook {
@@ -18,12 +20,13 @@ using outputs::CriteriaBlock;
 using outputs::Zostava;
 using platform::sheet::Sheet;
 using platform::table::as_text;
+using platform::table::bound;
 using platform::table::Row;
+using platform::table::Sql;
 using platform::table::Value;
 using platform::table::Workspace;
 
 constexpr const char* kTemplate = "Publikacie.xlsm";
-constexpr const char* kTotalField = "xxxxxxx";
 constexpr const char* kGirlsField = "yyyyyyy";
 constexpr const char* kTotalKind = "001";
 constexpr const char* kGirlsKind = "000";
@@ -72,9 +75,9 @@ struct FormChoice {
     std::vector<const char*> forms;
 };
 const FormChoice kFormChoices[] = {
-    {1, "Denná a externá forma štúdia spolu", {"D", "E"}},
-    {2, "Denná forma štúdia", {"D"}},
-    {3, "Externá forma štúdia", {"E"}},
+    {1, "Denná a externá forma štúdia spolu", {data::day_form, data::external_form}},
+    {2, "Denná forma štúdia", {data::day_form}},
+    {3, "Externá forma štúdia", {data::external_form}},
 };
 
 // Where a list starts: its fixed current row, or lower where the criteria block would reach the
@@ -119,11 +122,6 @@ bool flag_at(const Row& row, std::size_t i) {
     return n && *n == 1;
 }
 
-struct Query {
-    std::string sql;
-    std::vector<Value> params;
-};
-
 // The counts every publication row carries, taken from the table-11 record `c`.
 std::string counts_of(bool girls) {
     std::string out;
@@ -157,48 +155,47 @@ constexpr const char* kRecordColumns =
 
 // Field rows: every field-of-study record whose disability and language are in their lists; a
 // record without disability shows none.
-Query field_rows(const std::string& postih, const std::string& jazykst) {
-    return {fmt::format("SELECT {}, c.p1100_c, c.p1100_d, c.p1100_e, "
-                        "CASE WHEN rtrim(c.postih) = ? THEN '' ELSE po.nazov END AS nazov_a, "
-                        "j.skratka AS skratka_b{}{} "
-                        "JOIN {} po ON rtrim(po.kod) = rtrim(c.postih) "
-                        "JOIN {} j ON rtrim(j.kod) = rtrim(c.p1100_e) "
-                        "WHERE coalesce(sk_eq(c.p1100_a, ?), 0) = 0",
-                        kRecordColumns, counts_of(false), kSelected, postih, jazykst),
-            {std::string(kNoDisability), std::string(kTotalField)}};
+Sql field_rows(const std::string& postih, const std::string& jazykst) {
+    return Sql(fmt::format(
+               "SELECT {}, c.p1100_c, c.p1100_d, c.p1100_e, CASE WHEN rtrim(c.postih) = ",
+               kRecordColumns)) +
+           bound(std::string(kNoDisability)) +
+           Sql(fmt::format(" THEN '' ELSE po.nazov END AS nazov_a, j.skratka AS skratka_b{}{} "
+                           "JOIN {} po ON rtrim(po.kod) = rtrim(c.postih) "
+                           "JOIN {} j ON rtrim(j.kod) = rtrim(c.p1100_e) "
+                           "WHERE coalesce(sk_eq(c.p1100_a, ",
+                           counts_of(false), kSelected, postih, jazykst)) +
+           bound(std::string(data::school_total_code())) + Sql("), 0) = 0");
 }
 
 // The schools' total records (kind "001"), then their girls by year (kind "000").
-Query total_rows() {
-    const std::string totals = fmt::format(
-        "SELECT {}, ? AS p1100_c, c.p1100_d, c.p1100_e, '' AS nazov_a, '' AS skratka_b{}{} "
-        "WHERE coalesce(sk_eq(c.p1100_a, ?), 0) = 1",
-        kRecordColumns, counts_of(false), kSelected);
-    std::string girls_columns = kRecordColumns;
-    girls_columns.replace(girls_columns.find("c.p1100_a"), 9, "? AS p1100_a");
-    const std::string girls = fmt::format(
-        "SELECT {}, ? AS p1100_c, c.p1100_d, c.p1100_e, '' AS nazov_a, '' AS skratka_b{}{} "
-        "WHERE coalesce(sk_eq(c.p1100_a, ?), 0) = 1",
-        girls_columns, counts_of(true), kSelected);
-    return {totals + " UNION ALL " + girls,
-            {std::string(kTotalKind), std::string(kTotalField), std::string(kGirlsField),
-             std::string(kGirlsKind), std::string(kTotalField)}};
+Sql total_rows() {
+    const auto rows = [](const Sql& record_columns, const char* kind, bool girls) {
+        return Sql("SELECT ") + record_columns + Sql(", ") + bound(std::string(kind)) +
+               Sql(fmt::format(" AS p1100_c, c.p1100_d, c.p1100_e, '' AS nazov_a, "
+                               "'' AS skratka_b{}{} WHERE coalesce(sk_eq(c.p1100_a, ",
+                               counts_of(girls), kSelected)) +
+               bound(std::string(data::school_total_code())) + Sql("), 0) = 1");
+    };
+    // The girls rows carry their own field text in place of the record's.
+    const std::string columns = kRecordColumns;
+    const std::size_t field_at = columns.find("c.p1100_a");
+    const Sql girls_columns = Sql(columns.substr(0, field_at)) + bound(std::string(kGirlsField)) +
+                              Sql(" AS p1100_a" + columns.substr(field_at + 9));
+    return rows(Sql(columns), kTotalKind, false) + Sql(" UNION ALL ") +
+           rows(girls_columns, kGirlsKind, true);
 }
 
 // `pom7` of the publications as a common table `r`, beside the selected schools `sel` and the
 // schools' register contacts `reg`, each materialized with its trimmed code so that the joins are
 // looked up, not scanned (the code lists have an index of their own on the trimmed key).
-Query publication_rows(data::Program& program, bool with_totals) {
-    Query rows = field_rows(list(program, CodeList::postih), list(program, CodeList::jazykst));
-    if (with_totals) {
-        const Query totals = total_rows();
-        rows.sql += " UNION ALL " + totals.sql;
-        rows.params.insert(rows.params.end(), totals.params.begin(), totals.params.end());
-    }
-    const std::string tables =
-        "WITH sel AS MATERIALIZED (SELECT rtrim(kodsko) AS k, kodsko FROM pom), "
-        "reg AS MATERIALIZED (SELECT rtrim(kodsko) AS k, znazev, adrobe, adruli, psc FROM bqn), ";
-    return {tables + "r AS (" + rows.sql + ") ", rows.params};
+Sql publication_rows(data::Program& program, bool with_totals) {
+    Sql rows = field_rows(list(program, CodeList::postih), list(program, CodeList::jazykst));
+    if (with_totals) rows += Sql(" UNION ALL ") + total_rows();
+    return Sql("WITH sel AS MATERIALIZED (SELECT rtrim(kodsko) AS k, kodsko FROM pom), "
+               "reg AS MATERIALIZED (SELECT rtrim(kodsko) AS k, znazev, adrobe, adruli, psc "
+               "FROM bqn), r AS (") +
+           rows + Sql(") ");
 }
 
 std::string sums_of(std::string_view alias) {
@@ -208,7 +205,7 @@ std::string sums_of(std::string_view alias) {
 }
 
 const char* total_label(const std::string& formas, bool special) {
-    if (formas.starts_with("D")) return special ? kSpecialTotal : kDayTotal;
+    if (formas.starts_with(data::day_form)) return special ? kSpecialTotal : kDayTotal;
     return kExternalTotal;
 }
 
@@ -223,18 +220,18 @@ std::string special_only(bool only) {
 }
 
 // `SIET1`: the recapitulation by form, special flag, kind and length of study.
-void SIET1(Sheet& sheet, const Workspace& ws, const Query& rows, int vyber3, int row) {
-    const std::string sql =
-        rows.sql + fmt::format(
-                       "SELECT r.formas, r.special_a, r.p1100_c, r.p1100_d{} FROM r{} "
-                       "GROUP BY r.formas COLLATE SK, r.special_a, r.p1100_c COLLATE SK, "
-                       "r.p1100_d COLLATE SK "
-                       "ORDER BY r.formas COLLATE SK, r.special_a, r.p1100_c COLLATE SK DESC, "
-                       "r.p1100_d COLLATE SK DESC",
-                       sums_of("r"), special_only(vyber3 != 1));
+void SIET1(Sheet& sheet, const Workspace& ws, const Sql& rows, int vyber3, int row) {
+    const Sql sql =
+        rows +
+        Sql(fmt::format("SELECT r.formas, r.special_a, r.p1100_c, r.p1100_d{} FROM r{} "
+                        "GROUP BY r.formas COLLATE SK, r.special_a, r.p1100_c COLLATE SK, "
+                        "r.p1100_d COLLATE SK "
+                        "ORDER BY r.formas COLLATE SK, r.special_a, r.p1100_c COLLATE SK DESC, "
+                        "r.p1100_d COLLATE SK DESC",
+                        sums_of("r"), special_only(vyber3 != 1)));
     std::string previous_form;
     bool first = true;
-    for (const Row& group : ws.query(sql, rows.params)) {
+    for (const Row& group : ws.query(sql)) {
         const std::string formas = text_at(group, 0);
         const std::string kind = text_at(group, 2);
         if (first || formas != previous_form) {
@@ -243,7 +240,7 @@ void SIET1(Sheet& sheet, const Workspace& ws, const Query& rows, int vyber3, int
             sheet.merge(heading);
             sheet.set_bold(heading);
             sheet.set_font_size(heading, 11);
-            sheet.set_text(row, 1, formas == "D" ? kDayHeading : kExternalHeading);
+            sheet.set_text(row, 1, formas == data::day_form ? kDayHeading : kExternalHeading);
         }
         first = false;
         previous_form = formas;
@@ -264,30 +261,30 @@ void SIET1(Sheet& sheet, const Workspace& ws, const Query& rows, int vyber3, int
 }
 
 // `SIET2`: the numbered list of schools, each with its fields of study.
-void SIET2(Sheet& sheet, data::Program& program, const Query& rows, int vyber3, int row) {
+void SIET2(Sheet& sheet, data::Program& program, const Sql& rows, int vyber3, int row) {
     // Columns: 0 district, 1 school, 2 name, 3 street, 4 postcode, 5 town, 6 founder, 7 form,
     // 8 flag, 9 kind, 10 field, 11 disability, 12 length, 13 language, 14 school kind, sums.
     const std::string keys =
         "r.icrkoko_a || ' ' || k.nazov, r.kodsko_a, r.znazev, r.adruli, r.psc, r.adrobe, z.naz44, "
         "r.formas, r.special_a, r.p1100_c, r.p1100_a || ' ' || r.p1100_b, r.nazov_a, r.p1100_d, "
         "r.skratka_b, r.druhsk_a";
-    const std::string sql =
-        rows.sql + fmt::format(
-                       "SELECT {}{} FROM r JOIN {} z ON rtrim(z.ico) = rtrim(r.icoz_a) "
-                       "JOIN {} k ON rtrim(k.kod) = rtrim(r.icrkoko_a){} "
-                       "GROUP BY 1 COLLATE SK, 2 COLLATE SK, 3 COLLATE SK, 4 COLLATE SK, "
-                       "5 COLLATE SK, 6 COLLATE SK, 7 COLLATE SK, 8 COLLATE SK, 9, 10 COLLATE SK, "
-                       "11 COLLATE SK, 12 COLLATE SK, 13 COLLATE SK, 14 COLLATE SK, 15 COLLATE SK "
-                       "ORDER BY 1 COLLATE SK, 6 COLLATE SK, 4 COLLATE SK, 2 COLLATE SK, "
-                       "8 COLLATE SK, 9, 10 COLLATE SK DESC, 11 COLLATE SK, 13 COLLATE SK, "
-                       "14 COLLATE SK, 3 COLLATE SK, 5 COLLATE SK, 7 COLLATE SK, 12 COLLATE SK, "
-                       "15 COLLATE SK",
-                       keys, sums_of("r"), list(program, CodeList::zriadova),
-                       list(program, CodeList::icrkoko), special_only(vyber3 != 1));
+    const Sql sql =
+        rows +
+        Sql(fmt::format("SELECT {}{} FROM r JOIN {} z ON rtrim(z.ico) = rtrim(r.icoz_a) "
+                        "JOIN {} k ON rtrim(k.kod) = rtrim(r.icrkoko_a){} "
+                        "GROUP BY 1 COLLATE SK, 2 COLLATE SK, 3 COLLATE SK, 4 COLLATE SK, "
+                        "5 COLLATE SK, 6 COLLATE SK, 7 COLLATE SK, 8 COLLATE SK, 9, 10 COLLATE SK, "
+                        "11 COLLATE SK, 12 COLLATE SK, 13 COLLATE SK, 14 COLLATE SK, 15 COLLATE SK "
+                        "ORDER BY 1 COLLATE SK, 6 COLLATE SK, 4 COLLATE SK, 2 COLLATE SK, "
+                        "8 COLLATE SK, 9, 10 COLLATE SK DESC, 11 COLLATE SK, 13 COLLATE SK, "
+                        "14 COLLATE SK, 3 COLLATE SK, 5 COLLATE SK, 7 COLLATE SK, 12 COLLATE SK, "
+                        "15 COLLATE SK",
+                        keys, sums_of("r"), list(program, CodeList::zriadova),
+                        list(program, CodeList::icrkoko), special_only(vyber3 != 1)));
     int porcis = 1;
     std::string previous_school;
     bool first = true;
-    for (const Row& r : program.workspace.query(sql, rows.params)) {
+    for (const Row& r : program.workspace.query(sql)) {
         const std::string school = text_at(r, 1);
         if (first || school != previous_school) {
             row += 2;
@@ -296,7 +293,8 @@ void SIET2(Sheet& sheet, data::Program& program, const Query& rows, int vyber3, 
                 fmt::format("{}.  {}, {} {}, {}  ***  {}", porcis, trimmed(text_at(r, 2)),
                             trimmed(text_at(r, 4)), trimmed(text_at(r, 5)), trimmed(text_at(r, 3)),
                             trimmed(text_at(r, 6)));
-            if (text_at(r, 14) > "500") line += " *** Postih " + trimmed(text_at(r, 11));
+            if (text_at(r, 14) > data::special_kind_bound)
+                line += " *** Postih " + trimmed(text_at(r, 11));
             sheet.set_text(row, 2, line);
             ++porcis;
         }
@@ -306,7 +304,7 @@ void SIET2(Sheet& sheet, data::Program& program, const Query& rows, int vyber3, 
         const std::string field = text_at(r, 10);
         if (std::string_view(field).substr(0, 7) > kFieldRowsUpTo) {
             sheet.set_text(row, 2,
-                           field.starts_with(kTotalField)
+                           field.starts_with(data::school_total_code())
                                ? total_label(text_at(r, 7), flag_at(r, 8))
                                : kGirls);
             for (int column = 3; column <= 6; ++column) sheet.set_text(row, column, "");
@@ -336,7 +334,7 @@ bool SIET(data::Program& program, const std::filesystem::path& meno, int vyber3)
     // "Prehlad", filled last, is the sheet the workbook opens with.
     const outputs::Job job{program.cesta3, kTemplate, meno, program.ui, ""};
     return outputs::run(job, [&](Zostava& zostava) {
-        const Query rows = publication_rows(program, true);
+        const Sql rows = publication_rows(program, true);
         const outputs::Criteria criteria = outputs::read_criteria(program.workspace);
         Sheet& rekapit = zostava.activate("Rekapit");
         outputs::write_criteria(rekapit, kRekapit.block, criteria);
@@ -360,17 +358,12 @@ bool SIET3(data::Program& program, const std::filesystem::path& meno, int vyber1
         const bool all_groups = vyber2.starts_with(kAllGroups);
         odbor.set_text(21, 2, all_groups ? kAllGroups : vyber2);
 
-        Query rows = publication_rows(program, false);
-        std::string filter = " WHERE r.formas IN (";
-        for (std::size_t i = 0; i < forms.forms.size(); ++i) {
-            filter += i ? ", ?" : "?";
-            rows.params.push_back(std::string(forms.forms[i]));
-        }
-        filter += ")";
-        if (!all_groups) {
-            filter += " AND coalesce(sk_eq(substr(r.p1100_a, 1, 2), ?), 0) = 1";
-            rows.params.push_back(vyber2);
-        }
+        const Sql rows = publication_rows(program, false);
+        Sql filter =
+            Sql(" WHERE r.formas IN (") + platform::table::bound_list(forms.forms) + Sql(")");
+        if (!all_groups)
+            filter += Sql(" AND coalesce(sk_eq(substr(r.p1100_a, 1, 2), ") + bound(vyber2) +
+                      Sql("), 0) = 1");
         std::string school_sums;
         std::string field_sums;
         std::string select_sums;
@@ -383,28 +376,29 @@ bool SIET3(data::Program& program, const std::filesystem::path& meno, int vyber1
             select_sums += fmt::format(", t.s{}", i + 1);
         // Columns: 0 field, 1 district, 2 name, 3 street, 4 postcode, 5 town, 6 flag, 7 kind,
         // 8 length, 9 language, 10 to 21 the school's sums, 22 to 33 the field's.
-        const std::string sql =
-            rows.sql + ", f AS (SELECT r.p1100_a || ' ' || r.p1100_b AS odb, r.* FROM r" + filter +
-            "), totals AS (SELECT f.odb" + field_sums +
-            " FROM f GROUP BY f.odb COLLATE SK), schools AS (SELECT f.odb, "
-            "f.icrkoko_a || ' ' || k.nazov AS okres, f.kodsko_a, f.znazev, f.adruli, f.psc, "
-            "f.adrobe, f.special_a, f.p1100_c, f.p1100_d, f.p1100_e, f.skratka_b" +
-            school_sums + " FROM f JOIN " + list(program, CodeList::icrkoko) +
-            " k ON rtrim(k.kod) = rtrim(f.icrkoko_a) GROUP BY 1 COLLATE SK, 2 COLLATE SK, "
-            "3 COLLATE SK, 4 COLLATE SK, 5 COLLATE SK, 6 COLLATE SK, 7 COLLATE SK, 8, "
-            "9 COLLATE SK, 10 COLLATE SK, 11 COLLATE SK, 12 COLLATE SK) "
-            "SELECT s.odb, s.okres, s.znazev, s.adruli, s.psc, s.adrobe, s.special_a, s.p1100_c, "
-            "s.p1100_d, s.skratka_b" +
-            select_sums +
-            " FROM schools s JOIN totals t ON t.odb = s.odb "
-            "ORDER BY s.odb COLLATE SK, s.okres COLLATE SK, s.adrobe COLLATE SK, "
-            "s.adruli COLLATE SK, s.kodsko_a COLLATE SK, s.p1100_c COLLATE SK, "
-            "s.p1100_d COLLATE SK, s.p1100_e COLLATE SK, s.special_a, s.skratka_b COLLATE SK, "
-            "s.znazev COLLATE SK, s.psc COLLATE SK";
+        const Sql sql =
+            rows + Sql(", f AS (SELECT r.p1100_a || ' ' || r.p1100_b AS odb, r.* FROM r") + filter +
+            Sql("), totals AS (SELECT f.odb" + field_sums +
+                " FROM f GROUP BY f.odb COLLATE SK), schools AS (SELECT f.odb, "
+                "f.icrkoko_a || ' ' || k.nazov AS okres, f.kodsko_a, f.znazev, f.adruli, f.psc, "
+                "f.adrobe, f.special_a, f.p1100_c, f.p1100_d, f.p1100_e, f.skratka_b" +
+                school_sums + " FROM f JOIN " + list(program, CodeList::icrkoko) +
+                " k ON rtrim(k.kod) = rtrim(f.icrkoko_a) GROUP BY 1 COLLATE SK, 2 COLLATE SK, "
+                "3 COLLATE SK, 4 COLLATE SK, 5 COLLATE SK, 6 COLLATE SK, 7 COLLATE SK, 8, "
+                "9 COLLATE SK, 10 COLLATE SK, 11 COLLATE SK, 12 COLLATE SK) "
+                "SELECT s.odb, s.okres, s.znazev, s.adruli, s.psc, s.adrobe, s.special_a, "
+                "s.p1100_c, "
+                "s.p1100_d, s.skratka_b" +
+                select_sums +
+                " FROM schools s JOIN totals t ON t.odb = s.odb "
+                "ORDER BY s.odb COLLATE SK, s.okres COLLATE SK, s.adrobe COLLATE SK, "
+                "s.adruli COLLATE SK, s.kodsko_a COLLATE SK, s.p1100_c COLLATE SK, "
+                "s.p1100_d COLLATE SK, s.p1100_e COLLATE SK, s.special_a, s.skratka_b COLLATE SK, "
+                "s.znazev COLLATE SK, s.psc COLLATE SK");
         int row = start_row(kOdbor, criteria);
         std::string previous_field;
         bool first = true;
-        for (const Row& r : ws.query(sql, rows.params)) {
+        for (const Row& r : ws.query(sql)) {
             constexpr std::size_t school_sums_at = 10;
             constexpr std::size_t field_sums_at = school_sums_at + kFieldSums.size();
             const std::string field = text_at(r, 0);

@@ -17,6 +17,7 @@ namespace {
 
 using platform::table::as_text;
 using platform::table::sk_compare;
+using platform::table::Sql;
 
 constexpr const char* kNational = "Slovenská republika";
 constexpr const char* kDisabilityMarker = "sm";
@@ -172,25 +173,25 @@ std::string deleted_columns(int value_columns) {
 
 std::vector<YearbookRow> select_rows(const platform::table::Workspace& ws,
                                      const Selection& selection, const Scope& scope) {
-    std::string sql = "SELECT t.rok, substr(t.icrkoko, 1, 1), t.formaz, ";
-    sql += (scope.druhnaz.empty() ? "''" : scope.druhnaz) + ", ";
-    sql += scope.postihnaz.empty() ? "''" : scope.postihnaz;
+    Sql sql = Sql("SELECT t.rok, substr(t.icrkoko, 1, 1), t.formaz, " +
+                  (scope.druhnaz.empty() ? "''" : scope.druhnaz) + ", " +
+                  (scope.postihnaz.empty() ? "''" : scope.postihnaz));
     int columns = 0;
     for (const ValueColumn& v : selection.values) {
-        sql += ", " + v.expression;
+        sql += Sql(", ") + v.expression;
         columns = std::max(columns, v.column);
     }
-    sql += " FROM " + selection.from;
-    if (!scope.join.empty()) sql += " " + scope.join;
-    std::vector<std::string> tests;
+    sql += Sql(" FROM " + selection.from);
+    if (!scope.join.empty()) sql += Sql(" ") + scope.join;
+    std::vector<Sql> tests;
     if (!scope.where.empty()) tests.push_back(scope.where);
     if (!selection.where.empty()) tests.push_back(selection.where);
     for (std::size_t i = 0; i < tests.size(); ++i)
-        sql += (i == 0 ? " WHERE (" : " AND (") + tests[i] + ")";
+        sql += Sql(i == 0 ? " WHERE " : " AND ") + platform::table::parens(tests[i]);
     sql += " GROUP BY 1, 2, 3, 4, 5";
 
     std::vector<YearbookRow> rows;
-    for (const auto& r : ws.query(sql, scope.params)) {
+    for (const auto& r : ws.query(sql)) {
         YearbookRow row{as_text(r[0]), as_text(r[3]), as_text(r[1]),
                         as_text(r[2]), as_text(r[4]), std::vector<double>(columns, 0.0)};
         for (std::size_t i = 0; i < selection.values.size(); ++i)
@@ -234,12 +235,7 @@ bool run_regular(data::Program& program, const std::string& procedure,
     const KindChoice* choice = kind_choice(program.predruh);
     if (!choice) return false;
     Scope scope;
-    scope.where = "sk_in(t.druhsk";
-    for (const auto& code : choice->codes) {
-        scope.where += ", ?";
-        scope.params.emplace_back(code);
-    }
-    scope.where += ")";
+    scope.where = Sql("sk_in(t.druhsk, ") + platform::table::bound_list(choice->codes) + Sql(")");
     return run_table(program, yearbook_table(procedure), Writer::roc, scope, "Rocenka.xlsm", meno);
 }
 
@@ -253,7 +249,8 @@ bool run_special(data::Program& program, const std::string& procedure,
                                                          {"postih", 'C', 1, 0},
                                                          {"postihnaz", 'C', 30, 0}});
     Scope scope;
-    scope.join = std::string("JOIN ") + kSelectionTable + " s ON s.kodsko = t.kodsko";
+    scope.join =
+        Sql("JOIN ") + platform::table::name(kSelectionTable) + Sql(" s ON s.kodsko = t.kodsko");
     scope.druhnaz = "s.druhnaz";
     scope.postihnaz = "s.postihnaz";
     return run_table(program, yearbook_table(procedure), Writer::rocsp, scope, "Rocenka2.xlsm",

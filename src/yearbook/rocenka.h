@@ -14,6 +14,7 @@
 
 #include "data/program.h"
 #include "platform/sheet/workbook.h"
+#include "platform/table/sql.h"
 #include "platform/table/value.h"
 
 namespace yearbook {
@@ -87,14 +88,14 @@ Written ROCSP(Sheet& sheet, const std::vector<YearbookRow>& ja, Place place);
 // One value column: s<column> is the aggregate `expression` over the selected records.
 struct ValueColumn {
     int column;
-    std::string expression;
+    platform::table::Sql expression;
 };
 
 // One selection of yearbook rows: records of `from` (the working table as `t`, joins after it)
 // that meet `where`, grouped by year, region and founder form (and disability group).
 struct Selection {
     std::string from;
-    std::string where;
+    platform::table::Sql where;
     std::vector<ValueColumn> values;
 };
 
@@ -111,12 +112,11 @@ struct Table {
     std::vector<Block> blocks;
 };
 
-// What every selection of a run shares: a join and a condition on `t` with their bound values,
-// and for ROCSP the disability group name of the joined selection row.
+// What every selection of a run shares: a join and a condition on `t`, and for ROCSP the
+// disability group name of the joined selection row.
 struct Scope {
-    std::string join;
-    std::string where;
-    std::vector<platform::table::Value> params;
+    platform::table::Sql join;
+    platform::table::Sql where;
     std::string postihnaz;  // SQL expression; empty for ROC
     std::string druhnaz;    // SQL expression; empty for ROC
 };

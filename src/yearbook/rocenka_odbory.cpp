@@ -24,9 +24,10 @@ namespace {
 
 using platform::table::as_double;
 using platform::table::as_text;
+using platform::table::bound;
+using platform::table::bound_list;
 using platform::table::sk_compare;
-using platform::table::sql_name;
-using platform::table::Value;
+using platform::table::Sql;
 
 constexpr int kOdborWidth = 60;
 constexpr const char* kNational = "Slovenská republika";
@@ -35,26 +36,13 @@ constexpr const char* kLevelTotal = "spolu za druh štúdia";
 constexpr const char* kSpecialPractical = "Zvlášť upravené učebné plány, praktická škola";
 
 // The founder condition as a test with bound codes; `preforma` is never pasted into SQL.
-std::string founder_test(const std::string& preforma, std::vector<Value>& params) {
-    struct Condition {
-        const std::string* preforma;
-        bool negated;
-        std::vector<std::string> codes;
-    };
-    const Condition conditions[] = {
-        {&kStatePreforma, false, {"801", "802", "803", "321"}},
-        {&kChurchPreforma, false, {"721"}},
-        {&kPrivatePreforma, true, {"801", "802", "803", "321", "721"}},
-    };
-    for (const auto& c : conditions) {
-        if (*c.preforma != preforma) continue;
-        std::string sql = std::string(c.negated ? "NOT " : "") + "sk_in(t.formaz";
-        for (const auto& code : c.codes) {
-            sql += ", ?";
-            params.emplace_back(code);
-        }
-        return sql + ")";
-    }
+Sql founder_test(const std::string& preforma) {
+    const Sql state = bound_list(data::founder_forms(data::FounderGroup::state));
+    const Sql church = bound_list(data::founder_forms(data::FounderGroup::church));
+    if (preforma == kStatePreforma) return Sql("sk_in(t.formaz, ") + state + Sql(")");
+    if (preforma == kChurchPreforma) return Sql("sk_in(t.formaz, ") + church + Sql(")");
+    if (preforma == kPrivatePreforma)
+        return Sql("NOT sk_in(t.formaz, ") + state + Sql(", ") + church + Sql(")");
     throw std::invalid_argument("unknown founder condition " + preforma);
 }
 
@@ -81,39 +69,35 @@ std::vector<FieldRow> field_rows(data::Program& program, FieldTable table,
     if (table == FieldTable::tab9sp && !ws.has_table(kSelectionTable)) return {};
     const std::string odborst = data::use_code_list(program, data::CodeList::odborst);
     const std::string jazykst = data::use_code_list(program, data::CodeList::jazykst);
-    std::vector<Value> params;
-    std::string sql = "SELECT t.rok, " +
-                      std::string(table == FieldTable::tab9sp ? "s.druhnaz" : "?") +
-                      ", t.formaz, t.p1100_a, t.p1100_b, t.p1100_c, t.p1100_d, t.p1100_e, '', "
-                      "'', t.p1101_01, t.p1101_02";
-    if (table != FieldTable::tab9sp) params.emplace_back(druhnaz);
+    Sql sql = Sql("SELECT t.rok, ") +
+              (table == FieldTable::tab9sp ? Sql("s.druhnaz") : bound(druhnaz)) +
+              Sql(", t.formaz, t.p1100_a, t.p1100_b, t.p1100_c, t.p1100_d, t.p1100_e, '', "
+                  "'', t.p1101_01, t.p1101_02");
     for (int column : {1, 2})
-        for (int row = 2; row <= 9; ++row) sql += ", t." + data::cell_name(11, row, column);
+        for (int row = 2; row <= 9; ++row)
+            sql += Sql(", ") + platform::table::field("t", data::cell_name(11, row, column));
     sql += ", t.p1101_19, t.p1101_20, t.p1101_21, t.p1101_22 FROM bqnc t";
     if (table == FieldTable::tab9sp)
         // Each record once, whatever the number of its school's disability groups.
-        sql += std::string(" JOIN (SELECT DISTINCT kodsko, special, druhnaz FROM ") +
-               kSelectionTable + ") s ON s.kodsko = t.kodsko AND t.special = s.special";
-    sql += " WHERE t.p1100_a <> 'xxxxxxx' AND t.formas = ";
-    sql += table == FieldTable::tab12 ? "'E'" : "'D'";
+        sql += Sql(" JOIN (SELECT DISTINCT kodsko, special, druhnaz FROM ") +
+               platform::table::name(kSelectionTable) +
+               Sql(") s ON s.kodsko = t.kodsko AND t.special = s.special");
+    sql += Sql(" WHERE t.p1100_a <> ") + bound(std::string(data::school_total_code())) +
+           Sql(" AND t.formas = ") +
+           bound(std::string(table == FieldTable::tab12 ? data::external_form : data::day_form));
     if (table == FieldTable::tab9) sql += " AND t.special = 0";
     if (table != FieldTable::tab9sp) {
         const KindChoice* choice = kind_choice(program.predruh);
         if (!choice) return {};
-        sql += " AND sk_in(t.druhsk";
-        for (const auto& code : choice->codes) {
-            sql += ", ?";
-            params.emplace_back(code);
-        }
-        sql += ")";
+        sql += Sql(" AND sk_in(t.druhsk, ") + bound_list(choice->codes) + Sql(")");
     }
-    sql += " AND " + founder_test(preforma, params);
+    sql += Sql(" AND ") + founder_test(preforma);
 
     // Inner joins with the field and language lists: a record either lacks is left out.
     const CodeLookup fields(ws, odborst, "kod", {"kod_s", "nazov_s"});
     const CodeLookup languages(ws, jazykst, "kod", {"skratka"});
     std::map<Key, std::array<double, 14>> merged;
-    for (const auto& r : ws.query(sql, params)) {
+    for (const auto& r : ws.query(sql)) {
         const auto* field = fields.find(as_text(r[3]));
         const auto* language = languages.find(as_text(r[7]));
         if (!field || !language) continue;

@@ -3,11 +3,16 @@
 #include <stdexcept>
 
 #include "data/cells.h"
+#include "data/vocab.h"
 #include "yearbook/rocenka.h"
 
 namespace yearbook {
 
 namespace {
+
+using platform::table::bound;
+using platform::table::bound_list;
+using platform::table::Sql;
 
 std::string f(const std::string& field) {
     return "t." + field;
@@ -17,7 +22,7 @@ std::string cell(int table, int row, int column) {
 }
 
 ValueColumn sum(int column, const std::string& expression) {
-    return {column, "sum(" + expression + ")"};
+    return {column, Sql("sum(" + expression + ")")};
 }
 // Sums of consecutive fields from s<first>.
 std::vector<ValueColumn> sums(int first, const std::vector<std::string>& expressions) {
@@ -34,12 +39,16 @@ ValueColumn schools(int column) {
     return {column, "count(DISTINCT t.kodsko)"};
 }
 // 1 per record that meets the condition, else 0.
-ValueColumn count_if(int column, const std::string& condition) {
-    return sum(column, "CASE WHEN " + condition + " THEN 1 ELSE 0 END");
+ValueColumn count_if(int column, const Sql& condition) {
+    return {column, Sql("sum(CASE WHEN ") + condition + Sql(" THEN 1 ELSE 0 END)")};
+}
+// The expression equals the text, bound.
+Sql equals(const char* expression, const std::string& text) {
+    return Sql(expression) + Sql(" = ") + bound(text);
 }
 
-std::string both(const std::string& a, const std::string& b) {
-    return a.empty() ? b : b.empty() ? a : a + " AND " + b;
+Sql both(const Sql& a, const Sql& b) {
+    return a.empty() ? b : b.empty() ? a : a + Sql(" AND ") + b;
 }
 
 std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
@@ -50,32 +59,41 @@ std::vector<std::string> operator+(std::vector<std::string> a, const std::vector
 // The pieces of the selections and the tables made of them; built when first asked for, so that
 // no other file's start-up order matters.
 struct Builder {
-    const std::string kDayOrdinary = "t.formas = 'D' AND t.special = 0";
-    const std::string kExternal = "t.formas = 'E'";
-    const std::string kInOperation = "sk_eq(t.pozn, '1')";
+    // The length of study of the eight-year programmes.
+    static constexpr const char* kEightYears = "8";
+    const Sql kDay = equals("t.formas", data::day_form);
+    const Sql kDayOrdinary = kDay + Sql(" AND t.special = 0");
+    const Sql kExternal = equals("t.formas", data::external_form);
+    const Sql kInOperation =
+        Sql("sk_eq(t.pozn, ") + bound(std::string(data::in_operation)) + Sql(")");
     // The school total record of table 11 and the field-of-study records.
-    const std::string kTotalX = "substr(t.p1100_a, 1, 1) = 'x'";
-    const std::string kTotal = "t.p1100_a = 'xxxxxxx'";
-    const std::string kFieldRecord = "substr(t.p1100_a, 1, 1) <> 'x'";
-    const std::string kPupils = "t.p1101_01 > 0";
+    const Sql kTotalX = equals("substr(t.p1100_a, 1, 1)", data::school_total_prefix);
+    const Sql kTotal = equals("t.p1100_a", data::school_total_code());
+    const Sql kFieldRecord =
+        Sql("substr(t.p1100_a, 1, 1) <> ") + bound(std::string(data::school_total_prefix));
+    const Sql kPupils = "t.p1101_01 > 0";
 
-    // The field language of table 11 by its first character.
-    std::string field_language(char first) const {
-        return std::string("substr(t.p1100_e, 1, 1) = '") + first + "'";
+    // The field language of table 11 by its first character; the total records' is "x".
+    static constexpr const char* kFieldLanguages[] = {"2", "3", "4", "x"};
+    Sql field_language(char first) const {
+        return equals("substr(t.p1100_e, 1, 1)", std::string(1, first));
     }
-    const std::string kOtherFieldLanguage = "substr(t.p1100_e, 1, 1) NOT IN ('2', '3', '4', 'x')";
+    const Sql kOtherFieldLanguage =
+        Sql("substr(t.p1100_e, 1, 1) NOT IN (") + bound_list(kFieldLanguages) + Sql(")");
 
     // The school's language for the column-10 classes; "23x" and "24x" go with "230" and "240".
-    const std::string kHungarianLike =
-        "(substr(t.vyujaz, 1, 2) = '23' OR substr(t.vyujaz, 1, 1) = '3')";
-    const std::string kUkrainianLike =
-        "(substr(t.vyujaz, 1, 2) = '24' OR substr(t.vyujaz, 1, 1) = '4')";
-    const std::string kOtherLanguage = "NOT " + kHungarianLike + " AND NOT " + kUkrainianLike;
+    static Sql language_like(const char* first_two, const char* first) {
+        return Sql("(") + equals("substr(t.vyujaz, 1, 2)", first_two) + Sql(" OR ") +
+               equals("substr(t.vyujaz, 1, 1)", first) + Sql(")");
+    }
+    const Sql kHungarianLike = language_like("23", "3");
+    const Sql kUkrainianLike = language_like("24", "4");
+    const Sql kOtherLanguage = Sql("NOT ") + kHungarianLike + Sql(" AND NOT ") + kUkrainianLike;
 
     // The kinds of study in the order of the kind blocks.
     const std::vector<std::string> kKinds = {"3G8", "3G6", "3GX", "3VX", "4VX",
                                              "5VX", "6V8", "6VX", "2VX", "1PX"};
-    std::string kind_is(const std::string& kind) const { return "t.p1100_c = '" + kind + "'"; }
+    Sql kind_is(const std::string& kind) const { return equals("t.p1100_c", kind); }
 
     // Table 11 pairs: the all-years row, then years 1 .. `years`, columns `all` and `all` + 1.
     std::vector<std::string> year_pairs(int all, int years) const {
@@ -96,21 +114,20 @@ struct Builder {
     }
 
     // Column-10 classes of row 0712 by the school's language (Tab3 block 1, Tab10).
-    std::vector<Selection> column10_partials(const std::string& from,
-                                             const std::string& where) const {
+    std::vector<Selection> column10_partials(const std::string& from, const Sql& where) const {
         const std::string classes = cell(7, 12, 10);
         const std::string others = cell(7, 12, 9) + " - " + classes;
+        const Sql with_classes = Sql(" AND " + classes + " > 0");
         return {
-            {from, both(where, others + " > 0"), {sum(10, others)}},
-            {from, both(where, kHungarianLike + " AND " + classes + " > 0"), {sum(11, classes)}},
-            {from, both(where, kUkrainianLike + " AND " + classes + " > 0"), {sum(12, classes)}},
-            {from, both(where, kOtherLanguage + " AND " + classes + " > 0"), {sum(13, classes)}},
+            {from, both(where, Sql(others + " > 0")), {sum(10, others)}},
+            {from, both(where, kHungarianLike + with_classes), {sum(11, classes)}},
+            {from, both(where, kUkrainianLike + with_classes), {sum(12, classes)}},
+            {from, both(where, kOtherLanguage + with_classes), {sum(13, classes)}},
         };
     }
 
     // Tab4 block 2 and Tab11 block 2: pupils by the language of the field of study.
-    std::vector<Selection> field_language_block(const std::string& from,
-                                                const std::string& where) const {
+    std::vector<Selection> field_language_block(const std::string& from, const Sql& where) const {
         const auto pupils = pair(11, 1, 1);
         return {
             {from, both(where, kFieldRecord + " AND " + field_language('2')), sums(1, pupils)},
@@ -130,30 +147,34 @@ struct Builder {
              {count_if(1, "1"), count_if(4, "t.formas3 = 1 AND a.p0201_05 > 0"),
               count_if(5, "t.formas4 = 1 AND a.p0202_05 > 0"),
               count_if(6, "t.formas5 = 1 AND a.p0203_05 > 0")}},
-            {c, kTotalX + " AND t.formas = 'D' AND " + kPupils, {schools(2)}},
-            {c, kTotalX + " AND t.formas = 'E' AND " + kPupils, {schools(3)}},
+            {c, kTotalX + " AND " + kDay + " AND " + kPupils, {schools(2)}},
+            {c, kTotalX + " AND " + kExternal + " AND " + kPupils, {schools(3)}},
             {c, kTotalX + " AND t.special = 1 AND " + kPupils, {schools(8)}},
             {c,
-             kFieldRecord + " AND t.formas = 'D' AND t.p1100_d = '8' AND " + kPupils,
+             kFieldRecord + " AND " + kDay + " AND " + equals("t.p1100_d", kEightYears) + " AND " +
+                 kPupils,
              {schools(7)}},
         };
         struct Language {
             int column;
-            std::string condition;
+            Sql condition;
         };
+        static constexpr const char* kOtherLanguages[] = {"209", "260", "270"};
         const std::vector<Language> languages = {
-            {2, "t.vyujaz = '200'"},
-            {3, "t.vyujaz = '230'"},
-            {4, "t.vyujaz = '240'"},
-            {5, "t.vyujaz = '300'"},
-            {6, "t.vyujaz = '400'"},
-            {7, "substr(t.vyujaz, 3, 1) = '1'"},
-            {8, "substr(t.vyujaz, 3, 1) = '2'"},
-            {9, "substr(t.vyujaz, 3, 1) = '5'"},
-            {10, "substr(t.vyujaz, 3, 1) = '6'"},
-            {11, "substr(t.vyujaz, 3, 1) = '3'"},
-            {12, "substr(t.vyujaz, 3, 1) = '4'"},
-            {13, "t.vyujaz < '200' OR t.vyujaz > '400' OR t.vyujaz IN ('209', '260', '270')"},
+            {2, equals("t.vyujaz", "200")},
+            {3, equals("t.vyujaz", "230")},
+            {4, equals("t.vyujaz", "240")},
+            {5, equals("t.vyujaz", "300")},
+            {6, equals("t.vyujaz", "400")},
+            {7, equals("substr(t.vyujaz, 3, 1)", "1")},
+            {8, equals("substr(t.vyujaz, 3, 1)", "2")},
+            {9, equals("substr(t.vyujaz, 3, 1)", "5")},
+            {10, equals("substr(t.vyujaz, 3, 1)", "6")},
+            {11, equals("substr(t.vyujaz, 3, 1)", "3")},
+            {12, equals("substr(t.vyujaz, 3, 1)", "4")},
+            {13, Sql("t.vyujaz < ") + bound(std::string("200")) + Sql(" OR t.vyujaz > ") +
+                     bound(std::string("400")) + Sql(" OR t.vyujaz IN (") +
+                     bound_list(kOtherLanguages) + Sql(")")},
         };
         Selection by_language{"bqn t", kInOperation, {count_if(1, "1")}};
         for (const auto& l : languages)
@@ -174,7 +195,7 @@ struct Builder {
         auto positive = [&](const std::vector<int>& rows) {
             std::string sum;
             for (int r : rows) sum += (sum.empty() ? "" : " + ") + classes(r);
-            return kDayOrdinary + " AND " + sum + " > 0";
+            return kDayOrdinary + Sql(" AND " + sum + " > 0");
         };
         Block total{
             1, 5, {{from, kDayOrdinary, sums(1, std::vector{classes(12)} + years(12, 1, 8))}}};
@@ -229,7 +250,7 @@ struct Builder {
         blocks.push_back(
             {445,
              450,
-             {{from, kDayOrdinary + " AND " + kTotal + " AND " + cell(11, 1, 3) + " > 0",
+             {{from, kDayOrdinary + " AND " + kTotal + Sql(" AND " + cell(11, 1, 3) + " > 0"),
                sums(1, year_pairs(3, 8))}}});
         blocks.push_back(
             {482, 487, {{from, kDayOrdinary + " AND " + kTotal, sums(1, cells(11, 1, 23, 29))}}});
@@ -295,7 +316,7 @@ struct Builder {
         const std::string from = "bqnb t";
         Block block{1,
                     5,
-                    {{from, kExternal + " AND " + cell(7, 12, 9) + " > 0",
+                    {{from, kExternal + Sql(" AND " + cell(7, 12, 9) + " > 0"),
                       sums(1, std::vector{cell(7, 12, 9)} + cells(7, 12, 1, 8))}}};
         for (auto& s : column10_partials(from, kExternal)) block.selections.push_back(s);
         return {"tab10", "Tab10", 13, {block}};
@@ -331,24 +352,24 @@ struct Builder {
     const std::vector<KindLine> kKindLines = {
         {{"3G8", "3G6"}, {1, 2}}, {{"3GX"}, {3}},           {{"3VX"}, {4}},     {{"4VX"}, {8}},
         {{"5VX"}, {7}},           {{"6VX", "6V8"}, {5, 6}}, {{"2VX"}, {9, 10}}, {{"1PX"}, {11}}};
-    const std::string kSameFlag = "t.special = s.special";
-    const std::string kSpecialSchool = "s.special = 0";
-    const std::string kDaySameFlag = kSameFlag + " AND t.formas = 'D'";
+    const Sql kSameFlag = "t.special = s.special";
+    const Sql kSpecialSchool = "s.special = 0";
+    const Sql kDaySameFlag = kSameFlag + " AND " + kDay;
 
-    static std::string kind_in(const std::vector<std::string>& kinds) {
-        std::string list;
-        for (const auto& k : kinds) list += (list.empty() ? "'" : ", '") + k + "'";
-        return "t.p1100_c IN (" + list + ")";
+    static Sql kind_in(const std::vector<std::string>& kinds) {
+        return Sql("t.p1100_c IN (") + bound_list(kinds) + Sql(")");
     }
 
     Table tab1sp() const {
         Selection rows{
             "bqn t",
             kInOperation,
-            {count_if(1, "1"), count_if(2, "s.druhsk > '500'"), count_if(3, "s.druhsk < '500'")}};
+            {count_if(1, "1"),
+             count_if(2, Sql("s.druhsk > ") + bound(std::string(data::special_kind_bound))),
+             count_if(3, Sql("s.druhsk < ") + bound(std::string(data::special_kind_bound)))}};
         int column = 4;
         for (const auto& d : kDisabilityGroups)
-            rows.values.push_back(count_if(column++, "s.postih = '" + d + "'"));
+            rows.values.push_back(count_if(column++, equals("s.postih", d)));
         return {"tab1sp", "Tab1", 13, {{1, 8, {rows}}}};
     }
 
@@ -377,7 +398,7 @@ struct Builder {
 
     Table tab4sp() const {
         const std::string from = "bqnc t";
-        const std::string totals = kDaySameFlag + " AND " + kTotal;
+        const Sql totals = kDaySameFlag + " AND " + kTotal;
         const auto pupils = pair(11, 1, 1);
         Block by_year{1,
                       6,
@@ -387,7 +408,7 @@ struct Builder {
         int column = 1;
         for (const auto& d : kDisabilityGroups) {
             by_disability.selections.push_back(
-                {from, kDaySameFlag + " AND " + kFieldRecord + " AND s.postih = '" + d + "'",
+                {from, kDaySameFlag + " AND " + kFieldRecord + " AND " + equals("s.postih", d),
                  sums(column, pupils)});
             column += 2;
         }
@@ -398,21 +419,22 @@ struct Builder {
                 {from, kDaySameFlag + " AND " + kind_in(line.kinds), sums(column, pupils)});
             column += 2;
         }
-        return {"tab4sp",
-                "Tab4",
-                20,
-                {by_year,
-                 by_disability,
-                 by_kind,
-                 {115,
-                  120,
-                  {{from, totals + " AND " + cell(11, 1, 3) + " > 0", sums(1, year_pairs(3, 8))}}},
-                 {153, 159, {{from, totals, sums(1, cells(11, 1, 23, 29))}}}}};
+        return {
+            "tab4sp",
+            "Tab4",
+            20,
+            {by_year,
+             by_disability,
+             by_kind,
+             {115,
+              120,
+              {{from, totals + Sql(" AND " + cell(11, 1, 3) + " > 0"), sums(1, year_pairs(3, 8))}}},
+             {153, 159, {{from, totals, sums(1, cells(11, 1, 23, 29))}}}}};
     }
 
     Table tab5sp() const {
         const std::string from = "bqnc t";
-        const std::string totals = kDaySameFlag + " AND " + kTotal;
+        const Sql totals = kDaySameFlag + " AND " + kTotal;
         auto block = [&](int heading, int k, int column) {
             const auto pair_ = pair(11, 1, column);
             Block b{heading, k, {{from, totals, sums(1, pair_)}}};

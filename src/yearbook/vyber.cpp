@@ -7,18 +7,12 @@ namespace yearbook {
 
 namespace {
 
-using platform::table::sql_name;
-using platform::table::Value;
+using platform::table::bound;
+using platform::table::Sql;
 
-// "sk_in(<column>, ?, ...)" for the codes, appended to `params`.
-std::string in_codes(const std::string& column, const std::vector<std::string>& codes,
-                     std::vector<Value>& params) {
-    std::string sql = "sk_in(" + column;
-    for (const auto& code : codes) {
-        sql += ", ?";
-        params.emplace_back(code);
-    }
-    return sql + ")";
+// "sk_in(<column>, ?, ...)" for the codes.
+Sql in_codes(const char* column, const std::vector<std::string>& codes) {
+    return Sql("sk_in(") + Sql(column) + Sql(", ") + platform::table::bound_list(codes) + Sql(")");
 }
 
 // Disability groups that the school kind decides, whatever the records' own codes.
@@ -61,9 +55,9 @@ const KindChoice* kind_choice(std::string_view predruh) {
 }
 
 bool choose_kind(data::Program& program, const KindChoice& choice) {
-    std::vector<Value> params;
-    const std::string test = in_codes("t.druhsk", choice.prefixes, params);
-    if (program.workspace.query("SELECT 1 FROM bqn t WHERE " + test + " LIMIT 1", params).empty()) {
+    const Sql test =
+        Sql("SELECT 1 FROM bqn t WHERE ") + in_codes("t.druhsk", choice.prefixes) + Sql(" LIMIT 1");
+    if (program.workspace.query(test).empty()) {
         program.ui.message(kKindMissing);
         return false;
     }
@@ -90,49 +84,41 @@ std::span<const SpecialGroup> special_groups() {
 void choose_group(data::Program& program, const SpecialGroup& group) {
     auto& ws = program.workspace;
     const std::string postih = data::use_code_list(program, data::CodeList::postih);
-    std::vector<Value> params;
 
     // Stage 1: the schools of the group (header codes); a school the two selections both take
     // stands twice, which the final DISTINCT undoes.
-    params.emplace_back(group.druhnaz);
-    std::string schools = "SELECT DISTINCT t.kodsko, t.special, ? AS druhnaz FROM bqn t WHERE ";
-    schools += in_codes("t.druhsk", group.prefixes, params);
+    Sql schools = Sql("SELECT DISTINCT t.kodsko, t.special, ") + bound(group.druhnaz) +
+                  Sql(" AS druhnaz FROM bqn t WHERE ") + in_codes("t.druhsk", group.prefixes);
     if (group.classes != SpecialGroup::Classes::none) {
-        params.emplace_back(group.druhnaz);
-        schools +=
-            " UNION ALL SELECT DISTINCT t.kodsko, t.special, ? FROM bqn t WHERE t.special = 1";
+        schools += Sql(" UNION ALL SELECT DISTINCT t.kodsko, t.special, ") + bound(group.druhnaz) +
+                   Sql(" FROM bqn t WHERE t.special = 1");
         if (group.classes == SpecialGroup::Classes::prefixed)
-            schools += " AND " + in_codes("t.druhsk", group.class_prefixes, params);
+            schools += Sql(" AND ") + in_codes("t.druhsk", group.class_prefixes);
     }
     // Stage 2: every disability code of every school that the code list knows.
-    const std::string codes =
-        "SELECT DISTINCT c.kodsko, c.druhsk, c.postih, rtrim(p.nazov) AS nazov FROM bqnc c JOIN " +
-        sql_name(postih) + " p ON sk_eq(c.postih, p.kod) WHERE sk_ne(c.postih, ?)";
-    params.emplace_back(std::string(data::no_disability));
+    const Sql codes =
+        Sql("SELECT DISTINCT c.kodsko, c.druhsk, c.postih, rtrim(p.nazov) AS nazov FROM bqnc c "
+            "JOIN ") +
+        platform::table::name(postih) + Sql(" p ON sk_eq(c.postih, p.kod) WHERE sk_ne(c.postih, ") +
+        bound(std::string(data::no_disability)) + Sql(")");
     // Stages 3 and 4: each school with each of its codes, grouped by disability.
-    std::string code_case = "CASE";
-    std::string name_case = "CASE";
-    std::vector<Value> code_params, name_params;
+    Sql code_case = "CASE";
+    Sql name_case = "CASE";
     for (const auto& d : kind_disabilities()) {
-        code_case += " WHEN " + in_codes("d.druhsk", d.kinds, code_params) + " THEN ?";
-        code_params.emplace_back(d.postih);
-        name_case += " WHEN " + in_codes("d.druhsk", d.kinds, name_params) + " THEN ?";
-        name_params.emplace_back(d.postihnaz);
+        code_case +=
+            Sql(" WHEN ") + in_codes("d.druhsk", d.kinds) + Sql(" THEN ") + bound(d.postih);
+        name_case +=
+            Sql(" WHEN ") + in_codes("d.druhsk", d.kinds) + Sql(" THEN ") + bound(d.postihnaz);
     }
-    code_case += " WHEN d.postih = ? THEN ? ELSE d.postih END";
-    code_params.emplace_back(std::string(kMentalCode));
-    code_params.emplace_back(std::string(kMentalGroup));
+    code_case += Sql(" WHEN d.postih = ") + bound(std::string(kMentalCode)) + Sql(" THEN ") +
+                 bound(std::string(kMentalGroup)) + Sql(" ELSE d.postih END");
     name_case += " ELSE d.nazov END";
-    std::vector<Value> all = params;
-    all.insert(all.end(), code_params.begin(), code_params.end());
-    all.insert(all.end(), name_params.begin(), name_params.end());
     ws.create_from_query(kSelectionTable,
-                         "WITH s AS (" + schools + "), d AS (" + codes +
-                             ") SELECT DISTINCT s.kodsko, d.druhsk, s.special, s.druhnaz, " +
-                             code_case + " AS postih, " + name_case +
-                             " AS postihnaz FROM s JOIN d ON d.kodsko = s.kodsko "
-                             "ORDER BY s.kodsko, 5",
-                         all);
+                         Sql("WITH s AS (") + schools + Sql("), d AS (") + codes +
+                             Sql(") SELECT DISTINCT s.kodsko, d.druhsk, s.special, s.druhnaz, ") +
+                             code_case + Sql(" AS postih, ") + name_case +
+                             Sql(" AS postihnaz FROM s JOIN d ON d.kodsko = s.kodsko "
+                                 "ORDER BY s.kodsko, 5"));
 }
 
 }  // namespace yearbook

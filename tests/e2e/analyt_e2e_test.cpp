@@ -94,7 +94,8 @@ struct SampleFolder : e2e::SampleFolder {
 
 TEST_F(SampleFolder, OverviewAndAnalyticTablesOfTheCountry) {
     e2e::OutputsWindow opened(folder, ui);
-    auto& [program, values, window] = opened;
+    data::Program& program = opened.program;
+    outputs::Vystupy& window = *opened.window;
 
     // A selection without schools: every button stops at the count.
     const char* lists[] = {"List1", "List2", "List3", "List4"};

@@ -52,7 +52,9 @@ struct SampleFolder : e2e::SampleFolder {
 
 TEST_F(SampleFolder, SummaryOfTheCountryAndOneSchoolsReport) {
     e2e::OutputsWindow opened(folder, ui);
-    auto& [program, values, window] = opened;
+    data::Program& program = opened.program;
+    data::WindowValues& values = opened.values;
+    outputs::Vystupy& window = *opened.window;
     window.grab().save(QString::fromStdString((kept / "vystupy_1.png").string()));
     window.pages()->setCurrentIndex(1);  // leaving the criteria page: the whole country
     window.grab().save(QString::fromStdString((kept / "vystupy_2.png").string()));

@@ -4,13 +4,13 @@
 // processors. The window is shown, not run modally, so that the test drives it.
 
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 
 #include "app/datareg.h"
 #include "app/lists.h"
 #include "app/start.h"
-#include "outputs/procedures.h"
-#include "yearbook/stranky.h"
+#include "composition.h"
 
 namespace e2e {
 
@@ -18,14 +18,13 @@ struct OutputsWindow {
     OutputsWindow(const std::filesystem::path& folder, platform::ui::Services& ui)
         : program(folder, ui),
           values(started(program)),
-          window(program, values, {}, outputs::output_procedures(program)) {
-        yearbook::build_pages(window.page(5), window.page(6), program);
-        window.show();
+          window(composition::outputs_window(program, values, {})) {
+        window->show();
     }
 
     data::Program program;
     data::WindowValues values;
-    outputs::Vystupy window;
+    std::unique_ptr<outputs::Vystupy> window;
 
   private:
     static data::WindowValues started(data::Program& program) {

@@ -42,7 +42,8 @@ using Publications = e2e::SampleFolder;
 
 TEST_F(Publications, BothPublicationsOfTheCountry) {
     e2e::OutputsWindow opened(folder, ui);
-    auto& [program, values, window] = opened;
+    data::Program& program = opened.program;
+    outputs::Vystupy& window = *opened.window;
     window.pages()->setCurrentIndex(2);  // leaving the criteria page: the whole country
 
     ui.accept_prompt_defaults = true;

@@ -129,7 +129,8 @@ struct SampleFolder : e2e::SampleFolder {
 
 TEST_F(SampleFolder, RegularAndSpecialTablesAgreeWithTheWorkingTables) {
     e2e::OutputsWindow opened(folder, ui);
-    auto& [program, values, window] = opened;
+    data::Program& program = opened.program;
+    outputs::Vystupy& window = *opened.window;
     window.pages()->setCurrentIndex(4);
     window.page(5)->findChild<QButtonGroup*>("Optiongroup1")->button(2)->click();
     window.grab().save(QString::fromStdString((kept.parent_path() / "vystupy_5.png").string()));

@@ -23,13 +23,8 @@ constexpr const char* exactly_band_1[] = {"561", "661"};
 constexpr const char* last_band_3[] = {"5"};
 constexpr const char* last_band_4[] = {"1", "2", "3", "4", "6", "7", "8", "9"};
 constexpr const char* not_band_2[] = {"1", "N"};
-constexpr const char* special_boundary = "500";
 constexpr const char* any_kind = "N";
 
-// Kind tests compare whole characters, so each operand is as wide as what it tests.
-Sql whole(const Sql& code, const char* literal) {
-    return code + Sql(" = ") + text(literal);
-}
 Sql whole_in(const Sql& code, std::span<const char* const> literals) {
     return code + Sql(" IN (") + bound_list(literals) + Sql(")");
 }
@@ -50,7 +45,7 @@ Sql band_4(const Sql& k) {
         {whole_in(first_chars(k, 2), banded_first_two), whole_in(last_char(k), last_band_4)});
 }
 Sql band_5(const Sql& k) {
-    return any({below(k, special_boundary), whole(last_char(k), any_kind)});
+    return any({below(k, data::special_kind_bound), whole(last_char(k), any_kind)});
 }
 
 constexpr RatioBand bands[] = {
@@ -112,7 +107,7 @@ Sql cell_is_0(const std::string& cell) {
 }
 
 Sql day_fields(const char* kind, std::span<const char* const> lengths, bool other_language) {
-    std::vector<Sql> conditions = {form_is(day), is_field_record("t"),
+    std::vector<Sql> conditions = {form_is(data::day_form), is_field_record("t"),
                                    cell_above_0(data::cell_name(11, 1, 1))};
     if (kind) conditions.push_back(whole(t("p1100_c"), kind));
     if (!lengths.empty()) conditions.push_back(whole_in(t("p1100_d"), lengths));

@@ -38,8 +38,6 @@ const RatioBand& open_band();
 
 // ---- Aggregates, classes rows and their join ------------------------------------------------
 
-inline constexpr const char* day = "D";
-inline constexpr const char* external = "E";
 Sql same_code(const Sql& code, const char* literal);  // the whole code
 Sql form_is(const char* formas);                      // the record's form of study (alias t)
 Sql cell_above_0(const std::string& cell);            // of the record (alias t)

@@ -16,15 +16,6 @@ namespace {
 
 // ---- Pieces ---------------------------------------------------------------------------------
 
-Sql number(std::int64_t value) {
-    return bound(value);
-}
-Sql compare(const Sql& a, const char* op, const Sql& b) {
-    return parens(a) + Sql(fmt::format(" {} ", op)) + parens(b);
-}
-Sql eq(const Sql& a, const Sql& b) {
-    return compare(a, "=", b);
-}
 Sql ne(const Sql& a, const Sql& b) {
     return compare(a, "<>", b);
 }
@@ -33,12 +24,6 @@ Sql gt(const Sql& a, const Sql& b) {
 }
 Sql lt(const Sql& a, const Sql& b) {
     return compare(a, "<", b);
-}
-Sql zero(const Sql& a) {
-    return eq(a, number(0));
-}
-Sql positive(const Sql& a) {
-    return gt(a, number(0));
 }
 
 std::string p11(int row, int column) {
@@ -51,9 +36,8 @@ std::string total_of(std::string_view type_field) {
     return {};
 }
 
-constexpr const char* day = "D";
 Sql day_form(std::string_view alias = "t") {
-    return is(field(alias, "formas"), text(day));
+    return is(field(alias, "formas"), text(data::day_form));
 }
 
 const Named school_key{"kodsko", t("kodsko")};
@@ -61,11 +45,6 @@ const Named school_key{"kodsko", t("kodsko")};
 // Table 01 rows 0101, 0102 and 0106, column 01.
 Sql staff(std::string_view alias) {
     return sum(alias, cells(1, {1, 2, 6}, {1}));
-}
-
-// The level letter of a field of study: the 5th character of its code.
-Sql level_letter() {
-    return Sql("substr(") + t("p1100_a") + Sql(", 5, 1)");
 }
 
 // ---- What the module reads of tables 11 and 12 -----------------------------------------------
@@ -176,17 +155,26 @@ void staff_rules(Rules& r) {
 
 void table02_rules(Rules& r) {
     constexpr int total_row_03 = 19;
-    constexpr std::pair<int, int> compared_columns[] = {{2, 3}, {5, 6}};
-    int code = 1;
-    int total_column = 1;
-    for (int row : {1, 2})
-        for (const auto& [first, second] : compared_columns) {
-            std::vector<Sql> differs;
-            for (int column : {first, second})
-                differs.push_back(ne(t(cell_name(2, row, column)),
-                                     t(cell_name(3, total_row_03, total_column++))));
-            r.add(fmt::format("M02{:03}", code++).c_str(), source('A'), any(differs), school());
-        }
+    // Two columns of a row of table 02 and the columns of the total row of table 03 they equal.
+    struct Pair {
+        const char* code;
+        int row;
+        int columns[2];
+        int total_columns[2];
+    };
+    constexpr Pair pairs[] = {
+        {"M02001", 1, {2, 3}, {1, 2}},
+        {"M02002", 1, {5, 6}, {3, 4}},
+        {"M02003", 2, {2, 3}, {5, 6}},
+        {"M02004", 2, {5, 6}, {7, 8}},
+    };
+    for (const Pair& p : pairs) {
+        std::vector<Sql> differs;
+        for (int i : {0, 1})
+            differs.push_back(ne(t(cell_name(2, p.row, p.columns[i])),
+                                 t(cell_name(3, total_row_03, p.total_columns[i]))));
+        r.add(p.code, source('A'), any(differs), school());
+    }
 }
 
 // ---- M04: table 04 against first-year pupils and table 08 ------------------------------------

@@ -41,9 +41,9 @@ std::vector<Rule> MEDZI7A(const RuleContext&) {
         cells.push_back(data::cell_name(7, d.row, language_column));
         std::vector<Build> builds;
         if (&d == &day_rows[0]) builds.push_back(day_pupil_aggregate_build());
-        builds.push_back(
-            classes_row({all({form_is(day), cell_above_0(data::cell_name(7, d.row, total_column))}),
-                         d.kind, cells}));
+        builds.push_back(classes_row(
+            {all({form_is(data::day_form), cell_above_0(data::cell_name(7, d.row, total_column))}),
+             d.kind, cells}));
         builds = with_join(std::move(builds), JoinOn::school_special_kind, d.kind);
         const Template tp{.codes = {"M07001", "M07002", "M07003"},
                           .threshold = missing_classes_threshold,

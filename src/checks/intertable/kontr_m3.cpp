@@ -86,8 +86,8 @@ void kind_rows_rules(Rules& r) {
             builds.push_back(
                 pupil_aggregate({fields_of(k.pupils, false), GroupBy::kind_and_school, true}));
         builds.push_back(
-            classes_row({all({form_is(day), cell_above_0(cell07(k.row, total_column))}), k.kind,
-                         cells_of(k.row, columns)}));
+            classes_row({all({form_is(data::day_form), cell_above_0(cell07(k.row, total_column))}),
+                         k.kind, cells_of(k.row, columns)}));
         builds = with_join(std::move(builds), JoinOn::school_special_kind, k.kind);
         add_columns(r,
                     {.codes = rows_codes,
@@ -108,18 +108,18 @@ void total_rows_rules(Rules& r) {
     const std::span<const RatioBand> one{&open_band(), 1};
 
     const Sql external_totals =
-        all({form_is(external), is_total("t"), cell_above_0(data::cell_name(11, 1, 1))});
+        all({form_is(data::external_form), is_total("t"), cell_above_0(data::cell_name(11, 1, 1))});
     add_columns(
         r,
         {.codes = rows_codes,
          .threshold = external_missing_classes_threshold,
          .bands = one,
          .kind = Kind::none,
-         .builds = with_join(
-             {pupil_aggregate({external_totals, GroupBy::form, true}),
-              classes_row({all({form_is(external), cell_above_0(cell07(total_row, total_column))}),
-                           nullptr, cells_of(total_row, columns)})},
-             JoinOn::school)},
+         .builds = with_join({pupil_aggregate({external_totals, GroupBy::form, true}),
+                              classes_row({all({form_is(data::external_form),
+                                                cell_above_0(cell07(total_row, total_column))}),
+                                           nullptr, cells_of(total_row, columns)})},
+                             JoinOn::school)},
         total_row, columns);
 
     add_columns(
@@ -128,11 +128,11 @@ void total_rows_rules(Rules& r) {
          .threshold = missing_classes_threshold,
          .bands = one,
          .kind = Kind::none,
-         .builds = with_join(
-             {pupil_aggregate({day_fields(nullptr, {}, true), GroupBy::form, true}),
-              classes_row({all({form_is(day), cell_above_0(cell07(language_row, total_column))}),
-                           nullptr, cells_of(language_row, columns)})},
-             JoinOn::school_special)},
+         .builds = with_join({pupil_aggregate({day_fields(nullptr, {}, true), GroupBy::form, true}),
+                              classes_row({all({form_is(data::day_form),
+                                                cell_above_0(cell07(language_row, total_column))}),
+                                           nullptr, cells_of(language_row, columns)})},
+                             JoinOn::school_special)},
         language_row, columns);
 }
 
@@ -145,10 +145,10 @@ void language_column_rules(Rules& r) {
         std::vector<Build> builds;
         if (&k == &language_rows[0] || k.pupils != Pupils::every_kind)
             builds.push_back(pupil_aggregate({fields_of(k.pupils, true), GroupBy::kind, false}));
-        builds.push_back(
-            classes_row({all({form_is(day), cell_above_0(cell07(total_row, language_column))}),
-                         k.kind,
-                         {cell07(k.row, language_column)}}));
+        builds.push_back(classes_row(
+            {all({form_is(data::day_form), cell_above_0(cell07(total_row, language_column))}),
+             k.kind,
+             {cell07(k.row, language_column)}}));
         builds = with_join(std::move(builds), JoinOn::school_special_kind, k.kind);
         add_rules(r,
                   {.codes = language_codes,
@@ -159,19 +159,19 @@ void language_column_rules(Rules& r) {
                   {cell07(k.row, language_column), pupils, class_row_label(k.row)});
     }
 
-    const Sql external_fields = all({form_is(external), is_field_record("t"),
+    const Sql external_fields = all({form_is(data::external_form), is_field_record("t"),
                                      cell_above_0(data::cell_name(11, 1, 1)), not_in_slovak()});
-    add_rules(
-        r,
-        {.codes = language_codes,
-         .threshold = missing_classes_threshold,
-         .bands = one,
-         .kind = Kind::none,
-         .builds = with_join(
-             {pupil_aggregate({external_fields, GroupBy::form, false}),
-              classes_row({form_is(external), nullptr, {cell07(total_row, language_column)}})},
-             JoinOn::school)},
-        {cell07(total_row, language_column), pupils, class_row_label(total_row)});
+    add_rules(r,
+              {.codes = language_codes,
+               .threshold = missing_classes_threshold,
+               .bands = one,
+               .kind = Kind::none,
+               .builds = with_join({pupil_aggregate({external_fields, GroupBy::form, false}),
+                                    classes_row({form_is(data::external_form),
+                                                 nullptr,
+                                                 {cell07(total_row, language_column)}})},
+                                   JoinOn::school)},
+              {cell07(total_row, language_column), pupils, class_row_label(total_row)});
 }
 
 // Block 20: a school teaching the field 6492000 reports classes in every day-form record.
@@ -180,7 +180,7 @@ void no_classes_rule(Rules& r) {
     const Build schools = pupil_aggregate(
         {all({day_fields(), same_code(t("p1100_a"), no_classes_field)}), GroupBy::school, false});
     const Build without_classes =
-        classes_row({all({form_is(day), cell_is_0(cell07(total_row, total_column))}),
+        classes_row({all({form_is(data::day_form), cell_is_0(cell07(total_row, total_column))}),
                      nullptr,
                      {cell07(total_row, total_column)}});
     // Each pair of the school list and a record without classes.

@@ -43,16 +43,11 @@ const std::vector<LearnersRow>& learners_rows() {
     return rows;
 }
 
-constexpr const char* day = "D";
 constexpr const char* aggregate_table = "pom3";
 constexpr const char* learners_table = "pom4";
 constexpr const char* joined_table = "pom5";
 constexpr int no_language_column = 8;
 constexpr int total_column = 9;
-
-Sql whole(const Sql& code, const char* literal) {
-    return code + Sql(" = ") + text(literal);
-}
 
 // The pupil sum z of a row: per record the sum of its kind's years, where that sum is above 0,
 // summed by school, form of study and special flag. Summing the kinds of a row apart first and
@@ -69,8 +64,9 @@ Build pupils_of(const LearnersRow& row) {
         cases.push_back(Sql("WHEN ") + of_kind + Sql(" THEN ") + sum("t", years));
         enters.push_back(all({of_kind, sum("t", years) + Sql(" > 0")}));
     }
-    return aggregate(aggregate_table, source('C'), all({whole(t("formas"), day), any(enters)}),
-                     pupil_keys(), {{"z", Sql("CASE ") + joined(cases, " ") + Sql(" END")}});
+    return aggregate(aggregate_table, source('C'),
+                     all({whole(t("formas"), data::day_form), any(enters)}), pupil_keys(),
+                     {{"z", Sql("CASE ") + joined(cases, " ") + Sql(" END")}});
 }
 
 std::string cell08(int row, int column) {
@@ -81,9 +77,10 @@ Build learners_of(const LearnersRow& row) {
     NamedList columns = other_side_keys();
     for (int column = 1; column <= total_column; ++column)
         columns.push_back({cell08(row.row, column), t(cell08(row.row, column))});
-    return selection(learners_table, source('B'),
-                     all({whole(t("formas"), day), t(cell08(row.row, total_column)) + Sql(" > 0")}),
-                     columns);
+    return selection(
+        learners_table, source('B'),
+        all({whole(t("formas"), data::day_form), t(cell08(row.row, total_column)) + Sql(" > 0")}),
+        columns);
 }
 
 }  // namespace

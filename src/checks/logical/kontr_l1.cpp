@@ -13,25 +13,8 @@ using data::cell_name;
 using data::column_designation;
 using data::row_designation;
 
-constexpr const char* day = "D";
-
 // ---- Conditions on the cells of one record --------------------------------------------------
 
-Sql cell(int table, int row, int column) {
-    return t(cell_name(table, row, column));
-}
-Sql compare(const Sql& a, const char* op, const Sql& b) {
-    return a + Sql(" ") + Sql(op) + Sql(" ") + b;
-}
-Sql number(int n) {
-    return Sql(fmt::format("{}", n));
-}
-Sql positive(const Sql& a) {
-    return compare(a, ">", number(0));
-}
-Sql zero(const Sql& a) {
-    return compare(a, "=", number(0));
-}
 // a / b with its fractional part; no value when b is not above 0, so no band test fires.
 Sql quotient(const Sql& a, const Sql& b) {
     return Sql("(CASE WHEN ") + positive(b) + Sql(" THEN CAST(") + a + Sql(" AS REAL) / ") + b +
@@ -190,8 +173,9 @@ void table07_rules(Rules& r) {
               compare(cell(7, data::class_total_row, c), "<", cell(7, data::class_by_year_row, c)),
               with(keys(), {riadok(column_designation(c))}));
     r.add("L07003", source('B'),
-          all({is(t("formas"), text(day)), compare(cell(7, data::class_total_row, 10), "<>",
-                                                   cell(7, data::class_by_year_row, 9))}),
+          all({is(t("formas"), text(data::day_form)),
+               compare(cell(7, data::class_total_row, 10), "<>",
+                       cell(7, data::class_by_year_row, 9))}),
           keys());
     std::vector<std::string> years;
     for (int c = 1; c <= 8; ++c) years.push_back(cell_name(7, data::class_total_row, c));

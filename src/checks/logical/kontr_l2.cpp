@@ -16,9 +16,6 @@ constexpr int table = 11;
 constexpr int first_row = data::all_years_row;
 const int last_row = data::year_row(8);
 
-Sql cell(int row, int column) {
-    return sum("t", {data::cell_name(table, row, column)});
-}
 Sql cells_of_row(int row, const std::vector<int>& columns) {
     std::vector<std::string> names;
     for (int column : columns) names.push_back(data::cell_name(table, row, column));
@@ -27,20 +24,12 @@ Sql cells_of_row(int row, const std::vector<int>& columns) {
 Sql less(const Sql& a, const Sql& b) {
     return a + Sql(" < ") + b;
 }
-Sql positive(const Sql& a) {
-    return a + Sql(" > 0");
-}
-Sql zero(const Sql& a) {
-    return a + Sql(" = 0");
-}
 
-constexpr const char* day = "D";
-constexpr const char* external = "E";
 Sql day_form() {
-    return is(t("formas"), text(day));
+    return is(t("formas"), text(data::day_form));
 }
 Sql external_form() {
-    return is(t("formas"), text(external));
+    return is(t("formas"), text(data::external_form));
 }
 
 // Every error record names the record: its keys and its classification.
@@ -124,15 +113,17 @@ std::vector<RowCheck> row_template() {
 Sql row_condition(const RowCheck& c, int row) {
     switch (c.test) {
         case Test::fewer:
-            return less(cell(row, c.a), cell(row, c.b));
+            return less(cell_or_0(table, row, c.a), cell_or_0(table, row, c.b));
         case Test::covered:
-            return all({positive(cell(row, c.a)), cell(row, c.b) + Sql(" >= ") + cell(row, c.a)});
+            return all({positive(cell_or_0(table, row, c.a)),
+                        cell_or_0(table, row, c.b) + Sql(" >= ") + cell_or_0(table, row, c.a)});
         case Test::categories:
-            return all({positive(cell(row, c.a)),
+            return all({positive(cell_or_0(table, row, c.a)),
                         cells_of_row(row, category_columns(row == first_row, c.a == pupils.girls)) +
-                            Sql(" >= ") + cell(row, c.a)});
+                            Sql(" >= ") + cell_or_0(table, row, c.a)});
         case Test::girls_and_boys:
-            return girls_and_boys(cell(row, c.a), cell(row, c.b), cell(row, c.x), cell(row, c.y));
+            return girls_and_boys(cell_or_0(table, row, c.a), cell_or_0(table, row, c.b),
+                                  cell_or_0(table, row, c.x), cell_or_0(table, row, c.y));
     }
     return Sql("0");
 }
@@ -146,11 +137,13 @@ void first_row_rules(Rules& r) {
     constexpr int in_practice = 26;
     constexpr const char* without_column_34[] = {"3G", "5V", "6V"};
     r.add("L11037", source('C'),
-          all({positive(cell(first_row, pupils.all)),
-               less(cell(first_row, single_count), cell(first_row, in_practice))}),
+          all({positive(cell_or_0(table, first_row, pupils.all)),
+               less(cell_or_0(table, first_row, single_count),
+                    cell_or_0(table, first_row, in_practice))}),
           in_row(first_row));
     r.add("L11038", source('C'),
-          all({positive(cell(first_row, single_count)), one_of(t("p1100_c"), without_column_34)}),
+          all({positive(cell_or_0(table, first_row, single_count)),
+               one_of(t("p1100_c"), without_column_34)}),
           in_row(first_row));
 }
 
@@ -160,9 +153,10 @@ void link_rules(Rules& r) {
     constexpr ColumnPair graduates = data::graduates_columns;
     const int year_1 = data::year_row(1);
     auto entered = [&](bool girls) {
-        return girls ? cell(first_row, entrants.girls) : cell(first_row, entrants.all);
+        return girls ? cell_or_0(table, first_row, entrants.girls)
+                     : cell_or_0(table, first_row, entrants.all);
     };
-    auto in_year_1 = [&](int column) { return cell(year_1, column); };
+    auto in_year_1 = [&](int column) { return cell_or_0(table, year_1, column); };
     r.add("L11022", source('C'), less(entered(false), entered(true)), record_columns());
     r.add("L11023", source('C'), less(in_year_1(pupils.all), entered(false)), record_columns());
     r.add("L11024", source('C'), less(in_year_1(pupils.girls), entered(true)), record_columns());
@@ -179,7 +173,9 @@ void link_rules(Rules& r) {
                          entered(true)),
           record_columns());
     r.add("L11028", source('C'),
-          less(cell(first_row, graduates.all), cell(first_row, graduates.girls)), record_columns());
+          less(cell_or_0(table, first_row, graduates.all),
+               cell_or_0(table, first_row, graduates.girls)),
+          record_columns());
     r.add("L11029", source('C'),
           all({external_form(), positive(cells_of_row(first_row, category_columns(false, false)))}),
           in_row(first_row));
@@ -187,13 +183,9 @@ void link_rules(Rules& r) {
 
 // ---- Classification -------------------------------------------------------------------------
 
-constexpr const char* special_boundary = "500";
 constexpr const char* practical = "1PX";
 constexpr const char* apprentice = "2VX";
 
-Sql level_letter() {
-    return Sql("substr(") + t("p1100_a") + Sql(", 5, 1)");
-}
 // Columns 23 to 27 of row 1101, which split column 01 by the kind of practical training.
 Sql in_training() {
     return cells_of_row(first_row, {23, 24, 25, 26, 27});
@@ -239,8 +231,8 @@ void kind_rules(Rules& r) {
 
     // "2VX" by school kind and form of study; a school kind of exactly "500" gets no check.
     const std::vector<const char*> forms_2_3 = {"2", "3"};
-    const Sql special_kind = above(t("druhsk"), special_boundary);
-    const Sql ordinary_kind = below(t("druhsk"), special_boundary);
+    const Sql special_kind = above(t("druhsk"), data::special_kind_bound);
+    const Sql ordinary_kind = below(t("druhsk"), data::special_kind_bound);
     const Sql kind_2_3 = one_of(last_char(t("druhsk")), forms_2_3);
     struct Apprentice {
         Sql school;
@@ -274,7 +266,7 @@ void letter_rules(Rules& r) {
 }
 
 void form_and_training_rules(Rules& r) {
-    const Sql pupils_1101 = cell(first_row, pupils.all);
+    const Sql pupils_1101 = cell_or_0(table, first_row, pupils.all);
     r.add("L11118", source('C'), all({is(t("p1100_c"), text(practical)), external_form()}),
           record_columns());
     r.add("L11119", source('C'),
@@ -291,10 +283,12 @@ void form_and_training_rules(Rules& r) {
                zero(in_training())}),
           record_columns());
     r.add("L11122", source('C'),
-          all({is(level_letter(), text("5")), pupils_1101 + Sql(" <> ") + cell(first_row, 28)}),
+          all({is(level_letter(), text("5")),
+               pupils_1101 + Sql(" <> ") + cell_or_0(table, first_row, 28)}),
           record_columns());
     r.add("L11123", source('C'), less(pupils_1101, in_training()), record_columns());
-    r.add("L11124", source('C'), less(pupils_1101, cell(first_row, 29)), record_columns());
+    r.add("L11124", source('C'), less(pupils_1101, cell_or_0(table, first_row, 29)),
+          record_columns());
 }
 
 void level_rules(Rules& r) {
@@ -309,11 +303,12 @@ void level_rules(Rules& r) {
           record_columns());
     const std::vector<const char*> special_letters = {"E", "G"};
     r.add("L11126", source('C'),
-          all({one_of(level_letter(), special_letters), below(t("druhsk"), special_boundary)}),
+          all({one_of(level_letter(), special_letters),
+               below(t("druhsk"), data::special_kind_bound)}),
           record_columns());
     r.add("L11127", source('C'),
           all({is(level_letter(), text("M")), day_form(),
-               positive(cell(data::year_row(3), pupils.all)), zero(in_training()),
+               positive(cell_or_0(table, data::year_row(3), pupils.all)), zero(in_training()),
                is_not(t("p1100_a"), text("82"))}),
           record_columns());
 }

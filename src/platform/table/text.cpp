@@ -55,6 +55,19 @@ bool is_blank(std::string_view s) {
     return std::all_of(s.begin(), s.end(), [](char c) { return c == ' '; });
 }
 
+std::string fit_width(std::string_view text, int width) {
+    std::size_t bytes = 0;
+    int chars = 0;
+    for (; bytes < text.size() && chars < width; ++chars) {
+        ++bytes;
+        while (bytes < text.size() && (static_cast<unsigned char>(text[bytes]) & 0xC0) == 0x80)
+            ++bytes;
+    }
+    std::string out(text.substr(0, bytes));
+    out.append(static_cast<std::size_t>(width - chars), ' ');
+    return out;
+}
+
 bool query_equal(std::string_view a, std::string_view b) {
     if (a.empty() || b.empty()) return is_blank(a) && is_blank(b);
     const std::size_t n = std::min(a.size(), b.size());

@@ -36,4 +36,8 @@ bool query_equal(std::string_view a, std::string_view b);
 bool outside_equal(std::string_view a, std::string_view b);
 bool is_blank(std::string_view s);  // empty or only blanks
 
+// The first `width` characters of a UTF-8 text, cut or padded with blanks to exactly `width`, as
+// a dBase text field holds it.
+std::string fit_width(std::string_view text, int width);
+
 }  // namespace platform::table

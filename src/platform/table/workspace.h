@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "platform/table/dbf.h"
+#include "platform/table/sql.h"
 
 struct sqlite3;
 
@@ -61,6 +62,12 @@ class Workspace {
                       CodePage code_page = CodePage::cp1250);  // empty; replaces
     void create_from_query(const std::string& table, const std::string& select_sql,
                            const std::vector<Value>& params = {});  // replaces
+    void create_from_query(const std::string& table, const Sql& select) {
+        create_from_query(table, select.text, select.params);
+    }
+    void create_from_query(const std::string& table, const char* select_sql) {
+        create_from_query(table, std::string(select_sql));
+    }
     // Builds each table as create_table and then exec of its statements would, in order, but
     // side by side on private copies of the workspace: the statements see the workspace as it
     // was at the call, and only the built tables are taken over. Stops at the first failure,
@@ -92,7 +99,11 @@ class Workspace {
     std::vector<Row> query(const std::string& sql, const std::vector<Value>& params = {}) const;
     // Column names of a query's result, in order.
     std::vector<std::string> columns(const std::string& sql) const;
+    std::vector<Row> query(const Sql& sql) const { return query(sql.text, sql.params); }
+    std::vector<Row> query(const char* sql) const { return query(std::string(sql)); }
     void exec(const std::string& sql, const std::vector<Value>& params = {});
+    void exec(const Sql& sql) { exec(sql.text, sql.params); }
+    void exec(const char* sql) { exec(std::string(sql)); }
 
     const std::vector<FieldDef>& fields(const std::string& table) const;
     void set_fields(const std::string& table, const std::vector<FieldDef>& fields);  // widths only
