@@ -32,6 +32,8 @@ inline Country& country(const std::string& name, int factor) {
         c->program = std::make_unique<data::Program>(c->folder, c->ui);
         app::start_up(*c->program);
         app::DATAREG(*c->program);
+        // The start's files are written before any step is timed.
+        c->program->workspace.settle_writes();
     }
     return *c;
 }

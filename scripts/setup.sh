@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config clang-format
-  libsqlite3-dev libicu-dev libzip-dev libpugixml-dev libfmt-dev
+  libsqlite3-dev libicu-dev libzip-dev zlib1g-dev libpugixml-dev libfmt-dev
   qt6-base-dev qt6-translations-l10n
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-dbfread python3-openpyxl

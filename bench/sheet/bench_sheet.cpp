@@ -80,8 +80,10 @@ BENCHMARK(BM_OpenpyxlFill)
     ->Iterations(1);
 
 // The summary template's sheet "Odbory1" filled with 250,000 cells through xlsxfill, and the same
-// cells by openpyxl in the same run: half numbers, half texts, 20 columns from row 8.
+// cells by openpyxl in the same run: half numbers, half texts, 20 columns from row 9, below the
+// merged cells of row 8, which openpyxl does not write into.
 constexpr int kOdboryCells = 250'000;
+constexpr int kOdboryRow = 9;
 const fs::path kSumar = fs::path(SK_TEMPLATE_DIR) / "Sumar.xlsm";
 
 std::string odbory_value(int r, int c) {
@@ -94,7 +96,8 @@ void BM_XlsxfillOdbory1(benchmark::State& state) {
     if (FILE* f = std::fopen(cells.c_str(), "w")) {
         for (int r = 0; r < kOdboryCells / kColumns; ++r)
             for (int c = 0; c < kColumns; ++c)
-                std::fprintf(f, "Odbory1!%c%d=%s\n", 'C' + c, 8 + r, odbory_value(r, c).c_str());
+                std::fprintf(f, "Odbory1!%c%d=%s\n", 'C' + c, kOdboryRow + r,
+                             odbory_value(r, c).c_str());
         std::fclose(f);
     }
     const std::string command = std::string(SK_XLSXFILL) + " " + kSumar.string() + " " +
@@ -118,10 +121,10 @@ void BM_OpenpyxlOdbory1(benchmark::State& state) {
                      "ws = wb['Odbory1']\n"
                      "for r in range(%d):\n"
                      "  for c in range(%d):\n"
-                     "    ws.cell(row=8 + r, column=3 + c, value=(r * 3 + c) if c %% 2 else "
+                     "    ws.cell(row=%d + r, column=3 + c, value=(r * 3 + c) if c %% 2 else "
                      "'odbor %%d' %% ((r + c) %% 500))\n"
                      "wb.save(sys.argv[2])\n",
-                     kOdboryCells / kColumns, kColumns);
+                     kOdboryCells / kColumns, kColumns, kOdboryRow);
         std::fclose(f);
     }
     const std::string command =

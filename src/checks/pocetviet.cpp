@@ -118,6 +118,10 @@ std::vector<RecordCount> record_counts(data::Program& program, const BatchFilter
     return out;
 }
 
+// The counts stand from row 7 in columns A to G.
+constexpr int kFirstRow = 7;
+constexpr int kColumns = 7;
+
 bool POCETVIET(data::Program& program, const BatchFilter& filter,
                const std::filesystem::path& meno) {
     const auto counts = record_counts(program, filter);
@@ -126,7 +130,7 @@ bool POCETVIET(data::Program& program, const BatchFilter& filter,
     return outputs::run(job, [&](outputs::Zostava& z) {
         outputs::Sheet& sheet = z.xlsheet();
         sheet.show_gridlines(true);
-        int row = 7;
+        int row = kFirstRow;
         for (const auto& c : counts) {
             const std::string* texts[] = {&c.pozn, &c.kraj, &c.nazzria, &c.nazdru, &c.vyujaz};
             int column = 1;
@@ -135,6 +139,10 @@ bool POCETVIET(data::Program& program, const BatchFilter& filter,
             sheet.set_number(row, column, double(c.pocets));
             ++row;
         }
+        // The counts in the grid of their heading.
+        if (row > kFirstRow)
+            sheet.set_borders(platform::sheet::range_address({kFirstRow, 1, row - 1, kColumns}),
+                              platform::sheet::BorderLine::Thin, platform::sheet::BorderLine::Thin);
         sheet.set_text(2, 5, names.nazkraj);
         sheet.set_text(3, 5, names.nazdruh);
         sheet.set_text(4, 5, names.nazzriad);

@@ -161,10 +161,44 @@ constexpr Col kSchoolColumns[] = {formas, special, kod,     chyba,  druhst,
                                   riadok, odbor,   dlzkast, jazykst};
 constexpr char kBold[] = "Tučné";
 
-// An error list prints on A4 as wide as the page, upright: a batch list runs to some thousand
-// lines, which lying it would take half as many pages again to print.
-void print_setup(outputs::Sheet& sheet) {
-    sheet.set_page_setup(false, true);
+// The sheet column a list's column stands in.
+int column_of(std::span<const Col> columns, Col c) {
+    return static_cast<int>(std::find(columns.begin(), columns.end(), c) - columns.begin()) + 1;
+}
+
+// An error list prints on A4 as wide as the page, upright (a batch list runs to some thousand
+// lines, which lying would take half as many pages again), at a readable size: its message column
+// wraps at a width the page holds, rather than shrinking the page to its longest message. Its
+// lines from `first_row` on stand in a grid.
+constexpr double kMessageWidth = 55;
+// Characters of a wrapped line per unit of column width, and a line's height in points, taken
+// short and tall enough for the widest font a reader may print with.
+constexpr double kCharactersPerWidth = 1.1;
+constexpr double kLineHeight = 15;
+
+void print_setup(outputs::Sheet& sheet, int message_column, int columns, int first_row) {
+    if (sheet.column_width(message_column) > kMessageWidth) {
+        sheet.set_column_width(message_column, kMessageWidth);
+        const std::string letters = platform::sheet::column_letters(message_column);
+        sheet.set_wrap(letters + ":" + letters);
+        // A reader keeps a row as tall as the file says: a wrapped message gets its lines.
+        const auto per_line = static_cast<std::size_t>(kMessageWidth * kCharactersPerWidth);
+        for (int r : sheet.used_rows()) {
+            const platform::sheet::Value value = sheet.value(r, message_column);
+            const auto* text = std::get_if<std::string>(&value);
+            if (!text) continue;
+            const auto characters = static_cast<std::size_t>(std::count_if(
+                text->begin(), text->end(), [](char ch) { return (ch & 0xC0) != 0x80; }));
+            if (characters > per_line)
+                sheet.set_row_height(r,
+                                     kLineHeight * double((characters + per_line - 1) / per_line));
+        }
+    }
+    const auto rows = sheet.used_rows();
+    if (!rows.empty() && rows.back() >= first_row)
+        sheet.set_borders(platform::sheet::range_address({first_row, 1, rows.back(), columns}),
+                          platform::sheet::BorderLine::Thin, platform::sheet::BorderLine::Thin);
+    sheet.set_page_setup(false, 1);
     sheet.set_margins(1, 1, 1.2, 1.2);
 }
 
@@ -192,7 +226,7 @@ bool write_batch_list(data::Program& program, const std::vector<Line>& lines,
             ++row;
         }
         sheet.set_font_style("1:4", kBold);
-        print_setup(sheet);
+        print_setup(sheet, column_of(kBatchColumns, chyba), std::size(kBatchColumns), 6);
     });
 }
 
@@ -317,7 +351,7 @@ bool VYPIS1(data::Program& program, const std::string& kodsko_value, const fs::p
         sheet.insert_rows("1:1");
         sheet.set_text(1, 1, "Výpis chýb za školu");
         sheet.set_font_style("1:5", kBold);
-        print_setup(sheet);
+        print_setup(sheet, column_of(kSchoolColumns, chyba), std::size(kSchoolColumns), 2);
     });
 }
 

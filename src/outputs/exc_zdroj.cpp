@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <regex>
+#include <utility>
 
 #include "data/cells.h"
 #include "data/tables.h"
@@ -62,6 +64,45 @@ std::vector<std::string> field_names(std::string_view pattern, int first_row, in
 std::string text_of(const platform::table::Value& v) {
     return is_null(v) ? "" : as_text(v);
 }
+
+// The grouping keys of the summed tables 11 and 12, each column behind `alias`.
+std::string field_group_keys(std::string_view alias) {
+    return fmt::format(
+        "{0}formas, coalesce({0}special, 0), {0}p1100_a, {0}p1100_b, {0}p1100_c, {0}postih, "
+        "{0}p1100_d, {0}p1100_e",
+        alias);
+}
+std::string age_group_keys(std::string_view alias) {
+    return fmt::format("{0}formas, coalesce({0}special, 0), {0}kto, {0}p1200_a", alias);
+}
+
+// While the whole selection is summed, tables 11 and 12 have an index in the order of their
+// grouping, so SQLite sums the wide records as it meets them instead of sorting them whole
+// first. It goes when the sections are written, so no other selection meets it.
+class GroupingIndexes {
+  public:
+    explicit GroupingIndexes(Workspace& ws) : ws_(ws) {
+        for (const auto& [table, keys] : indexes()) {
+            ws_.exec("DROP INDEX IF EXISTS " + name(table));
+            ws_.exec(fmt::format("CREATE INDEX {} ON {}({})", name(table), sql_name(table), keys));
+        }
+    }
+    ~GroupingIndexes() {
+        for (const auto& [table, keys] : indexes()) try {
+                ws_.exec("DROP INDEX IF EXISTS " + name(table));
+            } catch (...) {
+            }
+    }
+    GroupingIndexes(const GroupingIndexes&) = delete;
+    GroupingIndexes& operator=(const GroupingIndexes&) = delete;
+
+  private:
+    static std::vector<std::pair<std::string, std::string>> indexes() {
+        return {{"bqnc", field_group_keys("")}, {"bqnd", age_group_keys("")}};
+    }
+    static std::string name(const std::string& table) { return sql_name(table + "_groups"); }
+    Workspace& ws_;
+};
 
 }  // namespace
 
@@ -171,8 +212,7 @@ std::vector<AgeRow> age_rows(const Workspace& ws, const Scope& scope) {
         Sql(fmt::format("SELECT t.formas AS formas, coalesce(t.special, 0) AS special, "
                         "t.kto AS kto, t.p1200_a AS kind, {} AS ord, {} FROM bqnd t ",
                         scope.one_school ? "t.rowid" : "0", join_list(cells))) +
-        scope.join +
-        Sql(scope.one_school ? "" : " GROUP BY t.formas, coalesce(t.special, 0), t.kto, t.p1200_a");
+        scope.join + Sql(scope.one_school ? "" : " GROUP BY " + age_group_keys("t."));
     auto detail = [&](const std::vector<std::string>& values, const char* label) {
         return Sql("SELECT formas, special, kto, kind, ") + bound(std::string(label)) +
                Sql(fmt::format(", {}, ord FROM g", join_list(values)));
@@ -219,9 +259,7 @@ FieldGroups field_groups(const Workspace& ws, const Scope& scope, bool detail) {
                         "t.p1100_a AS a, t.p1100_b AS b, t.p1100_c AS c, t.postih AS postih, "
                         "t.p1100_d AS length, t.p1100_e AS e, {} FROM bqnc t ",
                         join_list(grouped))) +
-        scope.join +
-        Sql(" GROUP BY t.formas, coalesce(t.special, 0), t.p1100_a, t.p1100_b, t.p1100_c, "
-            "t.postih, t.p1100_d, t.p1100_e");
+        scope.join + Sql(" GROUP BY " + field_group_keys("t."));
     // The field-of-study records with the names of their kind, disability and language (inner
     // joins: a code missing from its list leaves the record out), then the schools' own total
     // records, which carry no names.
@@ -283,8 +321,10 @@ FieldGroups field_groups(const Workspace& ws, const Scope& scope, bool detail) {
     return groups;
 }
 
-void write_sections(Zostava& zostava, const Workspace& ws, const Scope& scope,
-                    const std::string& part_a, bool detail) {
+void write_sections(Zostava& zostava, Workspace& ws, const Scope& scope, const std::string& part_a,
+                    bool detail) {
+    std::optional<GroupingIndexes> indexes;
+    if (!scope.one_school) indexes.emplace(ws);
     Sheet& strana1 = zostava.xlsheet();
     auto a = cell_records(ws, part_a, scope);
     EXC1(strana1, a[1]);

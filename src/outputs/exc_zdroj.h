@@ -57,7 +57,7 @@ FieldGroups field_groups(const platform::table::Workspace& ws, const Scope& scop
 // Every report section of both report forms, in the writers' order: "Strana 1" from the part-A
 // table `part_a` (the summary sums the input table itself), `bqnf` and `bqnb`, then "Cudzinci",
 // "Vekovka", "Odbory" and, with `detail`, "Odbory1".
-void write_sections(Zostava& zostava, const platform::table::Workspace& ws, const Scope& scope,
+void write_sections(Zostava& zostava, platform::table::Workspace& ws, const Scope& scope,
                     const std::string& part_a, bool detail);
 
 }  // namespace outputs

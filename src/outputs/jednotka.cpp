@@ -167,7 +167,7 @@ bool JEDNOTKA(data::Program& program, const std::string& kodsko,
         auto record = school_record(ws, kodsko);
         if (!record.empty()) write_school(strana1, record);
         write_lists(strana1, ws, kodsko);
-        write_sections(zostava, ws, one_school(kodsko), "bqna", true);
+        write_sections(zostava, program.workspace, one_school(kodsko), "bqna", true);
     });
 }
 

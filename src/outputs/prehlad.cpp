@@ -2,15 +2,18 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
 #include <optional>
-#include <set>
+#include <string_view>
+#include <unordered_map>
 
 #include "data/cells.h"
 #include "data/tables.h"
 #include "data/vocab.h"
 #include "outputs/exc.h"
 #include "outputs/exc_zdroj.h"
+#include "platform/table/text.h"
 
 namespace outputs {
 
@@ -34,7 +37,14 @@ constexpr const char* kOdbory1 = "Odbory1";
 constexpr int kTotalsRow = 24;
 constexpr int kBlockRows = 7;
 constexpr int kSlots = 3;  // day form ordinary, day form special, external form
+// The form of study and special flag of each slot.
+constexpr std::pair<std::string_view, std::int64_t> kSlotForms[kSlots] = {
+    {data::day_form, 0}, {data::day_form, 1}, {data::external_form, 0}};
 constexpr int kOdboryFirstRow = 9;
+// Blocks a printed page of "Strana 1" holds at the template's scale and row heights: the first
+// page under the title, the criteria and the totals block, each further one under the headings.
+constexpr int kBlocksOnFirstPage = 4;
+constexpr int kBlocksPerPage = 7;
 
 const std::string kPocetSkol = "Počet vybraných škôl";
 const std::string kCelkovySucet = "Celkový súčet údajov za vybrané školy";
@@ -150,6 +160,27 @@ void write_block(Sheet& sheet, int k, const std::array<Slot, kSlots>& slots) {
 
 }  // namespace
 
+// SQLite's order: NULL, then numbers, then texts, the texts by their bytes or in Slovak. Texts of
+// digits and blanks only, as codes are, are in the same order both ways, which costs the collator
+// nothing.
+int compare(const platform::table::Value& a, const platform::table::Value& b, bool slovak) {
+    auto rank = [](const platform::table::Value& v) {
+        return is_null(v) ? 0 : std::holds_alternative<std::string>(v) ? 2 : 1;
+    };
+    if (rank(a) != rank(b)) return rank(a) - rank(b);
+    if (rank(a) == 0) return 0;
+    if (rank(a) == 1) return as_double(a) < as_double(b) ? -1 : as_double(a) > as_double(b);
+    const auto& x = std::get<std::string>(a);
+    const auto& y = std::get<std::string>(b);
+    if (x == y) return 0;
+    auto code = [](const std::string& text) {
+        return std::all_of(text.begin(), text.end(),
+                           [](char c) { return c == ' ' || (c >= '0' && c <= '9'); });
+    };
+    if (slovak && !(code(x) && code(y))) return platform::table::sk_compare(x, y);
+    return x.compare(y) < 0 ? -1 : 1;
+}
+
 void EXCPREH1(Sheet& xlsheet, data::Program& program, std::int64_t pocet) {
     const Workspace& ws = program.workspace;
     const std::string forma = data::use_code_list(program, CodeList::forma);
@@ -157,72 +188,93 @@ void EXCPREH1(Sheet& xlsheet, data::Program& program, std::int64_t pocet) {
     const auto part_a = part_a_fields();
     const auto form = form_fields();
 
-    std::vector<std::string> texts, a_values;
-    for (const char* f : kSchoolTexts) texts.push_back("sk." + sql_name(f));
-    for (const auto& f : part_a) a_values.push_back("a." + sql_name(f));
-    // Each selected school has three keyed slots: its first row (part A and the names of its
-    // founder form and language, when it has them) and its form rows, each joined on its own.
-    std::vector<std::string> first_row;
-    for (const auto& f : part_a) first_row.push_back("prvy." + sql_name(f));
-    const Sql day = bound(std::string(data::day_form));
-    const Sql sql =
-        Sql(fmt::format(
-            "WITH sk AS MATERIALIZED (SELECT b.rowid AS ord, b.* FROM bqn b "
-            "JOIN pom s ON s.kodsko = b.kodsko), "
-            "prvy AS MATERIALIZED (SELECT sk.ord AS ord, f.nazov AS zriad, v.nazov AS jazyk, {0} "
-            "FROM sk JOIN bqna a ON a.kodsko = sk.kodsko "
-            "JOIN {1} f ON rtrim(f.kod) = rtrim(sk.formaz) "
-            "JOIN {2} v ON rtrim(v.kod) = rtrim(sk.vyujaz)), "
-            "forma AS MATERIALIZED (SELECT b.kodsko AS kodsko, b.formas AS formas, "
-            "coalesce(b.special, 0) AS special, {3} FROM bqnb b JOIN pom s ON s.kodsko = b.kodsko "
-            "JOIN bqnc c ON c.kodsko = b.kodsko AND c.formas = b.formas "
-            "AND coalesce(c.special, 0) = coalesce(b.special, 0) AND c.p1100_a = ",
-            join_list(a_values), sql_name(forma), sql_name(vyujaz), join_list(form))) +
-        bound(std::string(data::school_total_code())) + Sql("), slot AS (SELECT 0 AS n, ") + day +
-        Sql(" AS formas, 0 AS special UNION ALL SELECT 1, ") + day +
-        Sql(", 1 UNION ALL SELECT 2, ") + bound(std::string(data::external_form)) +
-        Sql(fmt::format(
-            ", 0) SELECT sk.ord, slot.n, sk.icrkoko, sk.kodsko, prvy.ord IS NOT NULL, prvy.zriad, "
-            "prvy.jazyk, {}, {}, forma.* FROM sk CROSS JOIN slot "
-            "LEFT JOIN prvy ON slot.n = 0 AND prvy.ord = sk.ord "
-            "LEFT JOIN forma ON forma.kodsko = sk.kodsko AND forma.formas = slot.formas "
-            "AND forma.special = slot.special "
-            "ORDER BY sk.icrkoko COLLATE SK, sk.kodsko COLLATE SK, sk.ord, slot.n",
-            join_list(texts), join_list(first_row)));
+    std::vector<std::string> texts, a_values, b_values, c_values;
+    for (const char* f : kSchoolTexts) texts.push_back("b." + sql_name(f));
+    for (const auto& f : part_a) a_values.push_back(sql_name(f));
+    for (const auto& f : form)
+        (f.starts_with("c.") ? c_values : b_values).push_back(sql_name(f.substr(2)));
+    const std::string selected = "kodsko IN (SELECT kodsko FROM pom)";
+    // Plain selections of each table, joined here on the school code: one wide sorted join
+    // costs many times more. The schools, put in the order of their blocks (district, school
+    // code, record); the names of the founder form and language of those whose codes are in the
+    // code lists; part A; the part-B records and the school total records of part C of each form.
+    auto schools = ws.query("SELECT icrkoko, kodsko, rowid FROM bqn WHERE " + selected);
+    std::sort(schools.begin(), schools.end(), [](const Row& a, const Row& b) {
+        for (size_t i = 0; i < 3; ++i)
+            if (int c = compare(a[i], b[i], true)) return c < 0;
+        return false;
+    });
+    const auto named = ws.query(fmt::format(
+        "SELECT b.rowid, f.nazov, v.nazov, {} FROM bqn b "
+        "JOIN {} f ON rtrim(f.kod) = rtrim(b.formaz) JOIN {} v ON rtrim(v.kod) = rtrim(b.vyujaz) "
+        "WHERE b.{}",
+        join_list(texts), sql_name(forma), sql_name(vyujaz), selected));
+    const auto a_rows = ws.query(
+        fmt::format("SELECT kodsko, {} FROM bqna WHERE {}", join_list(a_values), selected));
+    auto form_rows = [&](const std::vector<std::string>& values, const char* table,
+                         const Sql& also) {
+        return ws.query(Sql(fmt::format("SELECT kodsko, formas, coalesce(special, 0), {} FROM {} "
+                                        "WHERE {}",
+                                        join_list(values), table, selected)) +
+                        also);
+    };
+    const auto b_rows = form_rows(b_values, "bqnb", Sql());
+    const auto c_rows = form_rows(
+        c_values, "bqnc", Sql(" AND p1100_a = ") + bound(std::string(data::school_total_code())));
 
-    const size_t texts_at = 7, part_a_at = texts_at + std::size(kSchoolTexts),
-                 form_at = part_a_at + part_a.size() + 3;  // forma.kodsko, formas, special
+    // Doubled data gives a slot the first of its rows.
+    auto form_key = [](const std::string& kodsko, std::string_view formas, std::int64_t special) {
+        return kodsko + '\n' + std::string(formas) + '\n' + std::to_string(special);
+    };
+    auto by_form = [&](const std::vector<Row>& rows) {
+        std::unordered_map<std::string, const Row*> out;
+        for (const Row& row : rows)
+            out.try_emplace(form_key(text_of(row[0]), text_of(row[1]), as_int(row[2])), &row);
+        return out;
+    };
+    const auto b_of = by_form(b_rows), c_of = by_form(c_rows);
+    std::unordered_map<std::int64_t, const Row*> names_of;
+    for (const Row& row : named) names_of.try_emplace(as_int(row[0]), &row);
+    std::unordered_map<std::string, const Row*> a_of;
+    for (const Row& row : a_rows) a_of.try_emplace(text_of(row[0]), &row);
+
+    constexpr size_t kTextsAt = 3, kFormAt = 3;
     std::array<Values, kSlots> sum_a, sum_form;
     std::vector<std::array<Slot, kSlots>> blocks;
-    std::set<std::pair<std::int64_t, std::int64_t>> seen;
-    std::int64_t current = -1;
-    for (const Row& row : ws.query(sql)) {
-        const std::int64_t ord = as_int(row[0]);
-        const auto n = static_cast<size_t>(as_int(row[1]));
-        if (!seen.insert({ord, static_cast<std::int64_t>(n)}).second) continue;  // doubled data
-        if (ord != current) {
-            blocks.emplace_back();
-            current = ord;
+    blocks.reserve(schools.size());
+    for (const Row& school : schools) {
+        auto& block = blocks.emplace_back();
+        const std::string kodsko = text_of(school[1]);
+        for (size_t n = 0; n < kSlots; ++n) {
+            Slot& slot = block[n];
+            slot.icrkoko = text_of(school[0]);
+            slot.kodsko = kodsko;
+            const auto& [formas, special] = kSlotForms[n];
+            const std::string key = form_key(kodsko, formas, special);
+            const auto b = b_of.find(key);
+            const auto c = c_of.find(key);
+            if (b == b_of.end() || c == c_of.end()) continue;
+            // The values in the order of the form fields: table 07, table 11, table 08.
+            const Values b_values_of = values_of(*b->second, kFormAt, b_values.size());
+            const Values c_values_of = values_of(*c->second, kFormAt, c_values.size());
+            auto b_at = b_values_of.begin(), c_at = c_values_of.begin();
+            for (const auto& f : form) slot.form.push_back(f.starts_with("c.") ? *c_at++ : *b_at++);
+            add_to(sum_form[n], slot.form);
         }
-        Slot& slot = blocks.back()[n];
-        slot.icrkoko = text_of(row[2]);
-        slot.kodsko = text_of(row[3]);
-        if (n == 0 && as_int(row[4]) != 0) {
-            auto t = [&](size_t i) { return text_of(row[texts_at + i]); };
-            slot.texts = std::array<std::string, 7>{t(0) + " " + text_of(row[5]),
-                                                    t(1) + " " + text_of(row[6]),
+        const auto names = names_of.find(as_int(school[2]));
+        const auto a = a_of.find(kodsko);
+        if (names == names_of.end() || a == a_of.end()) continue;
+        const Row& row = *names->second;
+        auto t = [&](size_t i) { return text_of(row[kTextsAt + i]); };
+        block[0].texts = std::array<std::string, 7>{t(0) + " " + text_of(row[1]),
+                                                    t(1) + " " + text_of(row[2]),
                                                     school_text(t(2), t(3), t(4), t(5)),
                                                     contact_text(t(6), t(7), t(8)),
                                                     school_text(t(9), t(10), t(11), t(12)),
                                                     contact_text(t(6), t(13), t(14)),
                                                     t(15)};
-            slot.part_a = values_of(row, part_a_at, part_a.size());
-            add_to(sum_a[n], slot.part_a);
-        }
-        if (!is_null(row[form_at - 3])) {
-            slot.form = values_of(row, form_at, form.size());
-            add_to(sum_form[n], slot.form);
-        }
+        block[0].part_a = values_of(*a->second, 1, part_a.size());
+        add_to(sum_a[0], block[0].part_a);
     }
     // Every further block takes the template's first school block as its format, laid out
     // before any block is written.
@@ -241,8 +293,29 @@ void EXCPREH1(Sheet& xlsheet, data::Program& program, std::int64_t pocet) {
     }
     write_block(xlsheet, kTotalsRow, totals);
     xlsheet.set_number(kTotalsRow + 2, column_number("C"), static_cast<double>(pocet));
+    // Each block whole on a page: a page begins only with a block.
+    const int all_blocks = static_cast<int>(blocks.size()) + 1;
+    std::vector<int> breaks;
+    for (int b = kBlocksOnFirstPage; b < all_blocks; b += kBlocksPerPage)
+        breaks.push_back(kTotalsRow + b * kBlockRows);
+    xlsheet.set_row_breaks(breaks);
+    xlsheet.end_print_area(kTotalsRow + all_blocks * kBlockRows - 1);
     finish_list(xlsheet, ListSheet::List);
 }
+
+// The keys of the groups of "Odbory1", in their order: of a row of `n` (below) and the
+// register's texts of its school. The texts order in Slovak, which parts only texts that differ in
+// their bytes, so the rows of a group follow each other.
+struct OdboryKey {
+    bool school_text;
+    size_t at;
+    bool slovak;
+};
+constexpr OdboryKey kOdboryKeys[] = {
+    {false, 0, true}, {false, 1, true}, {true, 1, true},   {true, 2, true},  {true, 3, true},
+    {true, 4, true},  {false, 2, true}, {false, 3, false}, {false, 4, true}, {false, 5, true},
+    {false, 6, true}, {false, 7, true}, {false, 8, true}};
+constexpr size_t kOdboryNumbersAt = 9;
 
 void EXCPREH2(Zostava& zostava, data::Program& program) {
     Sheet& sheet = zostava.activate(kOdbory1);
@@ -250,10 +323,10 @@ void EXCPREH2(Zostava& zostava, data::Program& program) {
     const std::string druhst = data::use_code_list(program, CodeList::druhst);
     const std::string postih = data::use_code_list(program, CodeList::postih);
     const std::string jazykst = data::use_code_list(program, CodeList::jazykst);
-    std::vector<std::string> fields, sums;
+    std::vector<std::string> fields, numbers;
     for (int c : table11_total_columns()) {
         fields.push_back(fmt::format("t.p1101_{:02}", c));
-        sums.push_back(fmt::format("SUM(n.p1101_{:02})", c));
+        numbers.push_back(fmt::format("n.p1101_{:02}", c));
     }
     const std::string columns = fmt::format(
         "t.icrkoko AS okres, t.kodsko AS kodsko, t.formas AS formas, "
@@ -278,44 +351,72 @@ void EXCPREH2(Zostava& zostava, data::Program& program) {
         Sql(", t.p1100_a || ' ' || t.p1100_b, t.postih || ' ' || ") +
         bound(blank_name(ws, postih)) + Sql(", t.p1100_e || ' ' || ") +
         bound(blank_name(ws, jazykst)) + Sql(" " + from + " WHERE t.p1100_a = ") + total +
-        Sql(fmt::format(
-            ") "
-            "SELECT n.okres, n.kodsko, b.znazev, b.psc, b.adrobe, b.adruli, n.formas, n.special, "
-            "n.kind, n.field, n.dis, n.len, n.lang, {} FROM n JOIN bqn b ON b.kodsko = n.kodsko "
-            "GROUP BY n.okres, n.kodsko, b.znazev, b.psc, b.adrobe, b.adruli, n.formas, n.special, "
-            "n.kind, n.field, n.dis, n.len, n.lang "
-            "ORDER BY 1 COLLATE SK, 2 COLLATE SK, 3 COLLATE SK, 4 COLLATE SK, 5 COLLATE SK, "
-            "6 COLLATE SK, 7 COLLATE SK, 8, 9 COLLATE SK, 10 COLLATE SK, 11 COLLATE SK, "
-            "12 COLLATE SK, 13 COLLATE SK",
-            join_list(sums)));
+        Sql(fmt::format(") SELECT n.okres, n.kodsko, n.formas, n.special, n.kind, n.field, n.dis, "
+                        "n.len, n.lang, {} FROM n",
+                        join_list(numbers)));
+
+    // Each row beside the register's texts of its school (a doubled register row doubles it),
+    // ordered and grouped here: sorted by SQLite over the joined texts it costs several times more.
+    const auto rows = ws.query(sql);
+    const auto registered = ws.query(
+        "SELECT kodsko, znazev, psc, adrobe, adruli FROM bqn WHERE kodsko IN (SELECT kodsko FROM "
+        "pom)");
+    std::unordered_multimap<std::string, const Row*> texts_of;
+    for (const Row& b : registered) texts_of.emplace(text_of(b[0]), &b);
+    struct Line {
+        const Row* n;
+        const Row* school;
+        const platform::table::Value& key(size_t i) const {
+            const OdboryKey& k = kOdboryKeys[i];
+            return (*(k.school_text ? school : n))[k.at];
+        }
+    };
+    std::vector<Line> lines;
+    lines.reserve(rows.size());
+    for (const Row& n : rows) {
+        auto [from_school, to] = texts_of.equal_range(text_of(n[1]));
+        for (auto it = from_school; it != to; ++it) lines.push_back({&n, it->second});
+    }
+    auto order = [](const Line& a, const Line& b) {
+        for (size_t i = 0; i < std::size(kOdboryKeys); ++i)
+            if (int c = compare(a.key(i), b.key(i), kOdboryKeys[i].slovak)) return c;
+        return 0;
+    };
+    std::sort(lines.begin(), lines.end(),
+              [&](const Line& a, const Line& b) { return order(a, b) < 0; });
 
     static const int kC = column_number("C"), kE = column_number("E"), kM = column_number("M"),
                      kV = column_number("V"), kY = column_number("Y"), kAA = column_number("AA");
     int k = kOdboryFirstRow;
     std::optional<std::string> school;
-    for (const Row& row : ws.query(sql)) {
-        const std::string kodsko = text_of(row[1]);
+    std::vector<double> sums(numbers.size());
+    for (size_t at = 0, next = 0; at < lines.size(); at = next) {
+        // A group is a run of rows alike in every key; its numbers are summed here.
+        const Line& line = lines[at];
+        std::fill(sums.begin(), sums.end(), 0.0);
+        for (; next < lines.size() && order(line, lines[next]) == 0; ++next)
+            for (size_t i = 0; i < sums.size(); ++i)
+                sums[i] += as_double((*lines[next].n)[kOdboryNumbersAt + i]);
+        auto key = [&](size_t i) { return text_of(line.key(i)); };
+        const std::string kodsko = key(1);
         if (school != kodsko) {
             sheet.set_text(k, 1, "Okres");
-            sheet.set_text(k, kC, text_of(row[0]));
-            sheet.set_text(k, kE,
-                           kodsko + " " +
-                               school_text(text_of(row[2]), text_of(row[3]), text_of(row[4]),
-                                           text_of(row[5])));
+            sheet.set_text(k, kC, key(0));
+            sheet.set_text(k, kE, kodsko + " " + school_text(key(2), key(3), key(4), key(5)));
             school = kodsko;
             ++k;
         }
-        sheet.set_text(k, 1, text_of(row[6]));
-        sheet.set_bool(k, kC, as_int(row[7]) != 0);
-        sheet.set_text(k, kE, text_of(row[8]));
-        sheet.set_text(k, kM, text_of(row[9]));
-        sheet.set_text(k, kV, text_of(row[10]));
-        sheet.set_text(k, kY, "dĺžka " + text_of(row[11]));
-        sheet.set_text(k, kAA, text_of(row[12]));
+        sheet.set_text(k, 1, key(6));
+        sheet.set_bool(k, kC, as_int(line.key(7)) != 0);
+        sheet.set_text(k, kE, key(8));
+        sheet.set_text(k, kM, key(9));
+        sheet.set_text(k, kV, key(10));
+        sheet.set_text(k, kY, "dĺžka " + key(11));
+        sheet.set_text(k, kAA, key(12));
         ++k;
         sheet.set_text(k, 1, "n");
-        for (size_t i = 13; i < row.size(); ++i)
-            sheet.set_number(k, kC + static_cast<int>(i - 13), as_double(row[i]));
+        for (size_t i = 0; i < sums.size(); ++i)
+            sheet.set_number(k, kC + static_cast<int>(i), sums[i]);
         ++k;
     }
     finish_list(sheet, ListSheet::List);

@@ -4,12 +4,14 @@
 
 #include <array>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "data/cells.h"
 #include "data/tables.h"
 #include "data/vocab.h"
 #include "outputs/zostava.h"
+#include "platform/sheet/address.h"
 
 namespace yearbook {
 
@@ -215,20 +217,40 @@ void write_numbers(Sheet& sheet, int row, int first_column, const Row& values, s
         sheet.set_number(row, first_column + static_cast<int>(i), number_at(values, from + i));
 }
 
+// Row height of a text wrapped onto two lines, and the characters a school line of "Odbor"
+// holds on one line of its column (the line of "Prehlad" runs on across its empty row).
+constexpr double kTwoLines = 30;
+constexpr std::size_t kOdborLine = 60;
+
+// A list row joins the list's grid from column A to `last`; the cells up to `text_to` share one
+// box, so that a text runs across them unbroken.
+void grid_row(Sheet& sheet, int row, int last, int text_to = 1) {
+    using platform::sheet::BorderLine;
+    const auto cells = [row](int first, int end) {
+        return fmt::format("{0}{2}:{1}{2}", platform::sheet::column_letters(first),
+                           platform::sheet::column_letters(end), row);
+    };
+    if (text_to > 1) sheet.set_borders(cells(1, text_to), BorderLine::Thin, BorderLine::None);
+    sheet.set_borders(cells(text_to > 1 ? text_to + 1 : 1, last), BorderLine::Thin,
+                      BorderLine::Thin);
+}
+
 std::string special_only(bool only) {
     return only ? " WHERE r.special_a = 1" : "";
 }
 
+// The rows of both lists of `SIET`, taken once for both. The collation calls texts equal only when
+// their bytes are, so grouping on the bytes or on the collation forms the same groups.
+constexpr const char* kSietRows = "siet_rows";
+
 // `SIET1`: the recapitulation by form, special flag, kind and length of study.
-void SIET1(Sheet& sheet, const Workspace& ws, const Sql& rows, int vyber3, int row) {
-    const Sql sql =
-        rows +
-        Sql(fmt::format("SELECT r.formas, r.special_a, r.p1100_c, r.p1100_d{} FROM r{} "
-                        "GROUP BY r.formas COLLATE SK, r.special_a, r.p1100_c COLLATE SK, "
-                        "r.p1100_d COLLATE SK "
-                        "ORDER BY r.formas COLLATE SK, r.special_a, r.p1100_c COLLATE SK DESC, "
-                        "r.p1100_d COLLATE SK DESC",
-                        sums_of("r"), special_only(vyber3 != 1)));
+void SIET1(Sheet& sheet, const Workspace& ws, int vyber3, int row) {
+    const std::string sql = fmt::format(
+        "SELECT r.formas, r.special_a, r.p1100_c, r.p1100_d{} FROM temp.{} r{} "
+        "GROUP BY r.formas, r.special_a, r.p1100_c, r.p1100_d "
+        "ORDER BY r.formas COLLATE SK, r.special_a, r.p1100_c COLLATE SK DESC, "
+        "r.p1100_d COLLATE SK DESC",
+        sums_of("r"), platform::table::sql_name(kSietRows), special_only(vyber3 != 1));
     std::string previous_form;
     bool first = true;
     for (const Row& group : ws.query(sql)) {
@@ -256,31 +278,37 @@ void SIET1(Sheet& sheet, const Workspace& ws, const Sql& rows, int vyber3, int r
             sheet.set_text(row, 3, text_at(group, 3));
         }
         write_numbers(sheet, row, 4, group, 4, kSums.size());
+        grid_row(sheet, row, 3 + static_cast<int>(kSums.size()));
     }
     sheet.select(8, 1);
 }
 
 // `SIET2`: the numbered list of schools, each with its fields of study.
-void SIET2(Sheet& sheet, data::Program& program, const Sql& rows, int vyber3, int row) {
+void SIET2(Sheet& sheet, data::Program& program, int vyber3, int row) {
     // Columns: 0 district, 1 school, 2 name, 3 street, 4 postcode, 5 town, 6 founder, 7 form,
     // 8 flag, 9 kind, 10 field, 11 disability, 12 length, 13 language, 14 school kind, sums.
     const std::string keys =
         "r.icrkoko_a || ' ' || k.nazov, r.kodsko_a, r.znazev, r.adruli, r.psc, r.adrobe, z.naz44, "
         "r.formas, r.special_a, r.p1100_c, r.p1100_a || ' ' || r.p1100_b, r.nazov_a, r.p1100_d, "
         "r.skratka_b, r.druhsk_a";
-    const Sql sql =
-        rows +
-        Sql(fmt::format("SELECT {}{} FROM r JOIN {} z ON rtrim(z.ico) = rtrim(r.icoz_a) "
-                        "JOIN {} k ON rtrim(k.kod) = rtrim(r.icrkoko_a){} "
-                        "GROUP BY 1 COLLATE SK, 2 COLLATE SK, 3 COLLATE SK, 4 COLLATE SK, "
-                        "5 COLLATE SK, 6 COLLATE SK, 7 COLLATE SK, 8 COLLATE SK, 9, 10 COLLATE SK, "
-                        "11 COLLATE SK, 12 COLLATE SK, 13 COLLATE SK, 14 COLLATE SK, 15 COLLATE SK "
-                        "ORDER BY 1 COLLATE SK, 6 COLLATE SK, 4 COLLATE SK, 2 COLLATE SK, "
-                        "8 COLLATE SK, 9, 10 COLLATE SK DESC, 11 COLLATE SK, 13 COLLATE SK, "
-                        "14 COLLATE SK, 3 COLLATE SK, 5 COLLATE SK, 7 COLLATE SK, 12 COLLATE SK, "
-                        "15 COLLATE SK",
-                        keys, sums_of("r"), list(program, CodeList::zriadova),
-                        list(program, CodeList::icrkoko), special_only(vyber3 != 1)));
+    // The list's order. The groups are formed by the same sort, so one sort serves both.
+    constexpr std::pair<int, bool> kOrder[] = {{1, false},  {6, false},  {4, false}, {2, false},
+                                               {8, false},  {9, false},  {10, true}, {11, false},
+                                               {13, false}, {14, false}, {3, false}, {5, false},
+                                               {7, false},  {12, false}, {15, false}};
+    std::string group_by;
+    std::string order_by;
+    for (const auto& [column, descending] : kOrder) {
+        // Column 9 is the special flag, a number.
+        const std::string key = fmt::format("{}{}", column, column == 9 ? "" : " COLLATE SK");
+        group_by += (group_by.empty() ? "" : ", ") + key;
+        order_by += (order_by.empty() ? "" : ", ") + key + (descending ? " DESC" : "");
+    }
+    const std::string sql = fmt::format(
+        "SELECT {}{} FROM temp.{} r JOIN {} z ON rtrim(z.ico) = rtrim(r.icoz_a) "
+        "JOIN {} k ON rtrim(k.kod) = rtrim(r.icrkoko_a){} GROUP BY {} ORDER BY {}",
+        keys, sums_of("r"), platform::table::sql_name(kSietRows), list(program, CodeList::zriadova),
+        list(program, CodeList::icrkoko), special_only(vyber3 != 1), group_by, order_by);
     int porcis = 1;
     std::string previous_school;
     bool first = true;
@@ -318,6 +346,7 @@ void SIET2(Sheet& sheet, data::Program& program, const Sql& rows, int vyber3, in
             sheet.set_text(row, 6, text_at(r, 13));
         }
         write_numbers(sheet, row, 7, r, 15, kSums.size());
+        grid_row(sheet, row, 6 + static_cast<int>(kSums.size()), 2);  // a field's text runs into B
     }
     sheet.select(8, 1);
 }
@@ -334,14 +363,28 @@ bool SIET(data::Program& program, const std::filesystem::path& meno, int vyber3)
     // "Prehlad", filled last, is the sheet the workbook opens with.
     const outputs::Job job{program.cesta3, kTemplate, meno, program.ui, ""};
     return outputs::run(job, [&](Zostava& zostava) {
+        Workspace& ws = program.workspace;
         const Sql rows = publication_rows(program, true);
-        const outputs::Criteria criteria = outputs::read_criteria(program.workspace);
+        const std::string table = "temp." + platform::table::sql_name(kSietRows);
+        ws.exec("DROP TABLE IF EXISTS " + table);
+        ws.exec(Sql("CREATE TABLE " + table + " AS ") + rows + Sql("SELECT * FROM r"));
+        struct Drop {
+            Workspace& ws;
+            const std::string& table;
+            ~Drop() {
+                try {
+                    ws.exec("DROP TABLE IF EXISTS " + table);
+                } catch (...) {
+                }
+            }
+        } drop{ws, table};
+        const outputs::Criteria criteria = outputs::read_criteria(ws);
         Sheet& rekapit = zostava.activate("Rekapit");
         outputs::write_criteria(rekapit, kRekapit.block, criteria);
-        SIET1(rekapit, program.workspace, rows, vyber3, start_row(kRekapit, criteria));
+        SIET1(rekapit, ws, vyber3, start_row(kRekapit, criteria));
         Sheet& prehlad = zostava.activate("Prehlad");
         outputs::write_criteria(prehlad, kPrehlad.block, criteria);
-        SIET2(prehlad, program, rows, vyber3, start_row(kPrehlad, criteria));
+        SIET2(prehlad, program, vyber3, start_row(kPrehlad, criteria));
     });
 }
 
@@ -406,6 +449,7 @@ bool SIET3(data::Program& program, const std::filesystem::path& meno, int vyber1
                 ++row;
                 odbor.set_text(row, 1, field);
                 write_numbers(odbor, row, 6, r, field_sums_at, kFieldSums.size());
+                grid_row(odbor, row, 5 + static_cast<int>(kFieldSums.size()), 2);
             }
             first = false;
             previous_field = field;
@@ -416,10 +460,15 @@ bool SIET3(data::Program& program, const std::filesystem::path& meno, int vyber1
                             trimmed(text_at(r, 4)), trimmed(text_at(r, 5)));
             if (flag_at(r, 6)) line += " Šp.T";
             odbor.set_text(row, 2, line);
+            if (line.size() > kOdborLine) {  // wraps in its column onto a second line
+                odbor.set_wrap(fmt::format("B{}", row));
+                odbor.set_row_height(row, kTwoLines);
+            }
             odbor.set_text(row, 3, text_at(r, 7).substr(0, 2));
             odbor.set_text(row, 4, text_at(r, 8));
             odbor.set_text(row, 5, text_at(r, 9));
             write_numbers(odbor, row, 6, r, school_sums_at, kFieldSums.size());
+            grid_row(odbor, row, 5 + static_cast<int>(kFieldSums.size()));
         }
         odbor.select(8, 1);
     });

@@ -152,6 +152,11 @@ Written write_block(Sheet& sheet, Writer writer, const std::vector<YearbookRow>&
         for (int c = 0; c < kValueColumns; ++c) sheet.set_number(k, c + 2, r.s[c]);
         k += r.total() ? 2 : 1;
     }
+    // The written rows are the block's grid, down to the national total.
+    sheet.set_borders("A" + std::to_string(place.k) + ":" +
+                          platform::sheet::column_letters(kValueColumns + 1) +
+                          std::to_string(k - 2),
+                      platform::sheet::BorderLine::Thin, platform::sheet::BorderLine::Thin);
     sheet.select(1, 1);
     w.k = k;
     return w;

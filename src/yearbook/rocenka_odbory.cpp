@@ -175,6 +175,9 @@ void write_field_rows(Sheet& sheet, const std::vector<FieldRow>& rows) {
         ++k;
         last = &r;
     }
+    // Every written row, the names of the founder group and the levels included, in the grid.
+    sheet.set_borders("A5:Q" + std::to_string(k - 1), platform::sheet::BorderLine::Thin,
+                      platform::sheet::BorderLine::Thin);
     sheet.select(1, 1);
 }
 

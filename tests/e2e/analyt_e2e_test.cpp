@@ -140,11 +140,35 @@ TEST_F(SampleFolder, OverviewAndAnalyticTablesOfTheCountry) {
     }
     EXPECT_EQ(ui.shown().size(), std::size(kButtons) + 1);
     std::vector<fs::path> kept_books;
-    for (const auto& [name, book] : books) {
-        kept_books.push_back(kept / book.filename());
-        EXPECT_EQ(e2e::unfitted_sheets(kept_books.back(), folder), "") << book;
+    for (const auto& [name, book] : books) kept_books.push_back(kept / book.filename());
+    // The overview's caption rows say what every column holds, and print every word whole.
+    const fs::path script = folder / "captions.py";
+    std::ofstream(script) << "import sys, openpyxl\n"
+                             "from openpyxl.utils import get_column_letter as letter\n"
+                             "ws = openpyxl.load_workbook(sys.argv[1])['Strana 1']\n"
+                             "for c in range(1, 74):\n"
+                             "    if not ws.cell(21, c).value: print('uncaptioned', letter(c))\n"
+                             "for r in range(20, 24):\n"
+                             "    for c in range(1, 74):\n"
+                             "        for word in str(ws.cell(r, c).value or '').split():\n"
+                             "            print(word)\n";
+    const std::string command = std::string(SK_PYTHON) + " " + script.string() + " " +
+                                (kept / "PREHLAD.xlsm").string() + " > " +
+                                (folder / "captions.txt").string();
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    std::vector<std::string> caption_words;
+    std::ifstream captions(folder / "captions.txt");
+    for (std::string line; std::getline(captions, line);) {
+        EXPECT_NE(line.rfind("uncaptioned", 0), 0u) << line;
+        caption_words.push_back(line);
     }
-    e2e::print(kept_books, folder, e2e::Pages::FirstOnly);
+    if (auto printed = e2e::print(kept_books, folder)) {
+        for (const fs::path& book : kept_books)
+            EXPECT_EQ(e2e::unreadable((*printed)[book]), std::vector<std::string>{}) << book;
+        const auto& words = (*printed)[kept / "PREHLAD.xlsm"].words;
+        for (const std::string& word : caption_words)
+            EXPECT_TRUE(words.count(word)) << "a caption word broken or cut: " << word;
+    }
 
     // The summary's totals: day form ordinary and special classes of table 11 (the groups of
     // the schools' own total records), schools, tables 06 and 07.

@@ -112,17 +112,18 @@ struct CheckRoads : ::testing::Test {
     }
 
     // Keeps a written workbook under the build folder with a picture of its first printed page;
-    // returns its page count, 0 where nothing can print here. Every sheet prints one page wide.
+    // returns its page count, 0 where nothing can print here. Every page reads.
     int keep(const fs::path& book, const std::string& name) {
         EXPECT_TRUE(fs::exists(book)) << testing::PrintToString(ui->messages());
         if (!fs::exists(book)) return 0;
         fs::copy_file(book, kept / name, fs::copy_options::overwrite_existing);
         const fs::path work = folder / ("print_" + fs::path(name).stem().string());
         fs::create_directories(work);
-        EXPECT_EQ(e2e::unfitted_sheets(kept / name, work), "") << name;
-        auto pages = e2e::print({kept / name}, work);
+        auto printed = e2e::print({kept / name}, work);
         fs::remove_all(work);
-        return pages ? (*pages)[name] : 0;
+        if (!printed) return 0;
+        EXPECT_EQ(e2e::unreadable((*printed)[kept / name]), std::vector<std::string>{}) << name;
+        return (*printed)[kept / name].pages;
     }
 
     // The active sheet's rows from first_row on, read by the independent reader: one line a
@@ -199,7 +200,7 @@ TEST_F(CheckRoads, CompleteBatchCheckOfTheCountryFindsEveryPlantedFaultAndNoOthe
     if (e2e::can_print()) {
         EXPECT_GT(pages, 0);
     }
-    EXPECT_LE(pages, 25);
+    EXPECT_LE(pages, 50);  // at a readable size
     EXPECT_TRUE(ui->messages().empty()) << testing::PrintToString(ui->messages());
     EXPECT_EQ(ui->shown(), std::vector<fs::path>{book});
 

@@ -88,15 +88,13 @@ TEST_F(SampleFolder, SummaryOfTheCountryAndOneSchoolsReport) {
     const auto schools = program.workspace.count("bqn");
     EXPECT_EQ(read_back(sum, "'Strana 1!BF4'"), std::to_string(schools) + "\n");
 
-    // Printed, every sheet is one page wide, and the whole stays within the form's pages.
+    // Printed, every page reads, and the whole stays within the form's pages.
     const fs::path kept_sum = kept / "SUM.xlsm", kept_one = kept / one.filename();
-    for (const fs::path& book : {kept_sum, kept_one})
-        EXPECT_EQ(e2e::unfitted_sheets(book, folder), "") << book;
-    if (auto pages = e2e::print({kept_sum, kept_one}, folder)) {
-        EXPECT_GT((*pages)["SUM.xlsm"], 0);
-        EXPECT_LE((*pages)["SUM.xlsm"], 70);
-        EXPECT_GT((*pages)[one.filename().string()], 0);
-        EXPECT_LE((*pages)[one.filename().string()], 12);
+    if (auto printed = e2e::print({kept_sum, kept_one}, folder)) {
+        for (const fs::path& book : {kept_sum, kept_one})
+            EXPECT_EQ(e2e::unreadable((*printed)[book]), std::vector<std::string>{}) << book;
+        EXPECT_LE((*printed)[kept_sum].pages, 120);  // the fields of study two pages wide
+        EXPECT_LE((*printed)[kept_one].pages, 12);
     }
 }
 

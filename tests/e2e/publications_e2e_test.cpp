@@ -54,11 +54,13 @@ TEST_F(Publications, BothPublicationsOfTheCountry) {
     const fs::path odbor = publications / "ODBOR.xlsm";
     ASSERT_TRUE(fs::exists(siet) && fs::exists(odbor)) << testing::PrintToString(ui.messages());
     EXPECT_TRUE(ui.messages().empty()) << testing::PrintToString(ui.messages());
-    for (const fs::path& book : {siet, odbor}) {
+    for (const fs::path& book : {siet, odbor})
         fs::copy_file(book, kept / book.filename(), fs::copy_options::overwrite_existing);
-        EXPECT_EQ(e2e::unfitted_sheets(kept / book.filename(), folder), "") << book;
+    if (const auto printed =
+            e2e::print({kept / siet.filename(), kept / odbor.filename()}, folder)) {
+        for (const auto& [book, pages] : *printed)
+            EXPECT_EQ(e2e::unreadable(pages), std::vector<std::string>{}) << book;
     }
-    e2e::print({kept / siet.filename(), kept / odbor.filename()}, folder, e2e::Pages::FirstOnly);
 
     // Every record counts once per copy of its school among the selected schools and the
     // schools' records: a school with two register rows counts four times.

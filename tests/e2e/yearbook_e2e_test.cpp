@@ -248,13 +248,26 @@ TEST_F(SampleFolder, RegularAndSpecialTablesAgreeWithTheWorkingTables) {
     }
     EXPECT_TRUE(ui.messages().empty()) << testing::PrintToString(ui.messages());
 
-    // Every sheet of every table prints one page wide; a picture of each table's first page.
+    // Every page of every table reads; a picture of the first page of each table's own sheet, the
+    // regular and the special tables each in their folder.
     std::vector<fs::path> books;
     for (const fs::path& dir : {kept, kept_sp})
         for (const auto& entry : fs::directory_iterator(dir))
             if (entry.path().extension() == ".xlsm") books.push_back(entry.path());
-    EXPECT_EQ(e2e::unfitted_sheets(books, folder), "");
-    e2e::print(books, folder, e2e::Pages::FirstOnly);
+    const auto printed = e2e::print(books, folder);
+    if (!printed) return;
+    for (const auto& [book, pages] : *printed)
+        EXPECT_EQ(e2e::unreadable(pages), std::vector<std::string>{}) << book;
+    const auto bytes = [](const fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    for (const auto& entry : fs::directory_iterator(kept_sp)) {
+        if (entry.path().extension() != ".png") continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        ASSERT_TRUE(fs::exists(kept / entry.path().filename()));
+        EXPECT_NE(bytes(entry.path()), bytes(kept / entry.path().filename()));
+    }
 }
 
 }  // namespace

@@ -210,12 +210,17 @@ TEST_F(Overview, EverySchoolKeepsItsOwnBlock) {
     EXPECT_EQ(s.value(46, column_number("AF")), Value());
     EXPECT_EQ(s.value(47, column_number("AF")), Value(value(4, 3, 10)));
     EXPECT_EQ(s.value(59, 2), Value());  // the school outside the selection has no block
-    // Every block has the format of the template's first school block.
+    // Printed, a page begins only with a block (the fifth begins the second page), and the
+    // print area ends with the last block.
+    EXPECT_EQ(s.row_breaks(), std::vector<int>{52});
+    EXPECT_EQ(s.print_area(), platform::sheet::parse_range("A1:BU58"));
+    // Every block has the format of the template's first school block (its row designations
+    // in C carry one of their own).
     Workbook pristine = Workbook::open(program.cesta3 / "Prehlad.xlsm");
     for (int k : {38, 45, 52})
         for (int r = 0; r < 7; ++r)
-            EXPECT_EQ(s.format_index(k + r, column_number("F")),
-                      pristine.sheet("Strana 1").format_index(31 + r, column_number("F")));
+            EXPECT_EQ(s.format_index(k + r, column_number("C")),
+                      pristine.sheet("Strana 1").format_index(31 + r, column_number("C")));
 }
 
 TEST_F(Overview, TotalsBlockSumsTheBlocks) {

@@ -217,6 +217,11 @@ TEST_F(Publikacie, SchoolListNumbersSchoolsAndShowsDisabilities) {
     EXPECT_EQ(text(s, "A34"), "2697G00 mechanik (sluchovo postihnutí)");
     EXPECT_EQ(text(s, "B35"), "Špeciálna trieda");
     EXPECT_EQ(s.used_rows().back(), 36);
+    // The rows with figures are the list's grid; the school lines and the empty rows are not.
+    EXPECT_EQ(s.format_index(23, 3), 0);
+    EXPECT_NE(s.format_index(24, 21), 0);
+    EXPECT_NE(s.format_index(26, 1), 0);
+    EXPECT_EQ(s.format_index(27, 1), 0);
 }
 
 TEST_F(Publikacie, SpecialClassesOnlyAndRecordsOutsideTheCodeLists) {

@@ -70,9 +70,14 @@ TEST(RegionalWriter, OneRegionGivesItsRowTheGroupTotalAndTheCountry) {
         EXPECT_EQ(number(sheet.value(r, 23)), 0);
     }
     EXPECT_EQ(sheet.value(8, 24), Value{});
-    EXPECT_EQ(sheet.format_index(8, 2), 0);
-    EXPECT_NE(sheet.format_index(9, 2), 0);
+    EXPECT_NE(sheet.format_index(8, 2), sheet.format_index(9, 2));
     EXPECT_EQ(sheet.format_index(9, 2), sheet.format_index(11, 2));
+    // The grid runs from the first row through the national total, the empty rows between
+    // included, and leaves the empty row under the total alone.
+    EXPECT_EQ(sheet.format_index(8, 1), sheet.format_index(10, 23));
+    EXPECT_NE(sheet.format_index(10, 23), 0);
+    EXPECT_EQ(sheet.format_index(12, 1), 0);
+    EXPECT_EQ(sheet.format_index(8, 24), 0);
 }
 
 TEST(RegionalWriter, GroupsStandStatePrivateChurchWithRegionsInOrderAndSumsThatAgree) {
@@ -314,6 +319,7 @@ TEST_F(Tables, EmptyKindBlockKeepsTheTemplateAndLaterBlocksTheirRows) {
     auto& s = book.sheet("Tab3");
     auto tmpl = Workbook::open(program.cesta3 / "Rocenka.xlsm");
     EXPECT_EQ(s.value(37, 1), tmpl.sheet("Tab3").value(37, 1));
+    EXPECT_EQ(s.value(37, 1), Value{});  // no heading that waits for a kind and a year
     EXPECT_EQ(s.value(41, 1), Value{});
     EXPECT_EQ(text(s.value(73, 1)), "Stredné odborné školy k 15. 9. 2024");
     EXPECT_EQ(labels(s, 77, 77).front(), "Bratislavský kraj");

@@ -10,17 +10,21 @@
 //   merge RANGE [WIDTH]   merged cells; with WIDTH each row of the range in pieces that wide
 //   format ADDRESS CODE   number format, "@" for text
 //   width COLUMNS WIDTH   "A" or "A:C"
-//   height ROW POINTS
+//   height ROWS POINTS    "7" or "7:9"
 //   gridlines on|off
 //   select CELL
 //   repeat ROWS TIMES     copies the rows ("8:17") TIMES more, one block under the other
-//   border RANGE OUTLINE [INNER]   thin|medium|none round the range and between its cells
+//   border RANGE OUTLINE [INNER]   thin|medium|none round the range and between its cells;
+//                         of whole rows ("5:9") the lines above and below them
 //   fill ADDRESS RRGGBB   a solid fill
 //   align ADDRESS H [V]   left|center|right and top|center|bottom, "-" keeps one
 //   wrap ADDRESS          wrapped text
-//   page portrait|landscape [fit]   A4; "fit" scales the sheet to the page width
+//   page portrait|landscape [fit [N]|scale P]   A4; "fit" scales the sheet to N pages wide
+//                         (1 when left out), "scale" prints it at P percent
 //   margins L R T B       page margins in centimetres
-//   titles ROWS           rows printed at the top of every page ("5:7")
+//   titles ROWS [COLUMNS] rows ("5:7") printed at the top of every page, columns ("A:B") at
+//                         the left
+//   break LINE...         a page begins at each row ("40") or column ("H")
 //   printarea RANGE
 //   freeze CELL           rows above and columns left of the cell stay in view
 
@@ -98,6 +102,18 @@ std::string_view keep_dash(std::string_view text) {
     return text == "-" ? std::string_view() : text;
 }
 
+// The first and last of the columns ("A" or "A:C") or rows ("7" or "7:9") an address names.
+std::pair<int, int> lines(std::string_view address, bool columns) {
+    std::string text(address);
+    if (text.find(':') == std::string::npos) text += ":" + text;
+    auto range = platform::sheet::parse_range(text);
+    if (!range || !(columns ? range->whole_columns() : range->whole_rows()))
+        throw Error((columns ? "Neplatné stĺpce „" : "Neplatné riadky „") + std::string(address) +
+                    "“.");
+    return columns ? std::pair{range->first_column, range->last_column}
+                   : std::pair{range->first_row, range->last_row};
+}
+
 using Command = std::function<void(Builder&, std::string_view)>;
 
 const std::pair<std::string_view, Command> kCommands[] = {
@@ -152,18 +168,14 @@ const std::pair<std::string_view, Command> kCommands[] = {
     {"width",
      [](Builder& b, std::string_view rest) {
          auto [columns, width] = first_word(rest);
-         std::string text(columns);
-         if (text.find(':') == std::string::npos) text += ":" + text;
-         auto range = platform::sheet::parse_range(text);
-         if (!range || !range->whole_columns())
-             throw Error("Neplatné stĺpce „" + std::string(columns) + "“.");
-         for (int c = range->first_column; c <= range->last_column; ++c)
-             b.current().set_column_width(c, number(width));
+         auto [first, last] = lines(columns, true);
+         for (int c = first; c <= last; ++c) b.current().set_column_width(c, number(width));
      }},
     {"height",
      [](Builder& b, std::string_view rest) {
-         auto [row, height] = first_word(rest);
-         b.current().set_row_height(static_cast<int>(number(row)), number(height));
+         auto [rows, height] = first_word(rest);
+         auto [first, last] = lines(rows, false);
+         for (int r = first; r <= last; ++r) b.current().set_row_height(r, number(height));
      }},
     {"gridlines",
      [](Builder& b, std::string_view flag) {
@@ -205,17 +217,49 @@ const std::pair<std::string_view, Command> kCommands[] = {
     {"wrap", [](Builder& b, std::string_view address) { b.current().set_wrap(address); }},
     {"page",
      [](Builder& b, std::string_view rest) {
-         auto a = arguments(rest, 1, 2);
-         if ((a[0] != "portrait" && a[0] != "landscape") || (a.size() > 1 && a[1] != "fit"))
-             throw Error("Očakáva sa „portrait“ alebo „landscape“ a prípadne „fit“.");
-         b.current().set_page_setup(a[0] == "landscape", a.size() > 1);
+         auto a = arguments(rest, 1, 3);
+         const bool fit = a.size() > 1 && a[1] == "fit", scale = a.size() == 3 && a[1] == "scale";
+         if ((a[0] != "portrait" && a[0] != "landscape") || (a.size() > 1 && !fit && !scale) ||
+             (a.size() == 3 && !tools::xlsx::as_number(a[2])))
+             throw Error(
+                 "Očakáva sa „portrait“ alebo „landscape“ a prípadne „fit“ [počet strán] alebo "
+                 "„scale“ percentá.");
+         const int n = a.size() == 3 ? static_cast<int>(number(a[2])) : 1;
+         if (fit && n < 1) throw Error("Počet strán na šírku musí byť aspoň 1.");
+         if (scale)
+             b.current().set_page_setup(a[0] == "landscape", 0, n);
+         else
+             b.current().set_page_setup(a[0] == "landscape", fit ? n : 0);
      }},
     {"margins",
      [](Builder& b, std::string_view rest) {
          auto a = arguments(rest, 4, 4);
          b.current().set_margins(number(a[0]), number(a[1]), number(a[2]), number(a[3]));
      }},
-    {"titles", [](Builder& b, std::string_view rows) { b.current().set_print_titles(rows); }},
+    {"titles",
+     [](Builder& b, std::string_view rest) {
+         std::string_view rows, columns;
+         for (std::string_view address : arguments(rest, 1, 2)) {
+             auto range = platform::sheet::parse_range(address);
+             std::string_view& kind = range && range->whole_columns() ? columns : rows;
+             if (!kind.empty()) throw Error("Opakované riadky aj stĺpce sa udávajú raz.");
+             kind = address;
+         }
+         b.current().set_print_titles(rows, columns);
+     }},
+    {"break",
+     [](Builder& b, std::string_view rest) {
+         auto rows = b.current().row_breaks();
+         auto columns = b.current().column_breaks();
+         for (std::string_view line : arguments(rest, 1, 100)) {
+             if (auto n = tools::xlsx::as_number(line))
+                 rows.push_back(static_cast<int>(*n));
+             else
+                 columns.push_back(platform::sheet::column_number(line));
+         }
+         b.current().set_row_breaks(rows);
+         b.current().set_column_breaks(columns);
+     }},
     {"printarea", [](Builder& b, std::string_view range) { b.current().set_print_area(range); }},
     {"freeze",
      [](Builder& b, std::string_view address) {

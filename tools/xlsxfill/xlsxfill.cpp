@@ -1,8 +1,10 @@
 // xlsxfill TEMPLATE OUT [CELL=VALUE ...] [-f FILE]
 // Fills cells of a copy of TEMPLATE and saves it as OUT (a macro-enabled workbook).
 
+#include <algorithm>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -44,11 +46,14 @@ int main(int argc, char** argv) {
         for (const auto& a : assignments) fill(book, a);
         for (const auto& name : files) {
             std::ifstream in(name, std::ios::binary);
-            if (!in) throw platform::sheet::Error("Súbor sa nedá čítať.", name);
-            std::string line;
-            while (std::getline(in, line)) {
-                if (!line.empty() && line.back() == '\r') line.pop_back();
+            std::string text(std::istreambuf_iterator<char>(in), {});
+            if (!in && !in.eof()) throw platform::sheet::Error("Súbor sa nedá čítať.", name);
+            for (size_t at = 0; at < text.size();) {
+                size_t end = std::min(text.find('\n', at), text.size());
+                std::string_view line(text.data() + at, end - at);
+                if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
                 if (!line.empty()) fill(book, line);
+                at = end + 1;
             }
         }
         book.save(argv[2]);

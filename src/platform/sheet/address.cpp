@@ -1,7 +1,5 @@
 #include "platform/sheet/address.h"
 
-#include <cctype>
-
 namespace platform::sheet {
 
 namespace {
@@ -50,7 +48,7 @@ int column_number(std::string_view letters) {
     int n = 0;
     for (char c : letters) {
         if (!is_letter(c)) return 0;
-        n = n * 26 + (std::toupper(static_cast<unsigned char>(c)) - 'A' + 1);
+        n = n * 26 + ((c >= 'a' ? c - 'a' : c - 'A') + 1);
     }
     return n <= kMaxColumn ? n : 0;
 }

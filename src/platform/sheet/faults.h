@@ -74,6 +74,11 @@ inline constexpr const char* bad_alignment = "Neplatné zarovnanie „{} {}“."
 inline constexpr const char* bad_margin = "Neplatný okraj strany hárka „{}“.";
 inline constexpr const char* titles_not_rows =
     "Opakované riadky „{}“ hárka „{}“ nie sú celé riadky.";
+inline constexpr const char* titles_not_columns =
+    "Opakované stĺpce „{}“ hárka „{}“ nie sú celé stĺpce.";
+inline constexpr const char* bad_page_fit = "Neplatná mierka tlače hárka „{}“.";
+inline constexpr const char* bad_break =
+    "Zlom strany pred {}. riadkom alebo stĺpcom hárka „{}“ je mimo hárka.";
 inline constexpr const char* bad_print_area = "Neplatná oblasť tlače „{}“ hárka „{}“.";
 inline constexpr const char* bad_freeze = "Neplatná bunka ukotvenia v hárku „{}“.";
 

@@ -37,6 +37,9 @@ std::string to_string(pugi::xml_node node);
 // for an escaped character.
 void append_escaped(std::string& out, std::string_view text, bool attribute);
 void append_number(std::string& out, double value);
+// The same into a buffer of at least kMostNumberChars; returns the end of what it wrote.
+inline constexpr size_t kMostNumberChars = 32;
+char* write_number(char* out, double value);
 void append_int(std::string& out, long long value);
 // Case folding for names: ASCII and the Latin letters of Central European languages.
 std::string fold_case(std::string_view utf8);
@@ -69,6 +72,8 @@ void write_package(const Package& package, const std::filesystem::path& file);
 class SharedStrings {
   public:
     void load(const std::string& xml, const std::string& part);
+    // The plain item of the text; -1 when there is none.
+    int find(std::string_view text) const;
     int add(std::string_view text);
     const std::string& text(int index) const;
     size_t size() const { return plain_.size(); }
@@ -80,7 +85,13 @@ class SharedStrings {
     std::vector<std::pair<std::string, std::string>> root_attrs_;
     std::vector<std::string> raw_;  // an item as read; empty for items added here
     std::vector<std::string> plain_;
-    std::unordered_map<std::string, int> index_;
+    struct TextHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const {
+            return std::hash<std::string_view>{}(text);
+        }
+    };
+    std::unordered_map<std::string, int, TextHash, std::equal_to<>> index_;
     bool dirty_ = false;
 };
 
@@ -111,6 +122,7 @@ class Styles {
     std::string number_format(int xf) const;
 
   private:
+    int with_border_made(int xf, const std::array<std::string_view, 4>& sides);
     void index();
     int derive_font(int font, const std::string& key,
                     const std::function<void(pugi::xml_node)>& edit);
@@ -127,6 +139,8 @@ class Styles {
     pugi::xml_node fonts_node_, xfs_node_;
     std::vector<pugi::xml_node> fonts_, xfs_;
     std::unordered_map<std::string, int> derived_;
+    // with_border's results by format and the four sides' lines, for ranges of many cells.
+    std::unordered_map<std::uint64_t, int> bordered_;
     std::unordered_map<std::string, int> format_ids_;
     std::map<int, std::string> format_codes_;
     int next_format_id_ = 164;
@@ -211,6 +225,9 @@ bool is_movable_print_name(pugi::xml_node name, const WorkbookImpl& impl, const 
 // Moves the sheet's print names with its rows or columns; a name `move` leaves empty goes.
 void move_print_names(WorkbookImpl& impl, const Sheet& sheet,
                       const std::function<std::optional<Range>(Range)>& move);
+// Moves the sheet's manual page breaks of rows (or columns) with its rows (or columns); a break
+// `move` gives nothing for goes.
+void move_breaks(SheetData& d, bool rows, const std::function<std::optional<int>(int)>& move);
 // Writes the sheet's print names under its new name.
 void rename_print_names(WorkbookImpl& impl, const Sheet& sheet, std::string_view old_name);
 

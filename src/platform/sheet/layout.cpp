@@ -21,25 +21,31 @@ std::string number_text(double v) {
     return s;
 }
 
-// "'Strana 1'!$A$1:$BF$175" for the sheet "Strana 1".
-std::string print_text(std::string_view sheet_name, const Range& range) {
-    std::string text = "'";
-    for (char c : sheet_name) text += c == '\'' ? std::string("''") : std::string(1, c);
-    text += "'!";
+// "'Strana 1'!$A$1:$BF$175" for the sheet "Strana 1"; several areas joined by commas.
+std::string print_text(std::string_view sheet_name, const std::vector<Range>& areas) {
+    std::string quoted = "'";
+    for (char c : sheet_name) quoted += c == '\'' ? std::string("''") : std::string(1, c);
+    quoted += "'!";
     auto row = [](int r) { return "$" + std::to_string(r); };
     auto column = [](int c) { return "$" + column_letters(c); };
-    if (range.whole_rows())
-        text += row(range.first_row) + ":" + row(range.last_row);
-    else if (range.whole_columns())
-        text += column(range.first_column) + ":" + column(range.last_column);
-    else
-        text += column(range.first_column) + row(range.first_row) + ":" +
-                column(range.last_column) + row(range.last_row);
+    std::string text;
+    for (const Range& range : areas) {
+        if (!text.empty()) text += ',';
+        text += quoted;
+        if (range.whole_rows())
+            text += row(range.first_row) + ":" + row(range.last_row);
+        else if (range.whole_columns())
+            text += column(range.first_column) + ":" + column(range.last_column);
+        else
+            text += column(range.first_column) + row(range.first_row) + ":" +
+                    column(range.last_column) + row(range.last_row);
+    }
     return text;
 }
 
-// The single area a print name of the sheet holds; nullopt for another sheet's or several areas.
-std::optional<Range> print_range(std::string_view text, std::string_view sheet_name) {
+// The one area of a print name's text ("'Strana 1'!$A$1:$C$9") on the sheet; nullopt for
+// another sheet's.
+std::optional<Range> one_area(std::string_view text, std::string_view sheet_name) {
     size_t bang = text.rfind('!');
     if (bang == std::string_view::npos) return std::nullopt;
     std::string_view quoted = text.substr(0, bang);
@@ -57,8 +63,31 @@ std::optional<Range> print_range(std::string_view text, std::string_view sheet_n
     std::string area;
     for (char c : text.substr(bang + 1))
         if (c != '$') area += c;
-    if (area.find(',') != std::string::npos) return std::nullopt;
     return parse_range(area);
+}
+
+// The areas a print name of the sheet holds, split at the commas outside quoted sheet names;
+// nullopt when any of them is another sheet's or no area.
+std::optional<std::vector<Range>> print_areas(std::string_view text, std::string_view sheet_name) {
+    std::vector<Range> areas;
+    bool in_quotes = false;
+    size_t start = 0;
+    for (size_t i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && text[i] == '\'') in_quotes = !in_quotes;
+        if (i < text.size() && (in_quotes || text[i] != ',')) continue;
+        auto area = one_area(text.substr(start, i - start), sheet_name);
+        if (!area) return std::nullopt;
+        areas.push_back(*area);
+        start = i + 1;
+    }
+    return areas;
+}
+
+// The single area of a print name of the sheet; nullopt for another sheet's or several areas.
+std::optional<Range> print_range(std::string_view text, std::string_view sheet_name) {
+    auto areas = print_areas(text, sheet_name);
+    if (!areas || areas->size() != 1) return std::nullopt;
+    return areas->front();
 }
 
 bool is_print_name(pugi::xml_node n) {
@@ -77,8 +106,12 @@ pugi::xml_node find_name(WorkbookImpl& impl, const Sheet& sheet, std::string_vie
 }
 
 void set_print_name(WorkbookImpl& impl, const Sheet& sheet, std::string_view name,
-                    const Range& range) {
+                    const std::vector<Range>& areas) {
     pugi::xml_node n = find_name(impl, sheet, name);
+    if (areas.empty()) {
+        if (n) n.parent().remove_child(n);
+        return;
+    }
     if (!n) {
         pugi::xml_node wb = impl.workbook_doc.document_element();
         pugi::xml_node names = ensure_child(wb, "definedNames", kWorkbookOrder);
@@ -86,7 +119,70 @@ void set_print_name(WorkbookImpl& impl, const Sheet& sheet, std::string_view nam
         n.append_attribute("name") = std::string(name).c_str();
         n.append_attribute("localSheetId") = tab_of(impl, sheet);
     }
-    n.text().set(print_text(sheet.name(), range).c_str());
+    n.text().set(print_text(sheet.name(), areas).c_str());
+}
+
+void set_print_name(WorkbookImpl& impl, const Sheet& sheet, std::string_view name,
+                    const Range& range) {
+    set_print_name(impl, sheet, name, std::vector<Range>{range});
+}
+
+// Print titles hold rows, columns or one area of each; a print area is one range.
+bool movable_areas(std::string_view name, const std::vector<Range>& areas) {
+    if (name == layout::kPrintArea) return areas.size() == 1;
+    int rows = 0, columns = 0;
+    for (const Range& r : areas) {
+        rows += r.whole_rows() && !r.whole_columns();
+        columns += r.whole_columns() && !r.whole_rows();
+    }
+    return !areas.empty() && rows <= 1 && columns <= 1 &&
+           rows + columns == static_cast<int>(areas.size());
+}
+
+// The manual breaks of a kind: rows (rowBreaks) or columns (colBreaks), as the first row or
+// column of the page each begins, ascending.
+struct BreakKind {
+    std::string_view element;
+    int max_id;  // the last cell of the line a break runs along, counted from 0
+    int max_line;
+};
+constexpr BreakKind kRowBreaks{"rowBreaks", kMaxColumn - 1, kMaxRow};
+constexpr BreakKind kColumnBreaks{"colBreaks", kMaxRow - 1, kMaxColumn};
+
+std::vector<int> read_breaks(const SheetData& d, const BreakKind& kind) {
+    std::vector<int> out;
+    pugi::xml_node list = child(d.doc.document_element(), kind.element);
+    for (pugi::xml_node b = list.first_child(); b; b = b.next_sibling())
+        if (local_name(b.name()) == "brk" && b.attribute("id").as_int() > 0)
+            out.push_back(b.attribute("id").as_int() + 1);
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+// A break before the first row or column is no break; the list is written sorted, once each.
+void write_breaks(SheetData& d, const BreakKind& kind, std::vector<int> lines) {
+    std::erase_if(lines, [&](int line) { return line <= 1 || line > kind.max_line; });
+    std::sort(lines.begin(), lines.end());
+    lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+    pugi::xml_node root = d.doc.document_element();
+    if (pugi::xml_node old = child(root, kind.element)) root.remove_child(old);
+    if (lines.empty()) return;
+    pugi::xml_node list = ensure_child(root, kind.element, kWorksheetOrder);
+    list.append_attribute("count") = static_cast<int>(lines.size());
+    list.append_attribute("manualBreakCount") = static_cast<int>(lines.size());
+    const std::string brk = d.prefix + "brk";
+    for (int line : lines) {
+        pugi::xml_node b = list.append_child(brk.c_str());
+        b.append_attribute("id") = line - 1;
+        b.append_attribute("max") = kind.max_id;
+        b.append_attribute("man") = 1;
+    }
+}
+
+void check_line(const Sheet& sheet, int line, const BreakKind& kind) {
+    if (line < 1 || line > kind.max_line)
+        throw Error(fmt::format(fault::bad_break, line, sheet.name()));
 }
 
 }  // namespace
@@ -99,9 +195,11 @@ int detail::tab_of(const WorkbookImpl& impl, const Sheet& sheet) {
 
 bool detail::is_movable_print_name(pugi::xml_node name, const WorkbookImpl& impl,
                                    const Sheet& sheet) {
-    return is_print_name(name) && name.attribute("localSheetId") &&
-           name.attribute("localSheetId").as_int() == tab_of(impl, sheet) &&
-           print_range(name.text().get(), sheet.name());
+    if (!is_print_name(name) || !name.attribute("localSheetId") ||
+        name.attribute("localSheetId").as_int() != tab_of(impl, sheet))
+        return false;
+    auto areas = print_areas(name.text().get(), sheet.name());
+    return areas && movable_areas(name.attribute("name").value(), *areas);
 }
 
 void detail::move_print_names(WorkbookImpl& impl, const Sheet& sheet,
@@ -110,9 +208,12 @@ void detail::move_print_names(WorkbookImpl& impl, const Sheet& sheet,
     for (pugi::xml_node n = names.first_child(); n;) {
         pugi::xml_node next = n.next_sibling();
         if (is_movable_print_name(n, impl, sheet)) {
-            auto moved = move(*print_range(n.text().get(), sheet.name()));
-            if (moved)
-                n.text().set(print_text(sheet.name(), *moved).c_str());
+            std::vector<Range> moved;
+            const auto areas = print_areas(n.text().get(), sheet.name());
+            for (const Range& area : *areas)
+                if (auto m = move(area)) moved.push_back(*m);
+            if (!moved.empty())
+                n.text().set(print_text(sheet.name(), moved).c_str());
             else
                 names.remove_child(n);
         }
@@ -126,11 +227,24 @@ void detail::rename_print_names(WorkbookImpl& impl, const Sheet& sheet, std::str
     int tab = tab_of(impl, sheet);
     for (pugi::xml_node n = names.first_child(); n; n = n.next_sibling())
         if (is_print_name(n) && n.attribute("localSheetId").as_int(-1) == tab)
-            if (auto range = print_range(n.text().get(), old_name))
-                n.text().set(print_text(sheet.name(), *range).c_str());
+            if (auto areas = print_areas(n.text().get(), old_name))
+                n.text().set(print_text(sheet.name(), *areas).c_str());
 }
 
-void Sheet::set_page_setup(bool landscape, bool fit_width) {
+void detail::move_breaks(SheetData& d, bool rows,
+                         const std::function<std::optional<int>(int)>& move) {
+    const BreakKind& kind = rows ? kRowBreaks : kColumnBreaks;
+    if (!child(d.doc.document_element(), kind.element)) return;
+    std::vector<int> moved;
+    for (int line : read_breaks(d, kind))
+        if (auto m = move(line)) moved.push_back(*m);
+    write_breaks(d, kind, std::move(moved));
+}
+
+void Sheet::set_page_setup(bool landscape, int pages_wide, int scale) {
+    if (pages_wide < 0 || pages_wide > layout::kMostPagesWide || scale < layout::kLeastScale ||
+        scale > layout::kMostScale)
+        throw Error(fmt::format(fault::bad_page_fit, name_));
     SheetData& d = data();
     pugi::xml_node root = d.doc.document_element();
     pugi::xml_node setup = ensure_child(root, "pageSetup", kWorksheetOrder);
@@ -139,14 +253,16 @@ void Sheet::set_page_setup(bool landscape, bool fit_width) {
         .set_value(std::string(landscape ? layout::kLandscape : layout::kPortrait).c_str());
     pugi::xml_node properties = ensure_child(root, "sheetPr", kWorksheetOrder);
     pugi::xml_node fit = ensure_child(properties, "pageSetUpPr", layout::kSheetPrOrder);
-    if (fit_width) {
+    if (pages_wide > 0) {
         attr(fit, "fitToPage").set_value(1);
-        attr(setup, "fitToWidth").set_value(1);
+        attr(setup, "fitToWidth").set_value(pages_wide);
         attr(setup, "fitToHeight").set_value(0);
+        setup.remove_attribute("scale");
     } else {
         fit.remove_attribute("fitToPage");
         setup.remove_attribute("fitToWidth");
         setup.remove_attribute("fitToHeight");
+        attr(setup, "scale").set_value(scale);
     }
 }
 
@@ -163,11 +279,39 @@ void Sheet::set_margins(double left, double right, double top, double bottom) {
         attr(margins, name).set_value(number_text(std::round(inches * 1000) / 1000).c_str());
 }
 
-void Sheet::set_print_titles(std::string_view rows) {
-    auto range = parse_range(rows);
-    if (!range || !range->whole_rows())
-        throw Error(fmt::format(fault::titles_not_rows, rows, name_));
-    set_print_name(*book_, *this, layout::kPrintTitles, *range);
+void Sheet::set_print_titles(std::string_view rows, std::string_view columns) {
+    std::vector<Range> areas;
+    if (!columns.empty()) {
+        auto range = parse_range(columns);
+        if (!range || !range->whole_columns() || range->whole_rows())
+            throw Error(fmt::format(fault::titles_not_columns, columns, name_));
+        areas.push_back(*range);
+    }
+    if (!rows.empty()) {
+        auto range = parse_range(rows);
+        if (!range || !range->whole_rows() || range->whole_columns())
+            throw Error(fmt::format(fault::titles_not_rows, rows, name_));
+        areas.push_back(*range);
+    }
+    set_print_name(*book_, *this, layout::kPrintTitles, areas);
+}
+
+void Sheet::set_row_breaks(const std::vector<int>& rows) {
+    for (int r : rows) check_line(*this, r, kRowBreaks);
+    write_breaks(data(), kRowBreaks, rows);
+}
+
+void Sheet::set_column_breaks(const std::vector<int>& columns) {
+    for (int c : columns) check_line(*this, c, kColumnBreaks);
+    write_breaks(data(), kColumnBreaks, columns);
+}
+
+std::vector<int> Sheet::row_breaks() const {
+    return read_breaks(data(), kRowBreaks);
+}
+
+std::vector<int> Sheet::column_breaks() const {
+    return read_breaks(data(), kColumnBreaks);
 }
 
 void Sheet::set_print_area(std::string_view address) {

@@ -28,6 +28,10 @@ inline constexpr std::string_view kPortrait = "portrait";
 // Children of sheetPr in the schema's order.
 inline const std::vector<std::string_view> kSheetPrOrder = {"tabColor", "outlinePr", "pageSetUpPr"};
 inline constexpr double kCmPerInch = 2.54;
+// What a sheet may be scaled to: pages across, or percent.
+inline constexpr int kMostPagesWide = 100;
+inline constexpr int kLeastScale = 10;
+inline constexpr int kMostScale = 400;
 // Header and footer distances (inches) written with new margins.
 inline constexpr double kHeaderMargin = 0.3;
 

@@ -1,8 +1,14 @@
 #include <fmt/format.h>
 #include <zip.h>
+#include <zlib.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstring>
+#include <map>
 #include <memory>
+#include <thread>
 
 #include "platform/sheet/faults.h"
 #include "platform/sheet/internal.h"
@@ -90,7 +96,173 @@ Package read_package(const std::filesystem::path& file) {
     return package;
 }
 
+namespace {
+
+// Parts are deflated here, not by libzip, so that a large part is deflated in pieces on several
+// threads: each piece is primed with the 32 KB of text before it and ends on a byte boundary, so
+// the pieces join into one stream, the same whatever the number of threads.
+constexpr size_t kPiece = size_t{1} << 20;
+constexpr size_t kWindow = 32768;
+// Level 2 for large parts: measured on the overview's sheet XML, a tenth smaller than level 1 for
+// a few per cent more time, and three times as fast as level 5, which is a fifth smaller again.
+constexpr int kLargeLevel = 2;
+constexpr int kSmallLevel = 6;
+constexpr unsigned kMostThreads = 8;
+
+struct Piece {
+    size_t entry = 0;
+    size_t from = 0, size = 0;
+    bool last = false;
+    std::string out;
+    uLong crc = 0;
+};
+
+struct Deflated {
+    std::string data;
+    uLong crc = 0;
+    zip_uint64_t size = 0;
+    size_t at = 0;  // where libzip reads next
+    zip_error_t error;
+};
+
+// One thread's deflate streams, one for each level, reset for every piece, and its output buffer:
+// fresh ones for every piece cost more in new memory than the deflating of small parts does.
+class Deflater {
+  public:
+    Deflater() = default;
+    Deflater(const Deflater&) = delete;
+    Deflater& operator=(const Deflater&) = delete;
+    ~Deflater() {
+        for (auto& [level, z] : streams_) deflateEnd(&z);
+    }
+
+    bool run(const std::string& text, int level, Piece& piece) {
+        z_stream* z = stream(level);
+        if (!z || deflateReset(z) != Z_OK) return false;
+        const auto* in = reinterpret_cast<const Bytef*>(text.data());
+        if (piece.from > 0) {
+            const size_t primer = std::min(kWindow, piece.from);
+            if (deflateSetDictionary(z, in + piece.from - primer, static_cast<uInt>(primer)) !=
+                Z_OK)
+                return false;
+        }
+        // Room for the worst case and the empty block that ends a piece on a byte boundary.
+        const size_t room = deflateBound(z, piece.size) + 16;
+        if (room > capacity_) {
+            buffer_ = std::make_unique_for_overwrite<Bytef[]>(room);
+            capacity_ = room;
+        }
+        z->next_in = const_cast<Bytef*>(in + piece.from);
+        z->avail_in = static_cast<uInt>(piece.size);
+        z->next_out = buffer_.get();
+        z->avail_out = static_cast<uInt>(room);
+        const bool ok = deflate(z, piece.last ? Z_FINISH : Z_SYNC_FLUSH) ==
+                            (piece.last ? Z_STREAM_END : Z_OK) &&
+                        z->avail_in == 0 && z->avail_out > 0;
+        piece.out.assign(reinterpret_cast<const char*>(buffer_.get()), room - z->avail_out);
+        piece.crc = crc32(0, in + piece.from, static_cast<uInt>(piece.size));
+        return ok;
+    }
+
+  private:
+    z_stream* stream(int level) {
+        auto [it, made] = streams_.try_emplace(level);
+        if (made && deflateInit2(&it->second, level, Z_DEFLATED, -MAX_WBITS, 8,
+                                 Z_DEFAULT_STRATEGY) != Z_OK) {
+            streams_.erase(it);
+            return nullptr;
+        }
+        return &it->second;
+    }
+
+    std::map<int, z_stream> streams_;  // a stream must stay where it was made
+    std::unique_ptr<Bytef[]> buffer_;
+    size_t capacity_ = 0;
+};
+
+std::vector<Deflated> deflate_all(const Package& package) {
+    std::vector<Piece> pieces;
+    for (size_t e = 0; e < package.entries.size(); ++e) {
+        const size_t size = package.entries[e].data.size();
+        for (size_t from = 0; from < size || from == 0; from += kPiece) {
+            const size_t n = std::min(kPiece, size - from);
+            pieces.push_back({e, from, n, from + n == size, {}, 0});
+            if (n == 0) break;
+        }
+    }
+    std::atomic<size_t> next{0};
+    std::atomic<bool> failed{false};
+    auto work = [&] {
+        Deflater deflater;
+        for (size_t i; (i = next++) < pieces.size() && !failed;) {
+            const std::string& text = package.entries[pieces[i].entry].data;
+            const int level = text.size() > kPiece ? kLargeLevel : kSmallLevel;
+            if (!deflater.run(text, level, pieces[i])) failed = true;
+        }
+    };
+    const unsigned threads =
+        std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, kMostThreads);
+    std::vector<std::thread> helpers;
+    for (unsigned t = 1; t < threads && t < pieces.size(); ++t) helpers.emplace_back(work);
+    work();
+    for (auto& h : helpers) h.join();
+    if (failed) throw Error(fault::out_of_memory);
+
+    std::vector<Deflated> out(package.entries.size());
+    for (const Piece& p : pieces) {
+        Deflated& d = out[p.entry];
+        d.data += p.out;
+        d.crc = d.size == 0 ? p.crc : crc32_combine(d.crc, p.crc, static_cast<z_off_t>(p.size));
+        d.size += p.size;
+    }
+    return out;
+}
+
+// A libzip source that hands over deflated data with its size and checksum, which libzip writes
+// as it is.
+zip_int64_t deflated_source(void* state, void* data, zip_uint64_t length, zip_source_cmd_t cmd) {
+    auto* d = static_cast<Deflated*>(state);
+    switch (cmd) {
+        case ZIP_SOURCE_OPEN:
+            d->at = 0;
+            return 0;
+        case ZIP_SOURCE_READ: {
+            const size_t n = std::min<size_t>(length, d->data.size() - d->at);
+            std::memcpy(data, d->data.data() + d->at, n);
+            d->at += n;
+            return static_cast<zip_int64_t>(n);
+        }
+        case ZIP_SOURCE_CLOSE:
+        case ZIP_SOURCE_FREE:
+            return 0;
+        case ZIP_SOURCE_STAT: {
+            auto* st = static_cast<zip_stat_t*>(data);
+            zip_stat_init(st);
+            st->size = d->size;
+            st->comp_size = d->data.size();
+            st->crc = static_cast<zip_uint32_t>(d->crc);
+            st->comp_method = ZIP_CM_DEFLATE;
+            st->encryption_method = ZIP_EM_NONE;
+            st->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC | ZIP_STAT_COMP_METHOD |
+                        ZIP_STAT_ENCRYPTION_METHOD;
+            return sizeof(*st);
+        }
+        case ZIP_SOURCE_ERROR:
+            return zip_error_to_data(&d->error, data, length);
+        case ZIP_SOURCE_SUPPORTS:
+            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ,
+                                                  ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                                  ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+        default:
+            zip_error_set(&d->error, ZIP_ER_OPNOTSUPP, 0);
+            return -1;
+    }
+}
+
+}  // namespace
+
 void write_package(const Package& package, const std::filesystem::path& file) {
+    std::vector<Deflated> deflated = deflate_all(package);
     int code = 0;
     std::unique_ptr<zip_t, ZipCloser> archive(
         zip_open(utf8_name(file).c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code));
@@ -101,9 +273,10 @@ void write_package(const Package& package, const std::filesystem::path& file) {
         zip_error_fini(&error);
         throw Error(fmt::format(fault::save_failed, reason), file);
     }
-    for (const auto& entry : package.entries) {
-        zip_source_t* source =
-            zip_source_buffer(archive.get(), entry.data.data(), entry.data.size(), 0);
+    for (size_t i = 0; i < package.entries.size(); ++i) {
+        const auto& entry = package.entries[i];
+        zip_error_init(&deflated[i].error);
+        zip_source_t* source = zip_source_function(archive.get(), deflated_source, &deflated[i]);
         if (!source) throw Error(fault::cannot_write, file);
         zip_int64_t index =
             zip_file_add(archive.get(), entry.name.c_str(), source, ZIP_FL_ENC_UTF_8);
@@ -111,10 +284,6 @@ void write_package(const Package& package, const std::filesystem::path& file) {
             zip_source_free(source);
             throw Error(fmt::format(fault::cannot_write_part, entry.name), file);
         }
-        // Large parts take level 5: within a few per cent of level 6 in size at two thirds of its
-        // time (level 1 is faster still but makes the files a third larger).
-        zip_uint32_t level = entry.data.size() > (1u << 20) ? 5 : 6;
-        zip_set_file_compression(archive.get(), index, ZIP_CM_DEFLATE, level);
     }
     zip_t* raw = archive.release();
     if (zip_close(raw) != 0) {

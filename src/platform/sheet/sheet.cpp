@@ -160,8 +160,12 @@ void Sheet::set_number(int row, int column, double value) {
 
 void Sheet::set_text(int row, int column, std::string_view value) {
     check_cell(*this, row, column);
-    check_text(*this, row, column, value);
-    int index = book_->strings.add(value);
+    // A text the workbook holds already is one it can hold.
+    int index = book_->strings.find(value);
+    if (index < 0) {
+        check_text(*this, row, column, value);
+        index = book_->strings.add(value);
+    }
     Cell& c = cell_at(data(), row, column);
     c.kind = CellKind::Shared;
     c.formula = false;
@@ -259,8 +263,11 @@ bool Sheet::has_formula(int row, int column) const {
 }
 
 int Sheet::format_index(int row, int column) const {
-    const Cell* c = find_cell(data(), row, column);
-    return c ? c->style : 0;
+    const SheetData& d = data();
+    if (const Cell* c = find_cell(d, row, column)) return c->style;
+    // A cell the sheet does not hold has its row's format, or its column's.
+    const auto it = d.rows.find(row);
+    return default_style(d, it != d.rows.end() ? it->second : Row{}, column);
 }
 
 void Sheet::select(int row, int column) {

@@ -127,11 +127,20 @@ bool one_of(std::string_view value, std::span<const std::string_view> allowed) {
 
 void Sheet::set_borders(std::string_view address, BorderLine outline, BorderLine inner) {
     Range range = parse_or_throw(*this, address);
-    if (range.whole_rows() || range.whole_columns())
-        throw Error(fmt::format(fault::border_needs_cells, address, name_));
+    if (range.whole_columns()) throw Error(fmt::format(fault::border_needs_cells, address, name_));
     SheetData& d = data();
     auto& styles = book_->styles;
     const std::string_view out = line_style(outline), in = line_style(inner);
+    if (range.whole_rows()) {
+        // Lines along whole rows, kept in the rows' own format: the sheet's empty cells stay
+        // without a format of their own.
+        for (int r = range.first_row; r <= range.last_row; ++r)
+            apply_format(*this, d, {r, 1, r, kMaxColumn}, [&](int xf) {
+                return styles.with_border(
+                    xf, {"", "", r == range.first_row ? out : in, r == range.last_row ? out : in});
+            });
+        return;
+    }
     for (int r = range.first_row; r <= range.last_row; ++r)
         for (int col = range.first_column; col <= range.last_column; ++col) {
             Cell& c = cell_at(d, r, col);
@@ -181,8 +190,9 @@ void Sheet::merge(std::string_view address) {
     if (std::find(d.merges.begin(), d.merges.end(), range) == d.merges.end())
         d.merges.push_back(range);
     // Only the first cell of a merged area keeps its value.
-    for (auto& [r, row] : d.rows) {
-        if (r < range.first_row || r > range.last_row) continue;
+    for (auto it_row = d.rows.lower_bound(range.first_row);
+         it_row != d.rows.end() && it_row->first <= range.last_row; ++it_row) {
+        auto& [r, row] = *it_row;
         auto [b, e] = span(row, range.first_column, range.last_column);
         for (auto it = b; it != e; ++it)
             if (!(r == range.first_row && it->column == range.first_column)) {

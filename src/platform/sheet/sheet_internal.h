@@ -93,7 +93,10 @@ inline int default_style(const SheetData& d, const Row& row, int column) {
 
 inline Row& row_at(SheetData& d, int row) {
     if (d.last_row == row && d.last_row_ptr) return *d.last_row_ptr;
-    Row& r = d.rows[row];
+    auto [it, made] = d.rows.try_emplace(row);
+    Row& r = it->second;
+    // Rows written one after the other are mostly alike.
+    if (made && d.last_row_ptr) r.cells.reserve(d.last_row_ptr->cells.size());
     d.last_row = row;
     d.last_row_ptr = &r;
     return r;

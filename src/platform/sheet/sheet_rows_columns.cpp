@@ -19,11 +19,10 @@ using namespace detail;
 namespace {
 
 // Sheet contents that hold cell references of their own, which the editor does not move.
-constexpr std::string_view kUnmovable[] = {
-    "autoFilter",      "sortState",       "conditionalFormatting",
-    "dataValidations", "hyperlinks",      "rowBreaks",
-    "colBreaks",       "drawing",         "legacyDrawing",
-    "tableParts",      "protectedRanges", "scenarios"};
+constexpr std::string_view kUnmovable[] = {"autoFilter",      "sortState",  "conditionalFormatting",
+                                           "dataValidations", "hyperlinks", "drawing",
+                                           "legacyDrawing",   "tableParts", "protectedRanges",
+                                           "scenarios"};
 
 }  // namespace
 
@@ -125,6 +124,8 @@ void Sheet::insert_rows(std::string_view rows) {
         if (r.last_row >= at) r.last_row = std::min(r.last_row + count, kMaxRow);
         return r;
     });
+    // A page that began with a moved row still begins with it.
+    move_breaks(d, true, [&](int r) -> std::optional<int> { return r >= at ? r + count : r; });
 }
 
 void Sheet::delete_columns(std::string_view columns) {
@@ -172,6 +173,8 @@ void Sheet::delete_columns(std::string_view columns) {
         if (r.last_column < r.first_column) return std::nullopt;
         return r;
     });
+    // A page that began with a deleted column begins with the column that takes its place.
+    move_breaks(d, false, [&](int c) -> std::optional<int> { return move_column(c, false); });
 }
 
 void Sheet::fit_columns(std::string_view columns) {

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <span>
 
 #include "platform/sheet/faults.h"
@@ -94,8 +95,23 @@ std::string detail::serialize_sheet(SheetData& d) {
     const std::string cell_close = "</" + p + "c>";
     const std::string v_open = "<" + p + "v>";
     const std::string v_close = "</" + p + "v>";
+    // Room for the longest cell of a number, a text or a logical value.
+    std::string buffer(cell_open.size() + cell_close.size() + v_open.size() + v_close.size() + 128,
+                       '\0');
+    // A reader gives a cell the sheet leaves out the row's format, where the row has one, or its
+    // column's: a blank cell of that very format is left out, so empty formatted rows cost nothing.
+    std::vector<int> column_styles(static_cast<size_t>(max_col) + 1, 0);
+    for (const auto& [c, attrs] : d.columns)
+        if (c <= max_col) column_styles[c] = attr_int(attrs, "style");
     for (const auto& [r, row] : d.rows) {
-        if (row.cells.empty() && row.attrs.empty()) continue;
+        const std::string* custom = find_attr(row.attrs, "customFormat");
+        const int row_style = custom && *custom == "1" ? attr_int(row.attrs, "s") : -1;
+        auto implied = [&](const Cell& c) {
+            return c.kind == CellKind::Blank &&
+                   c.style == (row_style >= 0 ? row_style : column_styles[c.column]);
+        };
+        const bool no_cells = std::all_of(row.cells.begin(), row.cells.end(), implied);
+        if (no_cells && row.attrs.empty()) continue;
         // The row's number closes every cell reference of the row: made once.
         std::string row_ref;
         append_int(row_ref, r);
@@ -103,54 +119,74 @@ std::string detail::serialize_sheet(SheetData& d) {
         out += row_open;
         out += row_ref;
         write_attrs(out, row.attrs);
-        if (row.cells.empty()) {
+        if (no_cells) {
             out += "/>";
             continue;
         }
         out += '>';
         for (const Cell& c : row.cells) {
-            out += cell_open;
-            out += letters[c.column];
-            out += row_ref;
+            if (implied(c)) continue;
+            if (c.kind == CellKind::Raw) {
+                const RawCell& raw = d.raw[c.index];
+                out += cell_open;
+                out += letters[c.column];
+                out += row_ref;
+                if (c.style) {
+                    out += " s=\"";
+                    append_int(out, c.style);
+                    out += '"';
+                }
+                out += raw.attrs;
+                if (raw.inner.empty()) {
+                    out += "/>";
+                    continue;
+                }
+                out += '>';
+                out += raw.inner;
+                out += cell_close;
+                continue;
+            }
+            // The other cells are made in a buffer and appended whole: many small appends cost
+            // more than the rest of the writing.
+            char* w = buffer.data();
+            auto put = [&w](std::string_view text) {
+                std::memcpy(w, text.data(), text.size());
+                w += text.size();
+            };
+            put(cell_open);
+            put(letters[c.column]);
+            put(row_ref);
             if (c.style) {
-                out += " s=\"";
-                append_int(out, c.style);
-                out += '"';
+                put(" s=\"");
+                w = std::to_chars(w, w + kMostNumberChars, c.style).ptr;
+                *w++ = '"';
             }
             switch (c.kind) {
                 case CellKind::Blank:
-                    out += "/>";
+                    put("/>");
+                    out.append(buffer.data(), w);
                     continue;
                 case CellKind::Number:
-                    out += '>';
-                    out += v_open;
-                    append_number(out, c.number);
+                    *w++ = '>';
+                    put(v_open);
+                    w = write_number(w, c.number);
                     break;
                 case CellKind::Shared:
-                    out += " t=\"s\">";
-                    out += v_open;
-                    append_int(out, c.index);
+                    put(" t=\"s\">");
+                    put(v_open);
+                    w = std::to_chars(w, w + kMostNumberChars, c.index).ptr;
                     break;
                 case CellKind::Bool:
-                    out += " t=\"b\">";
-                    out += v_open;
-                    out += c.number != 0 ? '1' : '0';
+                    put(" t=\"b\">");
+                    put(v_open);
+                    *w++ = c.number != 0 ? '1' : '0';
                     break;
-                case CellKind::Raw: {
-                    const RawCell& raw = d.raw[c.index];
-                    out += raw.attrs;
-                    if (raw.inner.empty()) {
-                        out += "/>";
-                        continue;
-                    }
-                    out += '>';
-                    out += raw.inner;
-                    out += cell_close;
-                    continue;
-                }
+                case CellKind::Raw:
+                    break;
             }
-            out += v_close;
-            out += cell_close;
+            put(v_close);
+            put(cell_close);
+            out.append(buffer.data(), w);
         }
         out += row_close;
     }

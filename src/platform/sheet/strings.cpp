@@ -80,14 +80,19 @@ void SharedStrings::load(const std::string& xml, const std::string& part) {
     }
 }
 
+int SharedStrings::find(std::string_view text) const {
+    const auto it = index_.find(text);
+    return it == index_.end() ? -1 : it->second;
+}
+
 int SharedStrings::add(std::string_view text) {
-    auto [it, inserted] = index_.try_emplace(std::string(text), static_cast<int>(plain_.size()));
-    if (inserted) {
-        plain_.emplace_back(text);
-        raw_.emplace_back();
-        dirty_ = true;
-    }
-    return it->second;
+    if (const int found = find(text); found >= 0) return found;
+    const int index = static_cast<int>(plain_.size());
+    index_.emplace(std::string(text), index);
+    plain_.emplace_back(text);
+    raw_.emplace_back();
+    dirty_ = true;
+    return index;
 }
 
 const std::string& SharedStrings::text(int index) const {

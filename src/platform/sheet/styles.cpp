@@ -279,6 +279,23 @@ int Styles::append_item(std::string_view list, int index, const char* fallback,
 
 int Styles::with_border(int xf, const std::array<std::string_view, 4>& sides) {
     if (xf < 0 || xf >= static_cast<int>(xfs_.size())) xf = 0;
+    std::uint64_t known = static_cast<std::uint64_t>(xf) << 8;
+    for (std::size_t i = 0; i < sides.size(); ++i) {
+        const std::string_view side = sides[i];
+        const std::uint64_t line = side.empty()              ? 0
+                                   : side == layout::kThin   ? 1
+                                   : side == layout::kMedium ? 2
+                                                             : 3;
+        if (line == 3) return with_border_made(xf, sides);
+        known |= line << (2 * i);
+    }
+    if (auto it = bordered_.find(known); it != bordered_.end()) return it->second;
+    const int made = with_border_made(xf, sides);
+    bordered_.emplace(known, made);
+    return made;
+}
+
+int Styles::with_border_made(int xf, const std::array<std::string_view, 4>& sides) {
     int border = xfs_[xf].attribute("borderId").as_int();
     std::string key = "border " + std::to_string(border);
     for (auto side : sides) key += ' ' + std::string(side.empty() ? "-" : side);

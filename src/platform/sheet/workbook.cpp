@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <future>
 #include <random>
 
 #include "platform/sheet/faults.h"
@@ -356,9 +357,14 @@ void Workbook::save(const std::filesystem::path& file) {
         .set_value(impl.tabs[impl.active]);
     for (size_t i = 0; i < impl.sheets.size(); ++i)
         SheetAccess::set_tab_selected(*impl.sheets[i], static_cast<int>(i) == impl.active);
+    // Each sheet is written out on a thread of its own: they share nothing.
+    std::vector<std::pair<Sheet*, std::future<std::string>>> parts;
     for (auto& s : impl.sheets)
         if (SheetAccess::loaded(*s))
-            impl.package.put(SheetAccess::part(*s), SheetAccess::serialize(*s));
+            parts.emplace_back(s.get(), std::async(std::launch::async, [&sheet = *s] {
+                                   return SheetAccess::serialize(sheet);
+                               }));
+    for (auto& [sheet, part] : parts) impl.package.put(SheetAccess::part(*sheet), part.get());
 
     if (impl.strings.dirty()) {
         if (impl.strings_part.empty()) {

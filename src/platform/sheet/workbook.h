@@ -68,7 +68,8 @@ class Sheet {
     Value value(int row, int column) const;
     Value value(std::string_view address) const;
     bool has_formula(int row, int column) const;
-    // Index of the cell's format in the workbook's cell formats (0 for a cell without one).
+    // Index of the cell's format in the workbook's cell formats; a cell the sheet does not hold
+    // has its row's format, or its column's (0 when neither has one).
     int format_index(int row, int column) const;
 
     // The selected cell as the file opens.
@@ -93,7 +94,9 @@ class Sheet {
     void merge(std::string_view range);
     std::vector<Range> merges() const;
 
-    // Borders of a range: `outline` round it, `inner` between its cells.
+    // Borders of a range: `outline` round it, `inner` between its cells. Of whole rows ("5:9"):
+    // lines above and below them in the rows' format, `outline` above the first and below the
+    // last.
     void set_borders(std::string_view address, BorderLine outline, BorderLine inner);
     // A solid fill of an RGB colour ("D9D9D9").
     void set_fill(std::string_view address, std::string_view rgb);
@@ -102,12 +105,20 @@ class Sheet {
                        std::string_view vertical);
     void set_wrap(std::string_view address);
 
-    // Printed on A4; `fit_width` scales the sheet to one page wide, as many pages down as needed.
-    void set_page_setup(bool landscape, bool fit_width);
+    // Printed on A4: scaled to `pages_wide` pages across and as many down as needed, or, with
+    // `pages_wide` 0, at `scale` percent (10 to 400).
+    void set_page_setup(bool landscape, int pages_wide, int scale = 100);
     // Page margins in centimetres.
     void set_margins(double left, double right, double top, double bottom);
-    // Rows printed at the top of every page ("5:7").
-    void set_print_titles(std::string_view rows);
+    // Rows printed at the top of every page ("5:7") and columns at the left of every page
+    // ("A:B"); an empty address repeats none.
+    void set_print_titles(std::string_view rows, std::string_view columns = {});
+    // Manual page breaks: a printed page begins with each of the rows, or columns; the sheet's
+    // earlier breaks of that kind go. Inserted rows and deleted columns move them.
+    void set_row_breaks(const std::vector<int>& rows);
+    void set_column_breaks(const std::vector<int>& columns);
+    std::vector<int> row_breaks() const;
+    std::vector<int> column_breaks() const;
     void set_print_area(std::string_view range);
     std::optional<Range> print_area() const;
     // The sheet's print area, if it has one, ends with `last_row`: what a writer filled.

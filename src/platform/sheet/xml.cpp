@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 
 #include "platform/sheet/faults.h"
@@ -193,10 +194,17 @@ void append_escaped(std::string& out, std::string_view text, bool attribute) {
     }
 }
 
+char* write_number(char* out, double value) {
+    // Whole numbers below 100000 read shortest without an exponent: written as integers, faster.
+    if (value > -1e5 && value < 1e5 && value == static_cast<double>(static_cast<int>(value)) &&
+        !(value == 0 && std::signbit(value)))
+        return std::to_chars(out, out + kMostNumberChars, static_cast<int>(value)).ptr;
+    return std::to_chars(out, out + kMostNumberChars, value).ptr;
+}
+
 void append_number(std::string& out, double value) {
-    char buf[32];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
-    out.append(buf, end);
+    char buf[kMostNumberChars];
+    out.append(buf, write_number(buf, value));
 }
 
 void append_int(std::string& out, long long value) {

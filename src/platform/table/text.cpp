@@ -45,6 +45,8 @@ int collate(const UCollator* coll, std::string_view a, std::string_view b) {
 }  // namespace
 
 int sk_compare(std::string_view a, std::string_view b) {
+    // Equal bytes are equal at every strength; sorts on several keys meet them at every tie.
+    if (a == b) return 0;
     const SlovakCollators& c = collators();
     if (int r = collate(c.secondary, a, b)) return r;
     if (int r = collate(c.tertiary, a, b)) return r;

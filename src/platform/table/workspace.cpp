@@ -199,22 +199,35 @@ void Workspace::create_from_query(const std::string& table, const std::string& s
         }
     }
 
-    // The rows are taken whole first, so a selection may read the table it replaces.
-    struct Values {
-        std::vector<sqlite3_value*> cells;
-        ~Values() {
-            for (sqlite3_value* v : cells) sqlite3_value_free(v);
-        }
-    } values;
+    // The rows go first into a scratch table without column types, which keeps every value as
+    // the selection gives it (so a selection may read the table it replaces); the field
+    // definitions of computed columns are then read from it, and the typed table is filled from
+    // it, all inside SQLite.
+    const std::string scratch = "temp." + sql_name("sk_building");
+    std::string untyped;
+    for (int i = 0; i < n; ++i) untyped += fmt::format("{}c{}", i ? ", " : "", i);
+    Savepoint change(db_);
+    run(db_, "DROP TABLE IF EXISTS " + scratch);
+    run(db_, "CREATE TABLE " + scratch + " (" + untyped + ")");
+    {
+        const std::string fill_sql = "INSERT INTO " + scratch + " " + select_sql;
+        Statement fill(db_, fill_sql);  // holds a view of the text
+        fill.bind_all(params);
+        fill.step();
+    }
+
+    std::vector<std::size_t> computed;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i)
+        if (!carried[i]) computed.push_back(i);
     std::vector<Inference> inference(static_cast<std::size_t>(n));
-    while (select.step()) {
-        for (int i = 0; i < n; ++i) {
-            sqlite3_value* v = sqlite3_value_dup(sqlite3_column_value(select.get(), i));
-            if (!v) throw TableError(fault::out_of_memory);
-            values.cells.push_back(v);
-            if (!carried[static_cast<std::size_t>(i)])
-                inference[static_cast<std::size_t>(i)].add(v);
-        }
+    if (!computed.empty()) {
+        std::string list;
+        for (std::size_t i : computed) list += fmt::format("{}c{}", list.empty() ? "" : ", ", i);
+        const std::string values_sql = "SELECT " + list + " FROM " + scratch;
+        Statement values(db_, values_sql);
+        while (values.step())
+            for (std::size_t k = 0; k < computed.size(); ++k)
+                inference[computed[k]].add(sqlite3_column_value(values.get(), static_cast<int>(k)));
     }
 
     Entry e;
@@ -223,18 +236,11 @@ void Workspace::create_from_query(const std::string& table, const std::string& s
         e.fields.push_back(carried[i] ? *carried[i]
                                       : inference[i].result(names[i], declared[i].c_str()));
 
-    Savepoint change(db_);
     catalogue_.erase(lower(table));
     replace_table(table, std::move(e));
-    Statement insert(db_, insert_sql(table, static_cast<std::size_t>(n)));
-    for (std::size_t r = 0; r < values.cells.size(); r += static_cast<std::size_t>(n)) {
-        for (int i = 0; i < n; ++i)
-            if (sqlite3_bind_value(insert.get(), i + 1,
-                                   values.cells[r + static_cast<std::size_t>(i)]) != SQLITE_OK)
-                throw sql_error(db_, "insert");
-        insert.step();
-        sqlite3_reset(insert.get());
-    }
+    run(db_,
+        "INSERT INTO main." + sql_name(table) + " SELECT * FROM " + scratch + " ORDER BY rowid");
+    run(db_, "DROP TABLE " + scratch);
     change.commit();
 }
 

@@ -67,7 +67,9 @@ const CommandCase kCommands[] = {
      "ws.page_setup.fitToHeight, ws.sheet_properties.pageSetUpPr.fitToPage)",
      "(9, 'landscape', 1, 0, True)"},
     {"margins 1 1.5 2 2.54", "(ws.page_margins.left, ws.page_margins.bottom)", "(0.394, 1.0)"},
-    {"titles 5:7", "ws.print_title_rows", "'$5:$7'"},
+    {"titles 5:7 A:B", "(ws.print_title_rows, ws.print_title_cols)", "('$5:$7', '$A:$B')"},
+    {"break 40 H 12", "([b.id for b in ws.row_breaks.brk], [b.id for b in ws.col_breaks.brk])",
+     "([11, 39], [7])"},
     {"printarea A1:G40", "ws.print_area", "['$A$1:$G$40']"},
     {"freeze C8", "(ws.freeze_panes, ws.sheet_view.pane.state, ws.sheet_view.selection[0].pane)",
      "('C8', 'frozen', 'bottomRight')"},
@@ -95,10 +97,27 @@ TEST_F(Layout, EachTemplateCommandReadsBackAsItsPart) {
     EXPECT_EQ(lines.back(), "['$A$1:$B$2']") << "each sheet its own print area";
 }
 
+// A sheet too wide for one page at a readable size prints across pages or at a scale of its own.
+TEST_F(Layout, SheetsPrintAcrossPagesOrAtAFixedScale) {
+    auto [status, text] = build(
+        "sheet Dve\npage landscape fit 2\nsheet Mierka\npage portrait fit\npage portrait scale "
+        "70\nsheet Jedna\npage portrait scale 70\npage portrait fit\n",
+        dir / "t.xlsm");
+    ASSERT_EQ(status, 0) << text;
+    EXPECT_EQ(openpyxl(dir / "t.xlsm",
+                       "for ws in wb.worksheets:\n"
+                       "  p = ws.page_setup\n"
+                       "  print(ws.sheet_properties.pageSetUpPr.fitToPage, p.fitToWidth, "
+                       "p.fitToHeight, p.scale)\n"),
+              "True 2 0 None\nNone None None 70\nTrue 1 0 None\n");
+}
+
 TEST_F(Layout, WrongArgumentsNameTheLine) {
     for (const char* bad :
          {"border A:A thin", "border A1:B2 thick", "fill A1 sivá", "align A1 justify",
-          "page sideways", "page portrait fill", "titles A1:B2", "margins 1 1 1", "freeze A1"}) {
+          "page sideways", "page portrait fill", "page portrait fit 0", "page portrait scale 5",
+          "page portrait scale", "titles A1:B2", "titles 1:2 3:4", "break 0", "break A1",
+          "margins 1 1 1", "freeze A1"}) {
         auto [status, text] = build(std::string("sheet Form\n") + bad + "\n", dir / "bad.xlsm");
         EXPECT_NE(status, 0) << bad;
         EXPECT_NE(text.find("t.tmpl:2:"), std::string::npos) << bad << ": " << text;
@@ -134,10 +153,12 @@ TEST_F(Layout, EditingASheetKeepsItsLayoutAndTheOthersUntouched) {
               "42 thin ['$A$1:$C$3'] $1:$1\n");
 }
 
-TEST_F(Layout, InsertedRowsMoveBordersPrintAreaAndTitles) {
+TEST_F(Layout, InsertedRowsMoveBordersPrintAreaTitlesAndBreaks) {
     auto book = Workbook::create();
     Sheet& s = book.active_sheet();
-    s.set_print_titles("3:3");
+    s.set_print_titles("3:3", "A:A");
+    s.set_row_breaks({20, 3, 10});
+    s.set_column_breaks({2});
     book.rename_sheet(book.sheet_names().front(), "Zoznam");  // the names follow the sheet
     // Another sheet's print name does not stand in the way, even where its name begins alike.
     Sheet& other = book.add_sheet("Zoznam2");
@@ -150,6 +171,9 @@ TEST_F(Layout, InsertedRowsMoveBordersPrintAreaAndTitles) {
     EXPECT_EQ(s.print_area(), parse_range("A8:B25"));
     s.insert_rows("10:11");  // inside the area: it grows, the rows below it move
     EXPECT_EQ(s.print_area(), parse_range("A8:B27"));
+    // A page that began with a row begins with it still, wherever it went.
+    EXPECT_EQ(s.row_breaks(), (std::vector<int>{8, 17, 27}));
+    EXPECT_EQ(s.column_breaks(), std::vector<int>{2});
     s.end_print_area(12);
     EXPECT_EQ(s.print_area(), parse_range("A8:B12"));
     EXPECT_EQ(
@@ -158,20 +182,31 @@ TEST_F(Layout, InsertedRowsMoveBordersPrintAreaAndTitles) {
                  "print(ws['A8'].value, ws['A8'].border.top.style, ws['A3'].border.top.style)\n"
                  "print(ws['B9'].value, ws['B9'].border.right.style)\n"
                  "print(ws['B12'].border.bottom.style, ws['B12'].border.right.style)\n"
-                 "print(ws.print_area, ws.print_title_rows, wb['Zoznam2'].print_area)\n"),
-        "kód medium None\n7 medium\nmedium medium\n['$A$8:$B$12'] $8:$8 ['$A$1:$B$5']\n");
+                 "print(ws.print_area, ws.print_title_rows, ws.print_title_cols, "
+                 "wb['Zoznam2'].print_area)\n"
+                 "print([b.id for b in ws.row_breaks.brk])\n"),
+        "kód medium None\n7 medium\nmedium medium\n['$A$8:$B$12'] $8:$8 $A:$A ['$A$1:$B$5']\n"
+        "[7, 16, 26]\n");
 }
 
-TEST_F(Layout, DeletedColumnsNarrowThePrintAreaOrDropIt) {
+TEST_F(Layout, DeletedColumnsNarrowThePrintAreaTitlesAndBreaksOrDropThem) {
     auto book = Workbook::create();
     Sheet& s = book.active_sheet();
     s.set_print_area("B1:F9");
-    s.set_print_titles("1:2");
+    s.set_print_titles("1:2", "B:C");
+    s.set_column_breaks({4, 7, 9});
+    s.set_row_breaks({5});
     s.delete_columns("D:E");
     EXPECT_EQ(s.print_area(), parse_range("B1:D9"));
+    // The page that began with D begins with what took its place.
+    EXPECT_EQ(s.column_breaks(), (std::vector<int>{4, 5, 7}));
     s.delete_columns("A:D");
     EXPECT_EQ(s.print_area(), std::nullopt);
-    EXPECT_EQ(openpyxl(save(book), "print(wb.active.print_title_rows)\n"), "$1:$2\n");
+    EXPECT_EQ(s.column_breaks(), (std::vector<int>{3}));
+    EXPECT_EQ(s.row_breaks(), std::vector<int>{5});
+    EXPECT_EQ(
+        openpyxl(save(book), "ws = wb.active\nprint(ws.print_title_rows, ws.print_title_cols)\n"),
+        "$1:$2 None\n");
 }
 
 TEST_F(Layout, NamesTheEditorCannotMoveStillRefuseTheMove) {

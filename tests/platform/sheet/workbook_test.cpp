@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
 #include "package_fixture.h"
 #include "unique_folder.h"
@@ -125,6 +126,69 @@ TEST_F(TemplateFolder, ValuesKeepTheirTypes) {
     EXPECT_EQ(again.active_sheet().value(2, 1), Value(std::string("0101")));
     EXPECT_EQ(again.active_sheet().value(1, 1), Value(std::string("Bratislava   ")));
     EXPECT_EQ(again.active_sheet().value(4, 1), Value(true));
+}
+
+// A blank cell that has its row's format (a row with a format of its own) or its column's is not
+// written, since a reader gives an absent cell just that; every cell reads back with the format
+// it had.
+TEST_F(TemplateFolder, BlankCellsOfTheirRowsOrColumnsFormatAreNotWritten) {
+    auto book = Workbook::open(source);
+    Sheet& s = book.sheet("Data");
+    s.set_number_format("4:4", "0.00");
+    s.set_number_format("D:D", "0");
+    s.clear(4, 2);
+    s.clear(6, 4);
+    s.set_number(4, 3, 2.5);
+    s.set_fill("B6", "D9D9D9");
+    s.clear(7, 1);
+    std::map<std::pair<int, int>, int> formats;
+    for (int r = 1; r <= 8; ++r)
+        for (int c = 1; c <= 5; ++c) formats[{r, c}] = s.format_index(r, c);
+    fs::path out = dir / "out.xlsm";
+    book.save(out);
+
+    const std::string xml = read_zip(out).at("xl/worksheets/sheet2.xml");
+    for (const char* absent : {R"(r="B4")", R"(r="D6")", R"(r="A7")"})
+        EXPECT_EQ(xml.find(absent), std::string::npos) << absent << "\n" << xml;
+    for (const char* present : {R"(<c r="C4")", R"(<c r="B6")", R"(customFormat="1")"})
+        EXPECT_NE(xml.find(present), std::string::npos) << present << "\n" << xml;
+    auto again = Workbook::open(out);
+    for (const auto& [cell, format] : formats)
+        EXPECT_EQ(again.sheet("Data").format_index(cell.first, cell.second), format)
+            << cell_address(cell.first, cell.second);
+}
+
+// A sheet many times larger than the pieces its part is deflated in reads back whole, by the
+// editor and by an independent reader.
+TEST_F(TemplateFolder, LargeSheetsReadBackWhole) {
+    constexpr int kRows = 20000, kColumns = 10;
+    auto book = Workbook::open(source);
+    Sheet& s = book.sheet("Data");
+    for (int r = 1; r <= kRows; ++r)
+        for (int c = 1; c <= kColumns; ++c) {
+            if (c % 2)
+                s.set_number(r, c, r * 0.25 + c);
+            else
+                s.set_text(r, c, "riadok " + std::to_string(r % 977) + " stĺpec");
+        }
+    fs::path out = dir / "large.xlsm";
+    book.save(out);
+    ASSERT_GT(read_zip(out).at("xl/worksheets/sheet2.xml").size(), size_t{4} << 20);
+
+    auto again = Workbook::open(out);
+    Sheet& t = again.sheet("Data");
+    for (int r = 1; r <= kRows; ++r)
+        for (int c = 1; c <= kColumns; ++c) {
+            const Value expected = c % 2 ? Value(r * 0.25 + c)
+                                         : Value("riadok " + std::to_string(r % 977) + " stĺpec");
+            ASSERT_EQ(t.value(r, c), expected) << cell_address(r, c);
+        }
+    EXPECT_EQ(openpyxl(out,
+                       "import zipfile\n"
+                       "print(zipfile.ZipFile(sys.argv[1]).testzip())\n"
+                       "ws = wb['Data']\n"
+                       "print(ws.max_row, ws.cell(row=20000, column=10).value)\n"),
+              "None\n20000 riadok 460 stĺpec\n");
 }
 
 }  // namespace

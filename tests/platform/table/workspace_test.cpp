@@ -125,6 +125,12 @@ TEST_F(TableSchool, SelectionCarriesFieldDefinitions) {
     ws.create_from_query("vyber", "SELECT kod FROM vyber WHERE sk_eq(kod, ?)", {text("1000")});
     EXPECT_EQ(ws.count("VYBER"), 2);
     EXPECT_EQ(ws.fields("vyber"), (std::vector<FieldDef>{{"kod", 'C', 6, 0}}));
+    // A selection that fails on its rows leaves the table it would replace as it was.
+    EXPECT_THROW(ws.create_from_query("vyber", "SELECT kod, sk_in(kod) AS zle FROM vyber"),
+                 TableError);
+    EXPECT_EQ(ws.count("vyber"), 2);
+    EXPECT_EQ(ws.fields("vyber"), (std::vector<FieldDef>{{"kod", 'C', 6, 0}}));
+    EXPECT_EQ(ws.query("SELECT count(*) FROM sqlite_temp_schema"), (Rows{{num(0)}}));
     // A table changed by plain SQL is described afresh.
     ws.exec("ALTER TABLE vyber ADD COLUMN pridane INTEGER");
     EXPECT_EQ(ws.fields("vyber").at(1), (FieldDef{"pridane", 'N', 18, 0}));
