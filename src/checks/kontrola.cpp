@@ -4,9 +4,11 @@
 #include <array>
 #include <atomic>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -204,8 +206,19 @@ void require_report_fields(data::Program& program) {
 // them side by side, each on a copy of the workspace. Their findings join chybove in the modules'
 // order and their builds are taken back in that order, as if they had run one after another; the
 // first module in that order that failed is named.
+using Files = std::vector<std::pair<std::string, std::filesystem::path>>;
+
+// The run's own files, the check copies' first; chybove's last.
+Files run_files(const data::Program& program) {
+    Files files;
+    for (const CheckCopy& c : copies) files.emplace_back(c.copy, program.cesta / c.file);
+    files.emplace_back(chybove_table, program.cesta / "chybove.dbf");
+    return files;
+}
+
+// The check copies' files are written while the modules run, as the rules only read them.
 void run_side_by_side(Workspace& ws, const std::vector<std::vector<Rule>>& rules,
-                      const char*& module) {
+                      const Files& copy_files, const char*& module) {
     // Runs of modules that share a snapshot: [first, last).
     std::vector<std::pair<std::size_t, std::size_t>> runs;
     for (std::size_t m = 0; m < rules.size(); ++m)
@@ -225,6 +238,7 @@ void run_side_by_side(Workspace& ws, const std::vector<std::vector<Rule>>& rules
         for (const std::string& table : tables) ws.drop(table);
     std::vector<std::unique_ptr<Workspace>> snapshots = ws.snapshots(runs.size());
     for (const std::unique_ptr<Workspace>& snapshot : snapshots) create_chybove(*snapshot, true);
+    ws.write_dbfs_in_background(copy_files);
     std::vector<std::exception_ptr> failures(rules.size());
     std::atomic<std::size_t> next = 0;
     auto work = [&] {
@@ -245,6 +259,10 @@ void run_side_by_side(Workspace& ws, const std::vector<std::vector<Rule>>& rules
         std::vector<std::jthread> workers;
         for (std::size_t t = 0; t < threads; ++t) workers.emplace_back(work);
     }
+    if (std::any_of(failures.begin(), failures.end(), [](auto& f) { return bool(f); }))
+        ws.cancel_writes();
+    else
+        ws.settle_writes();
     for (std::size_t r = 0; r < runs.size(); ++r) {
         for (std::size_t m = runs[r].first; m < runs[r].second; ++m) {
             module = modules[m].name;
@@ -275,7 +293,9 @@ bool run_checks(data::Program& program, const Scope& scope) {
                 if (m.prepare) m.prepare(program);
                 rules.push_back(m.rules(context));
             }
-            run_side_by_side(ws, rules, module);
+            Files copy_files = run_files(program);
+            copy_files.pop_back();
+            run_side_by_side(ws, rules, copy_files, module);
         } else {
             for (const RuleModule& m : modules) {
                 module = m.name;
@@ -285,9 +305,8 @@ bool run_checks(data::Program& program, const Scope& scope) {
         }
         module = "";
         // The run's own files are in place, or their failure is told, before it succeeds.
-        std::vector<std::pair<std::string, std::filesystem::path>> files;
-        for (const CheckCopy& c : copies) files.emplace_back(c.copy, program.cesta / c.file);
-        files.emplace_back(chybove_table, program.cesta / "chybove.dbf");
+        Files files = run_files(program);
+        if (batch) files.erase(files.begin(), files.end() - 1);
         ws.settle_writes();
         ws.write_dbfs(files);
     } catch (const RuleError& error) {
