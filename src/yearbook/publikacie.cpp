@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -250,17 +251,77 @@ std::string special_only(bool only) {
 // their bytes are, so grouping on the bytes or on the collation forms the same groups.
 constexpr const char* kSietRows = "siet_rows";
 
+// SQLite's order of two values: NULL, then numbers, then texts in Slovak.
+int compare_values(const Value& a, const Value& b) {
+    auto rank = [](const Value& v) {
+        return std::holds_alternative<std::monostate>(v) ? 0
+               : std::holds_alternative<std::string>(v)  ? 2
+                                                         : 1;
+    };
+    if (rank(a) != rank(b)) return rank(a) - rank(b);
+    if (rank(a) == 1) return number_of(a) < number_of(b) ? -1 : number_of(a) > number_of(b);
+    if (rank(a) == 2)
+        return platform::table::sk_compare(std::get<std::string>(a), std::get<std::string>(b));
+    return 0;
+}
+
+// A row of the school list: the first selected row of its group and the group's sums.
+struct ListRow {
+    const Row* row;
+    std::array<double, kSums.size()> sums{};
+};
+
+// A list's rows summed per group of its key columns, the first columns of each row (the
+// collation calls texts equal only when their bytes are, so the groups are those of the bytes),
+// and put in the list's order: by `order`'s columns, each ascending or descending.
+using ListOrder = std::span<const std::pair<std::size_t, bool>>;
+std::vector<ListRow> grouped_and_ordered(const std::vector<Row>& rows, ListOrder order) {
+    const std::size_t keys = order.size();
+    std::vector<ListRow> groups;
+    std::unordered_map<std::string, std::size_t> index;
+    std::string key;
+    for (const Row& row : rows) {
+        key.clear();
+        for (std::size_t i = 0; i < keys; ++i) {
+            key += static_cast<char>('0' + row[i].index());
+            if (const auto* text = std::get_if<std::string>(&row[i]))
+                key += *text;
+            else
+                key += as_text(row[i]);
+            key += '\0';
+        }
+        auto [it, fresh] = index.try_emplace(key, groups.size());
+        if (fresh) groups.push_back({&row});
+        auto& sums = groups[it->second].sums;
+        for (std::size_t i = 0; i < sums.size(); ++i) sums[i] += number_of(row[keys + i]);
+    }
+    std::sort(groups.begin(), groups.end(), [&](const ListRow& x, const ListRow& y) {
+        for (const auto& [column, descending] : order)
+            if (int c = compare_values((*x.row)[column], (*y.row)[column]))
+                return descending ? c > 0 : c < 0;
+        return false;
+    });
+    return groups;
+}
+
+void write_sums(Sheet& sheet, int row, int first_column, const ListRow& list_row) {
+    for (std::size_t i = 0; i < kSums.size(); ++i)
+        sheet.set_number(row, first_column + static_cast<int>(i), list_row.sums[i]);
+}
+
 // `SIET1`: the recapitulation by form, special flag, kind and length of study.
 void SIET1(Sheet& sheet, const Workspace& ws, int vyber3, int row) {
-    const std::string sql = fmt::format(
-        "SELECT r.formas, r.special_a, r.p1100_c, r.p1100_d{} FROM temp.{} r{} "
-        "GROUP BY r.formas, r.special_a, r.p1100_c, r.p1100_d "
-        "ORDER BY r.formas COLLATE SK, r.special_a, r.p1100_c COLLATE SK DESC, "
-        "r.p1100_d COLLATE SK DESC",
-        sums_of("r"), platform::table::sql_name(kSietRows), special_only(vyber3 != 1));
+    // Grouped and ordered here: SQLite's sort of the rows costs several times the selection.
+    const std::vector<Row> rows = ws.query(fmt::format(
+        "SELECT r.formas, r.special_a, r.p1100_c, r.p1100_d{} FROM temp.{} r{}",
+        sums_of("r", false), platform::table::sql_name(kSietRows), special_only(vyber3 != 1)));
+    // By form, special flag (a number), kind and length of study.
+    constexpr std::pair<std::size_t, bool> kOrder[] = {
+        {0, false}, {1, false}, {2, true}, {3, true}};
     std::string previous_form;
     bool first = true;
-    for (const Row& group : ws.query(sql)) {
+    for (const ListRow& list_row : grouped_and_ordered(rows, kOrder)) {
+        const Row& group = *list_row.row;
         const std::string formas = text_at(group, 0);
         const std::string kind = text_at(group, 2);
         if (first || formas != previous_form) {
@@ -284,66 +345,10 @@ void SIET1(Sheet& sheet, const Workspace& ws, int vyber3, int row) {
                 if (kind.starts_with(level.prefix)) sheet.set_text(row, 1, level.name);
             sheet.set_text(row, 3, text_at(group, 3));
         }
-        write_numbers(sheet, row, 4, group, 4, kSums.size());
+        write_sums(sheet, row, 4, list_row);
         grid_row(sheet, row, 3 + static_cast<int>(kSums.size()));
     }
     sheet.select(8, 1);
-}
-
-// SQLite's order of two values: NULL, then numbers, then texts in Slovak.
-int compare_values(const Value& a, const Value& b) {
-    auto rank = [](const Value& v) {
-        return std::holds_alternative<std::monostate>(v) ? 0
-               : std::holds_alternative<std::string>(v)  ? 2
-                                                         : 1;
-    };
-    if (rank(a) != rank(b)) return rank(a) - rank(b);
-    if (rank(a) == 1) return number_of(a) < number_of(b) ? -1 : number_of(a) > number_of(b);
-    if (rank(a) == 2)
-        return platform::table::sk_compare(std::get<std::string>(a), std::get<std::string>(b));
-    return 0;
-}
-
-// A row of the school list: the first selected row of its group and the group's sums.
-struct ListRow {
-    const Row* row;
-    std::array<double, kSums.size()> sums{};
-};
-
-// The school list's rows summed per school and field of study (the collation calls texts equal
-// only when their bytes are, so the groups are those of the bytes) and put in the list's order.
-std::vector<ListRow> grouped_and_ordered(const std::vector<Row>& rows) {
-    // The list's order, by the key columns; column 8 is the special flag, a number.
-    constexpr std::pair<std::size_t, bool> kOrder[] = {
-        {0, false},  {5, false}, {3, false},  {1, false},  {7, false},
-        {8, false},  {9, true},  {10, false}, {12, false}, {13, false},
-        {14, false}, {2, false}, {4, false},  {6, false},  {11, false}};
-    constexpr std::size_t kKeys = std::size(kOrder);
-    std::vector<ListRow> groups;
-    std::unordered_map<std::string, std::size_t> index;
-    std::string key;
-    for (const Row& row : rows) {
-        key.clear();
-        for (std::size_t i = 0; i < kKeys; ++i) {
-            key += static_cast<char>('0' + row[i].index());
-            if (const auto* text = std::get_if<std::string>(&row[i]))
-                key += *text;
-            else
-                key += as_text(row[i]);
-            key += '\0';
-        }
-        auto [it, fresh] = index.try_emplace(key, groups.size());
-        if (fresh) groups.push_back({&row});
-        auto& sums = groups[it->second].sums;
-        for (std::size_t i = 0; i < sums.size(); ++i) sums[i] += number_of(row[kKeys + i]);
-    }
-    std::sort(groups.begin(), groups.end(), [&](const ListRow& x, const ListRow& y) {
-        for (const auto& [column, descending] : kOrder)
-            if (int c = compare_values((*x.row)[column], (*y.row)[column]))
-                return descending ? c > 0 : c < 0;
-        return false;
-    });
-    return groups;
 }
 
 // `SIET2`: the numbered list of schools, each with its fields of study.
@@ -365,7 +370,12 @@ void SIET2(Sheet& sheet, data::Program& program, int vyber3, int row) {
     int porcis = 1;
     std::string previous_school;
     bool first = true;
-    for (const ListRow& list_row : grouped_and_ordered(rows)) {
+    // The list's order, by the key columns; column 8 is the special flag, a number.
+    constexpr std::pair<std::size_t, bool> kOrder[] = {
+        {0, false},  {5, false}, {3, false},  {1, false},  {7, false},
+        {8, false},  {9, true},  {10, false}, {12, false}, {13, false},
+        {14, false}, {2, false}, {4, false},  {6, false},  {11, false}};
+    for (const ListRow& list_row : grouped_and_ordered(rows, kOrder)) {
         const Row& r = *list_row.row;
         const std::string school = text_at(r, 1);
         if (first || school != previous_school) {
@@ -399,8 +409,7 @@ void SIET2(Sheet& sheet, data::Program& program, int vyber3, int row) {
             sheet.set_text(row, 5, text_at(r, 12));
             sheet.set_text(row, 6, text_at(r, 13));
         }
-        for (std::size_t i = 0; i < kSums.size(); ++i)
-            sheet.set_number(row, 7 + static_cast<int>(i), list_row.sums[i]);
+        write_sums(sheet, row, 7, list_row);
         grid_row(sheet, row, 6 + static_cast<int>(kSums.size()), 2);  // a field's text runs into B
     }
     sheet.select(8, 1);
