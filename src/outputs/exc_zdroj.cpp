@@ -146,16 +146,24 @@ std::map<int, CellRecord> cell_records(const Workspace& ws, const std::string& t
     std::string cells;
     for (const auto& f : fields) cells += ", t." + sql_name(f);
     const Sql from = Sql(fmt::format("FROM {} t ", sql_name(table))) + scope.join;
-    const Sql sql = scope.one_school
-                        ? Sql("SELECT ") + key_sql + Sql(" AS blok" + cells + " ") + from +
-                              Sql(" ORDER BY t.rowid")
-                        : Sql("SELECT ") + key_sql + Sql(" AS blok, " + sums(fields) + " ") + from +
-                              Sql(" GROUP BY blok");
-    for (const Row& row : ws.query(sql)) {
-        if (is_null(row[0])) continue;
-        auto [it, fresh] = records.try_emplace(static_cast<int>(as_int(row[0])));
-        if (!fresh) continue;  // one school: its first record of the block
+    auto take = [&](int block, const Row& row) {
+        auto [it, fresh] = records.try_emplace(block);
+        if (!fresh) return;  // one school: its first record of the block
         for (size_t i = 0; i < fields.size(); ++i) it->second.set(fields[i], as_double(row[i + 1]));
+    };
+    if (scope.one_school) {
+        for (const Row& row : ws.query(Sql("SELECT ") + key_sql + Sql(" AS blok" + cells + " ") +
+                                       from + Sql(" ORDER BY t.rowid")))
+            if (!is_null(row[0])) take(static_cast<int>(as_int(row[0])), row);
+        return records;
+    }
+    // Each block summed by a pass of its own: grouping the wide records would sort them whole.
+    const Sql key = Sql("(") + key_sql + Sql(")");
+    for (const Row& block : ws.query(Sql("SELECT DISTINCT ") + key + Sql(" AS blok ") + from +
+                                     Sql(" WHERE blok IS NOT NULL"))) {
+        const Row row = ws.query(Sql("SELECT count(*), " + sums(fields) + " ") + from +
+                                 Sql(" WHERE ") + key + Sql(" = ") + bound(block[0]))[0];
+        take(static_cast<int>(as_int(block[0])), row);
     }
     return records;
 }

@@ -1,6 +1,9 @@
 #include "outputs/sumar.h"
 
+#include <fmt/format.h>
+
 #include <string>
+#include <utility>
 
 #include "data/cells.h"
 #include "data/tables.h"
@@ -19,12 +22,18 @@ using platform::table::Row;
 using platform::table::Sql;
 using platform::table::Workspace;
 
-// The four codes of a record, each found in its code table as the selection tests them.
-constexpr const char* kInCodeTables =
-    "EXISTS (SELECT 1 FROM pom5 WHERE sk_eq(t.icrkoko, pom5.kod)) "
-    "AND EXISTS (SELECT 1 FROM pom6 WHERE sk_eq(t.druhsk, pom6.kod)) "
-    "AND EXISTS (SELECT 1 FROM pom7 WHERE sk_eq(t.formaz, pom7.kod)) "
-    "AND EXISTS (SELECT 1 FROM pom8 WHERE sk_eq(t.vyujaz, pom8.kod))";
+// The four codes of a record, each found in its code table as the selection tests them. The
+// test is made once per distinct code of `table`, not once per record.
+Sql in_code_tables(const std::string& table) {
+    std::string sql;
+    for (const auto& [field, codes] : {std::pair{"icrkoko", "pom5"}, std::pair{"druhsk", "pom6"},
+                                       std::pair{"formaz", "pom7"}, std::pair{"vyujaz", "pom8"}})
+        sql += fmt::format(
+            "{0}t.{1} IN (SELECT d.v FROM (SELECT DISTINCT {1} AS v FROM {2}) d WHERE EXISTS "
+            "(SELECT 1 FROM {3} WHERE sk_eq(d.v, {3}.kod)))",
+            sql.empty() ? "" : " AND ", field, table, codes);
+    return Sql(sql);
+}
 
 struct Count {
     const char* cell;
@@ -37,7 +46,7 @@ std::vector<Count> counts(const Workspace& ws) {
     Row schools = ws.query(Sql("SELECT count(*), "
                                "coalesce(sum(substr(coalesce(t.pozn, ''), 1, 1) <> ") +
                            bound(std::string(data::in_operation)) + Sql("), 0) FROM bqn t WHERE ") +
-                           Sql(kInCodeTables))[0];
+                           in_code_tables("bqn"))[0];
     Row pupils = ws.query(
         Sql("SELECT coalesce(sum(t.special = 0 AND t.formas = ") +
         bound(std::string(data::day_form)) +
@@ -45,7 +54,7 @@ std::vector<Count> counts(const Workspace& ws) {
         bound(std::string(data::external_form)) +
         Sql(" AND t.p1101_01 > 0), 0), coalesce(sum(t.special = 1 AND t.p1101_01 > 0), "
             "0) FROM bqnc t WHERE substr(t.p1100_a, 1, 1) = ") +
-        bound(std::string(data::school_total_prefix)) + Sql(" AND ") + Sql(kInCodeTables))[0];
+        bound(std::string(data::school_total_prefix)) + Sql(" AND ") + in_code_tables("bqnc"))[0];
     return {{"BF4", as_int(schools[0])},
             {"BF6", as_int(pupils[0])},
             {"BF7", as_int(pupils[1])},

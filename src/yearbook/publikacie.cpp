@@ -2,8 +2,11 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
+#include <span>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -12,6 +15,7 @@
 #include "data/vocab.h"
 #include "outputs/zostava.h"
 #include "platform/sheet/address.h"
+#include "platform/table/text.h"
 
 namespace yearbook {
 
@@ -111,11 +115,13 @@ std::string trimmed(std::string_view text) {
 std::string text_at(const Row& row, std::size_t i) {
     return as_text(row.at(i));
 }
-double number_at(const Row& row, std::size_t i) {
-    const Value& v = row.at(i);
+double number_of(const Value& v) {
     if (const auto* n = std::get_if<std::int64_t>(&v)) return static_cast<double>(*n);
     if (const auto* d = std::get_if<double>(&v)) return *d;
     return 0;
+}
+double number_at(const Row& row, std::size_t i) {
+    return number_of(row.at(i));
 }
 bool flag_at(const Row& row, std::size_t i) {
     const Value& v = row.at(i);
@@ -199,9 +205,12 @@ Sql publication_rows(data::Program& program, bool with_totals) {
            rows + Sql(") ");
 }
 
-std::string sums_of(std::string_view alias) {
+// The columns of the sums, summed or as they stand.
+std::string sums_of(std::string_view alias, bool summed = true) {
     std::string out;
-    for (const char* column : kSums) out += fmt::format(", sum({}.{})", alias, column);
+    for (const char* column : kSums)
+        out += summed ? fmt::format(", sum({}.{})", alias, column)
+                      : fmt::format(", {}.{}", alias, column);
     return out;
 }
 
@@ -242,17 +251,77 @@ std::string special_only(bool only) {
 // their bytes are, so grouping on the bytes or on the collation forms the same groups.
 constexpr const char* kSietRows = "siet_rows";
 
+// SQLite's order of two values: NULL, then numbers, then texts in Slovak.
+int compare_values(const Value& a, const Value& b) {
+    auto rank = [](const Value& v) {
+        return std::holds_alternative<std::monostate>(v) ? 0
+               : std::holds_alternative<std::string>(v)  ? 2
+                                                         : 1;
+    };
+    if (rank(a) != rank(b)) return rank(a) - rank(b);
+    if (rank(a) == 1) return number_of(a) < number_of(b) ? -1 : number_of(a) > number_of(b);
+    if (rank(a) == 2)
+        return platform::table::sk_compare(std::get<std::string>(a), std::get<std::string>(b));
+    return 0;
+}
+
+// A row of the school list: the first selected row of its group and the group's sums.
+struct ListRow {
+    const Row* row;
+    std::array<double, kSums.size()> sums{};
+};
+
+// A list's rows summed per group of its key columns, the first columns of each row (the
+// collation calls texts equal only when their bytes are, so the groups are those of the bytes),
+// and put in the list's order: by `order`'s columns, each ascending or descending.
+using ListOrder = std::span<const std::pair<std::size_t, bool>>;
+std::vector<ListRow> grouped_and_ordered(const std::vector<Row>& rows, ListOrder order) {
+    const std::size_t keys = order.size();
+    std::vector<ListRow> groups;
+    std::unordered_map<std::string, std::size_t> index;
+    std::string key;
+    for (const Row& row : rows) {
+        key.clear();
+        for (std::size_t i = 0; i < keys; ++i) {
+            key += static_cast<char>('0' + row[i].index());
+            if (const auto* text = std::get_if<std::string>(&row[i]))
+                key += *text;
+            else
+                key += as_text(row[i]);
+            key += '\0';
+        }
+        auto [it, fresh] = index.try_emplace(key, groups.size());
+        if (fresh) groups.push_back({&row});
+        auto& sums = groups[it->second].sums;
+        for (std::size_t i = 0; i < sums.size(); ++i) sums[i] += number_of(row[keys + i]);
+    }
+    std::sort(groups.begin(), groups.end(), [&](const ListRow& x, const ListRow& y) {
+        for (const auto& [column, descending] : order)
+            if (int c = compare_values((*x.row)[column], (*y.row)[column]))
+                return descending ? c > 0 : c < 0;
+        return false;
+    });
+    return groups;
+}
+
+void write_sums(Sheet& sheet, int row, int first_column, const ListRow& list_row) {
+    for (std::size_t i = 0; i < kSums.size(); ++i)
+        sheet.set_number(row, first_column + static_cast<int>(i), list_row.sums[i]);
+}
+
 // `SIET1`: the recapitulation by form, special flag, kind and length of study.
 void SIET1(Sheet& sheet, const Workspace& ws, int vyber3, int row) {
-    const std::string sql = fmt::format(
-        "SELECT r.formas, r.special_a, r.p1100_c, r.p1100_d{} FROM temp.{} r{} "
-        "GROUP BY r.formas, r.special_a, r.p1100_c, r.p1100_d "
-        "ORDER BY r.formas COLLATE SK, r.special_a, r.p1100_c COLLATE SK DESC, "
-        "r.p1100_d COLLATE SK DESC",
-        sums_of("r"), platform::table::sql_name(kSietRows), special_only(vyber3 != 1));
+    // Grouped and ordered here: SQLite's sort of the rows costs several times the selection.
+    const std::vector<Row> rows = ws.query(fmt::format(
+        "SELECT r.formas, r.special_a, r.p1100_c, r.p1100_d{} FROM temp.{} r{}",
+        sums_of("r", false), platform::table::sql_name(kSietRows), special_only(vyber3 != 1)));
+    // By form, special flag (a number), kind and length of study.
+    constexpr std::pair<std::size_t, bool> kOrder[] = {
+        {0, false}, {1, false}, {2, true}, {3, true}};
     std::string previous_form;
     bool first = true;
-    for (const Row& group : ws.query(sql)) {
+    for (const ListRow& list_row : grouped_and_ordered(rows, kOrder)) {
+        const Row& group = *list_row.row;
         const std::string formas = text_at(group, 0);
         const std::string kind = text_at(group, 2);
         if (first || formas != previous_form) {
@@ -276,7 +345,7 @@ void SIET1(Sheet& sheet, const Workspace& ws, int vyber3, int row) {
                 if (kind.starts_with(level.prefix)) sheet.set_text(row, 1, level.name);
             sheet.set_text(row, 3, text_at(group, 3));
         }
-        write_numbers(sheet, row, 4, group, 4, kSums.size());
+        write_sums(sheet, row, 4, list_row);
         grid_row(sheet, row, 3 + static_cast<int>(kSums.size()));
     }
     sheet.select(8, 1);
@@ -290,28 +359,24 @@ void SIET2(Sheet& sheet, data::Program& program, int vyber3, int row) {
         "r.icrkoko_a || ' ' || k.nazov, r.kodsko_a, r.znazev, r.adruli, r.psc, r.adrobe, z.naz44, "
         "r.formas, r.special_a, r.p1100_c, r.p1100_a || ' ' || r.p1100_b, r.nazov_a, r.p1100_d, "
         "r.skratka_b, r.druhsk_a";
-    // The list's order. The groups are formed by the same sort, so one sort serves both.
-    constexpr std::pair<int, bool> kOrder[] = {{1, false},  {6, false},  {4, false}, {2, false},
-                                               {8, false},  {9, false},  {10, true}, {11, false},
-                                               {13, false}, {14, false}, {3, false}, {5, false},
-                                               {7, false},  {12, false}, {15, false}};
-    std::string group_by;
-    std::string order_by;
-    for (const auto& [column, descending] : kOrder) {
-        // Column 9 is the special flag, a number.
-        const std::string key = fmt::format("{}{}", column, column == 9 ? "" : " COLLATE SK");
-        group_by += (group_by.empty() ? "" : ", ") + key;
-        order_by += (order_by.empty() ? "" : ", ") + key + (descending ? " DESC" : "");
-    }
     const std::string sql = fmt::format(
         "SELECT {}{} FROM temp.{} r JOIN {} z ON rtrim(z.ico) = rtrim(r.icoz_a) "
-        "JOIN {} k ON rtrim(k.kod) = rtrim(r.icrkoko_a){} GROUP BY {} ORDER BY {}",
-        keys, sums_of("r"), platform::table::sql_name(kSietRows), list(program, CodeList::zriadova),
-        list(program, CodeList::icrkoko), special_only(vyber3 != 1), group_by, order_by);
+        "JOIN {} k ON rtrim(k.kod) = rtrim(r.icrkoko_a){}",
+        keys, sums_of("r", false), platform::table::sql_name(kSietRows),
+        list(program, CodeList::zriadova), list(program, CodeList::icrkoko),
+        special_only(vyber3 != 1));
+    // Grouped and ordered here: SQLite's sort of the wide rows costs several times the selection.
+    const std::vector<Row> rows = program.workspace.query(sql);
     int porcis = 1;
     std::string previous_school;
     bool first = true;
-    for (const Row& r : program.workspace.query(sql)) {
+    // The list's order, by the key columns; column 8 is the special flag, a number.
+    constexpr std::pair<std::size_t, bool> kOrder[] = {
+        {0, false},  {5, false}, {3, false},  {1, false},  {7, false},
+        {8, false},  {9, true},  {10, false}, {12, false}, {13, false},
+        {14, false}, {2, false}, {4, false},  {6, false},  {11, false}};
+    for (const ListRow& list_row : grouped_and_ordered(rows, kOrder)) {
+        const Row& r = *list_row.row;
         const std::string school = text_at(r, 1);
         if (first || school != previous_school) {
             row += 2;
@@ -344,7 +409,7 @@ void SIET2(Sheet& sheet, data::Program& program, int vyber3, int row) {
             sheet.set_text(row, 5, text_at(r, 12));
             sheet.set_text(row, 6, text_at(r, 13));
         }
-        write_numbers(sheet, row, 7, r, 15, kSums.size());
+        write_sums(sheet, row, 7, list_row);
         grid_row(sheet, row, 6 + static_cast<int>(kSums.size()), 2);  // a field's text runs into B
     }
     sheet.select(8, 1);
