@@ -3,6 +3,9 @@
 
 #include <QWidget>
 
+#include <memory>
+#include <vector>
+
 #include "data/program.h"
 #include "outputs/vystupy.h"
 
@@ -11,8 +14,12 @@ namespace composition {
 // Every output procedure of every subsystem by the names the window's buttons call.
 outputs::Procedures output_procedures(data::Program& program);
 
-// Opens the outputs window `vystupy` (modal) with every procedure and the yearbook pages, and
-// returns when the user closes it.
+// The outputs window `vystupy` with every procedure and the yearbook pages.
+std::unique_ptr<outputs::Vystupy> outputs_window(data::Program& program, data::WindowValues& values,
+                                                 std::vector<outputs::Processor> processors,
+                                                 QWidget* parent = nullptr);
+
+// Opens the outputs window (modal) with the user's processors and returns when the user closes it.
 void open_vystupy(data::Program& program, data::WindowValues& values, QWidget* parent);
 
 }  // namespace composition

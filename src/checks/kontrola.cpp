@@ -1,7 +1,14 @@
 #include "checks/kontrola.h"
 
+#include <algorithm>
 #include <array>
+#include <atomic>
+#include <exception>
+#include <filesystem>
+#include <memory>
 #include <stdexcept>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -98,7 +105,7 @@ constexpr RuleModule modules[] = {
     {"LOGIC3", "kontr_l3", nullptr, LOGIC3},           // 322 rules
     {"MEDZI15", "kontr_m1", nullptr, MEDZI15},         // 49 rules
     {"MEDZI7A", "kontr_m2", nullptr, MEDZI7A},         // 301 rules
-    {"MEDZI7B", "kontr_m3", nullptr, MEDZI7B},         // 231 rules
+    {"MEDZI7B", "kontr_m3", nullptr, MEDZI7B, true},   // 231 rules
     {"MEDZI8", "kontr_m4", nullptr, MEDZI8},           // 111 rules
 };
 
@@ -194,6 +201,80 @@ void require_report_fields(data::Program& program) {
     }
 }
 
+// The modules' selections read only what is there before the first of them runs and the builds
+// of their own (or of the module before, which then runs first on the same copy), so a batch runs
+// them side by side, each on a copy of the workspace. Their findings join chybove in the modules'
+// order and their builds are taken back in that order, as if they had run one after another; the
+// first module in that order that failed is named.
+using Files = std::vector<std::pair<std::string, std::filesystem::path>>;
+
+// The run's own files, the check copies' first; chybove's last.
+Files run_files(const data::Program& program) {
+    Files files;
+    for (const CheckCopy& c : copies) files.emplace_back(c.copy, program.cesta / c.file);
+    files.emplace_back(chybove_table, program.cesta / "chybove.dbf");
+    return files;
+}
+
+// The check copies' files are written while the modules run, as the rules only read them.
+void run_side_by_side(Workspace& ws, const std::vector<std::vector<Rule>>& rules,
+                      const Files& copy_files, const char*& module) {
+    // Runs of modules that share a snapshot: [first, last).
+    std::vector<std::pair<std::size_t, std::size_t>> runs;
+    for (std::size_t m = 0; m < rules.size(); ++m)
+        if (m > 0 && modules[m].reads_previous)
+            runs.back().second = m + 1;
+        else
+            runs.emplace_back(m, m + 1);
+    std::vector<std::vector<std::string>> built(runs.size());
+    for (std::size_t r = 0; r < runs.size(); ++r)
+        for (std::size_t m = runs[r].first; m < runs[r].second; ++m)
+            for (const Rule& rule : rules[m])
+                for (const Build& build : rule.builds)
+                    if (std::find(built[r].begin(), built[r].end(), build.table) == built[r].end())
+                        built[r].push_back(build.table);
+    // A build left by an earlier run must not stand in for one a module reads but never makes.
+    for (const std::vector<std::string>& tables : built)
+        for (const std::string& table : tables) ws.drop(table);
+    std::vector<std::unique_ptr<Workspace>> snapshots = ws.snapshots(runs.size());
+    for (const std::unique_ptr<Workspace>& snapshot : snapshots) create_chybove(*snapshot, true);
+    ws.write_dbfs_in_background(copy_files);
+    std::vector<std::exception_ptr> failures(rules.size());
+    std::atomic<std::size_t> next = 0;
+    auto work = [&] {
+        for (std::size_t r; (r = next++) < runs.size();) {
+            for (std::size_t m = runs[r].first; m < runs[r].second; ++m) {
+                try {
+                    run_rules(*snapshots[r], rules[m]);
+                } catch (...) {
+                    failures[m] = std::current_exception();
+                    break;
+                }
+            }
+        }
+    };
+    {
+        const std::size_t threads =
+            std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, runs.size());
+        std::vector<std::jthread> workers;
+        for (std::size_t t = 0; t < threads; ++t) workers.emplace_back(work);
+    }
+    if (std::any_of(failures.begin(), failures.end(), [](auto& f) { return bool(f); }))
+        ws.cancel_writes();
+    else
+        ws.settle_writes();
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        for (std::size_t m = runs[r].first; m < runs[r].second; ++m) {
+            module = modules[m].name;
+            if (failures[m]) std::rethrow_exception(failures[m]);
+        }
+        ws.insert(chybove_table, snapshots[r]->query("SELECT * FROM " + sql_name(chybove_table) +
+                                                     " ORDER BY rowid"));
+        ws.take_tables(*snapshots[r], built[r]);
+        snapshots[r].reset();
+    }
+}
+
 }  // namespace
 
 bool run_checks(data::Program& program, const Scope& scope) {
@@ -205,19 +286,29 @@ bool run_checks(data::Program& program, const Scope& scope) {
         copy_for_check(ws, scope);
         create_chybove(ws, batch);
         const RuleContext context{program.clock(), batch};
-        for (const RuleModule& m : modules) {
-            module = m.name;
-            if (m.prepare) m.prepare(program);
-            const std::vector<Rule> rules = m.rules(context);
-            run_rules(ws, rules);
+        if (batch) {
+            std::vector<std::vector<Rule>> rules;
+            for (const RuleModule& m : modules) {
+                module = m.name;
+                if (m.prepare) m.prepare(program);
+                rules.push_back(m.rules(context));
+            }
+            Files copy_files = run_files(program);
+            copy_files.pop_back();
+            run_side_by_side(ws, rules, copy_files, module);
+        } else {
+            for (const RuleModule& m : modules) {
+                module = m.name;
+                if (m.prepare) m.prepare(program);
+                run_rules(ws, m.rules(context));
+            }
         }
         module = "";
         // The run's own files are in place, or their failure is told, before it succeeds.
-        std::vector<std::pair<std::string, std::filesystem::path>> files;
-        for (const CheckCopy& c : copies) files.emplace_back(c.copy, program.cesta / c.file);
-        files.emplace_back(chybove_table, program.cesta / "chybove.dbf");
-        ws.write_dbfs_in_background(files);
+        Files files = run_files(program);
+        if (batch) files.erase(files.begin(), files.end() - 1);
         ws.settle_writes();
+        ws.write_dbfs(files);
     } catch (const RuleError& error) {
         const std::string rule = fmt::format("pravidlo {} modulu {}", error.code(), module);
         program.ui.message(fmt::format(

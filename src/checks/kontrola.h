@@ -82,6 +82,8 @@ struct RuleModule {
     // Loads what the rules read beside the check copies (the code lists); may be null.
     void (*prepare)(data::Program& program);
     std::vector<Rule> (*rules)(const RuleContext& context);
+    // Reads a build that the module before it leaves behind.
+    bool reads_previous = false;
 };
 // The nine modules in run order: IDENTIF, SUCTOVE, LOGIC1, LOGIC2, LOGIC3, MEDZI15, MEDZI7A,
 // MEDZI7B, MEDZI8.

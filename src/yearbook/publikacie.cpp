@@ -32,7 +32,6 @@ constexpr const char* kTemplate = "Publikacie.xlsm";
 constexpr const char* kGirlsField = "yyyyyyy";
 constexpr const char* kTotalKind = "001";
 constexpr const char* kGirlsKind = "000";
-constexpr const char* kNoDisability = "X";
 constexpr const char* kAllGroups = "Všetky";
 
 // Rows of a list whose kind of study lies below this are total and girls rows.
@@ -161,7 +160,7 @@ Sql field_rows(const std::string& postih, const std::string& jazykst) {
     return Sql(fmt::format(
                "SELECT {}, c.p1100_c, c.p1100_d, c.p1100_e, CASE WHEN rtrim(c.postih) = ",
                kRecordColumns)) +
-           bound(std::string(kNoDisability)) +
+           bound(std::string(data::no_disability)) +
            Sql(fmt::format(" THEN '' ELSE po.nazov END AS nazov_a, j.skratka AS skratka_b{}{} "
                            "JOIN {} po ON rtrim(po.kod) = rtrim(c.postih) "
                            "JOIN {} j ON rtrim(j.kod) = rtrim(c.p1100_e) "

@@ -13,15 +13,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 
-#include "app/datareg.h"
-#include "app/lists.h"
-#include "app/start.h"
-#include "composition.h"
 #include "generator.h"
 #include "outputs/kriteria.h"
+#include "outputs_window.h"
 #include "printed.h"
 #include "sample_folder.h"
 
@@ -97,13 +93,9 @@ struct SampleFolder : e2e::SampleFolder {
 };
 
 TEST_F(SampleFolder, OverviewAndAnalyticTablesOfTheCountry) {
-    data::Program program(folder, ui);
-    ASSERT_TRUE(app::start_up(program));
-    app::DATAREG(program);
-    data::WindowValues values;
-    app::build_lists(program, values);
-    outputs::Vystupy window(program, values, {}, composition::output_procedures(program));
-    window.show();
+    e2e::OutputsWindow opened(folder, ui);
+    data::Program& program = opened.program;
+    outputs::Vystupy& window = *opened.window;
 
     // A selection without schools: every button stops at the count.
     const char* lists[] = {"List1", "List2", "List3", "List4"};

@@ -15,14 +15,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
 
 #include "app/datareg.h"
-#include "app/lists.h"
 #include "app/start.h"
-#include "composition.h"
 #include "generator.h"
 #include "outputs/jednotka.h"
+#include "outputs_window.h"
 #include "platform/sheet/workbook.h"
 #include "platform/ui/qt_services.h"
 #include "printed.h"
@@ -53,14 +51,10 @@ struct SampleFolder : e2e::SampleFolder {
 };
 
 TEST_F(SampleFolder, SummaryOfTheCountryAndOneSchoolsReport) {
-    data::Program program(folder, ui);
-    ASSERT_TRUE(app::start_up(program));
-    app::DATAREG(program);
-    data::WindowValues values;
-    app::build_lists(program, values);
-
-    outputs::Vystupy window(program, values, {}, composition::output_procedures(program));
-    window.show();
+    e2e::OutputsWindow opened(folder, ui);
+    data::Program& program = opened.program;
+    data::WindowValues& values = opened.values;
+    outputs::Vystupy& window = *opened.window;
     window.grab().save(QString::fromStdString((kept / "vystupy_1.png").string()));
     window.pages()->setCurrentIndex(1);  // leaving the criteria page: the whole country
     window.grab().save(QString::fromStdString((kept / "vystupy_2.png").string()));

@@ -12,13 +12,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
 
-#include "app/datareg.h"
-#include "app/lists.h"
-#include "app/start.h"
-#include "composition.h"
 #include "generator.h"
+#include "outputs_window.h"
 #include "platform/table/value.h"
 #include "printed.h"
 #include "sample_folder.h"
@@ -26,8 +22,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-using e2e::application;
 
 // The recapitulation's pupils over its total rows, and the field headings' pupils of "Odbor".
 constexpr const char* kReadTotals = R"(import sys, openpyxl
@@ -44,22 +38,12 @@ print(int(sum(odbor.cell(r, 14).value for r in range(28, odbor.max_row + 1)
               if odbor.cell(r, 1).value and odbor.cell(r, 2).value is None)))
 )";
 
-TEST(Publications, BothPublicationsOfTheCountry) {
-    application();
-    const fs::path folder =
-        fs::temp_directory_path() / ("publications_e2e_" + std::to_string(std::random_device{}()));
-    const fs::path kept = fs::path(SK_BINARY_DIR) / "e2e";
-    e2e::write_sample(folder);
-    fs::create_directories(kept);
+using Publications = e2e::SampleFolder;
 
-    platform::ui::ScriptedServices ui;
-    data::Program program(folder, ui);
-    ASSERT_TRUE(app::start_up(program));
-    app::DATAREG(program);
-    data::WindowValues values;
-    app::build_lists(program, values);
-    outputs::Vystupy window(program, values, {}, composition::output_procedures(program));
-    window.show();
+TEST_F(Publications, BothPublicationsOfTheCountry) {
+    e2e::OutputsWindow opened(folder, ui);
+    data::Program& program = opened.program;
+    outputs::Vystupy& window = *opened.window;
     window.pages()->setCurrentIndex(2);  // leaving the criteria page: the whole country
 
     ui.accept_prompt_defaults = true;
@@ -113,7 +97,6 @@ TEST(Publications, BothPublicationsOfTheCountry) {
     EXPECT_EQ(read_totals, totals);
     EXPECT_EQ(read_schools, listed);
     EXPECT_EQ(read_fields, fields);
-    fs::remove_all(folder);
 }
 
 }  // namespace

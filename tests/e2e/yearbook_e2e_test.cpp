@@ -15,15 +15,11 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <random>
 #include <sstream>
 #include <tuple>
 
-#include "app/datareg.h"
-#include "app/lists.h"
-#include "app/start.h"
-#include "composition.h"
 #include "generator.h"
+#include "outputs_window.h"
 #include "printed.h"
 #include "sample_folder.h"
 #include "yearbook/rocenka.h"
@@ -132,14 +128,9 @@ struct SampleFolder : e2e::SampleFolder {
 };
 
 TEST_F(SampleFolder, RegularAndSpecialTablesAgreeWithTheWorkingTables) {
-    data::Program program(folder, ui);
-    ASSERT_TRUE(app::start_up(program));
-    app::DATAREG(program);
-    data::WindowValues values;
-    app::build_lists(program, values);
-    outputs::Vystupy window(program, values, {}, composition::output_procedures(program));
-    yearbook::build_pages(window.page(5), window.page(6), program);
-    window.show();
+    e2e::OutputsWindow opened(folder, ui);
+    data::Program& program = opened.program;
+    outputs::Vystupy& window = *opened.window;
     window.pages()->setCurrentIndex(4);
     window.page(5)->findChild<QButtonGroup*>("Optiongroup1")->button(2)->click();
     window.grab().save(QString::fromStdString((kept.parent_path() / "vystupy_5.png").string()));

@@ -9,6 +9,7 @@
 #include "data/fields.h"
 #include "outputs/jednotka.h"
 #include "outputs/sumar.h"
+#include "padded_records.h"
 #include "platform/sheet/workbook.h"
 
 #include <unistd.h>
@@ -35,13 +36,6 @@ std::vector<FieldDef> list(data::CodeList l) {
 // The register codes and marks that the working tables carry beside a part's own fields.
 const std::vector<FieldDef> kRegisterCodes = {
     {"icrkoko", 'C', 3, 0}, {"druhsk", 'C', 3, 0}, {"formaz", 'C', 3, 0}, {"vyujaz", 'C', 3, 0}};
-
-// A text as a fixed-width field holds it: blanks up to the width, counted in characters.
-std::string padded(std::string text, int width) {
-    int chars = 0;
-    for (unsigned char c : text) chars += (c & 0xC0) != 0x80;
-    return text + std::string(std::max(0, width - chars), ' ');
-}
 
 bool starts(const Value& value, const std::string& prefix) {
     auto* text = std::get_if<std::string>(&value);
@@ -114,19 +108,7 @@ struct Fixture : testing::Test {
     void TearDown() override { std::filesystem::remove_all(dir); }
 
     void add(const std::string& table, const std::map<std::string, TValue>& values) {
-        platform::table::Row row;
-        for (const FieldDef& f : ws.fields(table)) {
-            auto it = values.find(f.name);
-            if (it != values.end() && f.type == 'C')
-                row.emplace_back(padded(std::get<std::string>(it->second), f.width));
-            else if (it != values.end())
-                row.push_back(it->second);
-            else if (f.type == 'C')
-                row.emplace_back(std::string(f.width, ' '));
-            else
-                row.emplace_back(std::int64_t{0});
-        }
-        ws.insert(table, {row});
+        sk_test::add_record(ws, table, values);
     }
 
     void school(const std::string& kodsko, const std::string& formaz, const std::string& pozn,
@@ -207,10 +189,10 @@ struct Fixture : testing::Test {
                           {"postih", "X"},
                           {"p1101_01", 3 * n}}));
         add("ciselnik_sucasti", {{"kodsko", "0000000" + kodsko.substr(8) + "9"},
-                        {"znazev", "Dielne"},
-                        {"adrobe", "Pezinok"},
-                        {"adruli", "Hlavná 1"},
-                        {"kodskom", kodsko}});
+                                 {"znazev", "Dielne"},
+                                 {"adrobe", "Pezinok"},
+                                 {"adruli", "Hlavná 1"},
+                                 {"kodskom", kodsko}});
     }
 
     Workbook saved(const std::string& name) { return Workbook::open(dir / name); }

@@ -1,8 +1,7 @@
 #pragma once
 // Small working tables for the tests of the overview and the analytic tables: `bqn`, `bqna` to
 // `bqnc` with the input tables' fields, the code lists the outputs join, the selection tables,
-// and a helper that adds a record by field name (texts padded to their fields' widths, every
-// other field blank or 0).
+// and a helper that adds a record by field name.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +14,7 @@
 #include "data/fields.h"
 #include "data/program.h"
 #include "data/tables.h"
+#include "padded_records.h"
 #include "platform/sheet/workbook.h"
 
 namespace working_tables {
@@ -29,12 +29,7 @@ inline std::vector<FieldDef> defs(data::InputTable t) {
     return data::to_field_defs(data::input_table(t).fields);
 }
 
-// A text as a fixed-width field holds it: blanks up to the width, counted in characters.
-inline std::string padded(std::string text, int width) {
-    int chars = 0;
-    for (unsigned char c : text) chars += (c & 0xC0) != 0x80;
-    return text + std::string(std::max(0, width - chars), ' ');
-}
+using sk_test::padded;
 
 inline Value text(const std::string& t) {
     return Value(t);
@@ -86,19 +81,7 @@ struct Fixture : testing::Test {
     void TearDown() override { std::filesystem::remove_all(dir); }
 
     void add(const std::string& table, const Record& values) {
-        platform::table::Row row;
-        for (const FieldDef& f : ws.fields(table)) {
-            auto it = values.find(f.name);
-            if (it != values.end() && f.type == 'C')
-                row.emplace_back(padded(std::get<std::string>(it->second), f.width));
-            else if (it != values.end())
-                row.push_back(it->second);
-            else if (f.type == 'C')
-                row.emplace_back(std::string(f.width, ' '));
-            else
-                row.emplace_back(std::int64_t{0});
-        }
-        ws.insert(table, {row});
+        sk_test::add_record(ws, table, values);
     }
 
     void code(data::CodeList list, const std::string& kod, const std::string& nazov,

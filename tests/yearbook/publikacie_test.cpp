@@ -109,7 +109,8 @@ struct Publikacie : testing::Test {
                                       icoz,     district,   kind};
         for (const auto& [cell, n] : r.counts) {
             columns += ", " + cell;
-            values.push_back(n);
+            // In place: g++ 12 at -O2 takes the move of a temporary for a read of an unset text.
+            values.emplace_back(std::in_place_type<std::int64_t>, n);
         }
         std::string marks = "?";
         for (std::size_t i = 1; i < values.size(); ++i) marks += ", ?";

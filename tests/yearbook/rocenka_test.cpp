@@ -8,6 +8,7 @@
 
 #include "data/fields.h"
 #include "data/tables.h"
+#include "padded_records.h"
 #include "platform/sheet/workbook.h"
 #include "yearbook/rocenka.h"
 #include "yearbook/vyber.h"
@@ -25,11 +26,7 @@ using yearbook::Place;
 using yearbook::Writer;
 using yearbook::YearbookRow;
 
-std::string padded(std::string text, int width) {
-    int chars = 0;
-    for (unsigned char c : text) chars += (c & 0xC0) != 0x80;
-    return text + std::string(std::max(0, width - chars), ' ');
-}
+using sk_test::padded;
 
 std::string text(const Value& v) {
     auto* t = std::get_if<std::string>(&v);
@@ -198,19 +195,7 @@ struct Tables : testing::Test {
 
     void add(const std::string& table, Fields values) {
         values.emplace("rok", "2024");
-        platform::table::Row r;
-        for (const FieldDef& f : ws.fields(table)) {
-            auto it = values.find(f.name);
-            if (it != values.end() && f.type == 'C')
-                r.emplace_back(padded(std::get<std::string>(it->second), f.width));
-            else if (it != values.end())
-                r.push_back(it->second);
-            else if (f.type == 'C')
-                r.emplace_back(std::string(f.width, ' '));
-            else
-                r.emplace_back(std::int64_t{0});
-        }
-        ws.insert(table, {r});
+        sk_test::add_record(ws, table, values);
     }
     // Register codes of a part record.
     static Fields reg(const std::string& kodsko, const std::string& icrkoko = "101",

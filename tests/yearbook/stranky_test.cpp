@@ -17,6 +17,7 @@
 
 #include "data/fields.h"
 #include "outputs/dialog.h"
+#include "padded_records.h"
 #include "platform/sheet/workbook.h"
 #include "yearbook/stranky.h"
 #include "yearbook/vyber.h"
@@ -36,12 +37,6 @@ QApplication& application() {
     static char* argv[] = {name, nullptr};
     static QApplication app(argc, argv);
     return app;
-}
-
-std::string padded(std::string text, int width) {
-    int chars = 0;
-    for (unsigned char c : text) chars += (c & 0xC0) != 0x80;
-    return text + std::string(std::max(0, width - chars), ' ');
 }
 
 std::vector<FieldDef> defs(data::InputTable t) {
@@ -85,19 +80,7 @@ struct Pages : testing::Test {
 
     void add(const std::string& table, Fields values) {
         values.emplace("rok", "2024");
-        platform::table::Row r;
-        for (const FieldDef& f : ws.fields(table)) {
-            auto it = values.find(f.name);
-            if (it != values.end() && f.type == 'C')
-                r.emplace_back(padded(std::get<std::string>(it->second), f.width));
-            else if (it != values.end())
-                r.push_back(it->second);
-            else if (f.type == 'C')
-                r.emplace_back(std::string(f.width, ' '));
-            else
-                r.emplace_back(std::int64_t{0});
-        }
-        ws.insert(table, {r});
+        sk_test::add_record(ws, table, values);
     }
     void school(const std::string& kodsko, const std::string& druhsk, bool special,
                 std::vector<std::string> postih) {

@@ -40,6 +40,17 @@ void write_named_codes(const fs::path& dir, std::string_view list, const Items& 
     });
 }
 
+// A code list of codes, names and abbreviations.
+template <class Items>
+void write_abbreviated_codes(const fs::path& dir, std::string_view list, const Items& items) {
+    write_list(dir / (std::string(list) + ".dbf"), list, [&](auto add) {
+        for (const auto& i : items)
+            add({{"kod", std::string(i.kod)},
+                 {"nazov", std::string(i.nazov)},
+                 {"skratka", std::string(i.skratka)}});
+    });
+}
+
 }  // namespace
 
 void write_code_lists(const fs::path& dir, const std::vector<const SchoolData*>& components) {
@@ -57,12 +68,7 @@ void write_code_lists(const fs::path& dir, const std::vector<const SchoolData*>&
             add({{"kod", std::to_string(i)}, {"nazov", fmt::format("{}-ročné", i)}});
     });
     write_named_codes(dir, "druhst", kinds_of_study());
-    write_list(dir / "jazykst.dbf", "jazykst", [](auto add) {
-        for (const auto& j : field_languages())
-            add({{"kod", std::string(j.kod)},
-                 {"nazov", std::string(j.nazov)},
-                 {"skratka", std::string(j.skratka)}});
-    });
+    write_abbreviated_codes(dir, "jazykst", field_languages());
     write_list(dir / "odborst.dbf", "odborst", [](auto add) {
         std::vector<std::string_view> seen;
         for (const auto& f : fields()) {
@@ -76,12 +82,7 @@ void write_code_lists(const fs::path& dir, const std::vector<const SchoolData*>&
                  {"i_sp", std::string(f.tag == 'x' ? "Z" : "")}});
         }
     });
-    write_list(dir / "postih.dbf", "postih", [](auto add) {
-        for (const auto& d : disabilities())
-            add({{"kod", std::string(d.kod)},
-                 {"nazov", std::string(d.nazov)},
-                 {"skratka", std::string(d.skratka)}});
-    });
+    write_abbreviated_codes(dir, "postih", disabilities());
     write_list(dir / "STATY.DBF", "staty", [](auto add) {
         for (const auto& s : states())
             add({{"KODPOL", std::string(s.kodpol)}, {"snaz23", std::string(s.snaz23)}});

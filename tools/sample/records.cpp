@@ -51,15 +51,20 @@ struct Builder {
         return r;
     }
 
-    void reg() {
-        Record& r = s.add(Part::reg, rok);
-        const Part P = Part::reg;
+    // The school's codes in the register, which its header record repeats.
+    void school_codes(Part P, Record& r) {
         set(P, r, "icoz", std::string(p.founder->ico));
         set(P, r, "icrkoko", std::string(p.district->kod));
         set(P, r, "druhsk", std::string(p.kind->kod));
         set(P, r, "vyujaz", p.vyujaz);
         set(P, r, "formaz", std::string(p.form->kod));
         set(P, r, "zriadz", std::string(p.form->zriadz));
+    }
+
+    void reg() {
+        Record& r = s.add(Part::reg, rok);
+        const Part P = Part::reg;
+        school_codes(P, r);
         set(P, r, "pozn", std::string("1"));
         set(P, r, "znazev", p.name);
         set(P, r, "adrobe", p.town);
@@ -74,12 +79,7 @@ struct Builder {
         const Part P = Part::bqn_01;
         Record& r = s.add(P, rok);
         set(P, r, "mesiac", std::string("09"));
-        set(P, r, "icoz", std::string(p.founder->ico));
-        set(P, r, "icrkoko", std::string(p.district->kod));
-        set(P, r, "druhsk", std::string(p.kind->kod));
-        set(P, r, "vyujaz", p.vyujaz);
-        set(P, r, "formaz", std::string(p.form->kod));
-        set(P, r, "zriadz", std::string(p.form->zriadz));
+        school_codes(P, r);
         set(P, r, "znazevo", p.name);
         set(P, r, "psco", std::string(p.district->psc));
         set(P, r, "adrobeo", p.town);

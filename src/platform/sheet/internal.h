@@ -50,16 +50,23 @@ extern const std::vector<std::string_view> kWorkbookOrder;
 
 // ---- Package -----------------------------------------------------------------------------
 
+// Makes one piece of a part's text; the pieces in order are the part.
+using PieceMaker = std::function<std::string()>;
+
 struct Package {
     struct Entry {
         std::string name;
         std::string data;
         bool edited = false;
+        // Where given, the text is made piece by piece while the part is written, on the
+        // writing threads, and is never held whole; `data` is then empty.
+        std::vector<PieceMaker> pieces;
     };
     std::vector<Entry> entries;  // in the order of the source
 
     Entry* find(std::string_view name);
     void put(std::string_view name, std::string data);  // replaces or appends, marked edited
+    void put(std::string_view name, std::vector<PieceMaker> pieces);
     void remove(std::string_view name);
 };
 
@@ -215,8 +222,10 @@ namespace platform::sheet::detail {
 // Reads a worksheet part into `d`; `part` names it in errors. `scan` false reads it all as DOM,
 // which gives the same result, only slower.
 void load_sheet(SheetData& d, const std::string& xml, const std::string& part, bool scan = true);
-// The worksheet part as it is saved.
+// The worksheet part as it is saved, whole or as the makers of its pieces in order; the makers
+// read the sheet, which must stay as it is until they have run.
 std::string serialize_sheet(SheetData& d);
+std::vector<PieceMaker> serialize_sheet_pieces(SheetData& d);
 
 // The sheet's place among the workbook's tabs, which its local names are numbered by.
 int tab_of(const WorkbookImpl& impl, const Sheet& sheet);

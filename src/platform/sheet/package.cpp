@@ -8,6 +8,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <new>
 #include <thread>
 
 #include "platform/sheet/faults.h"
@@ -28,7 +29,13 @@ void Package::put(std::string_view name, std::string data) {
         e = &entries.back();
     }
     e->data = std::move(data);
+    e->pieces.clear();
     e->edited = true;
+}
+
+void Package::put(std::string_view name, std::vector<PieceMaker> pieces) {
+    put(name, std::string());
+    find(name)->pieces = std::move(pieces);
 }
 
 void Package::remove(std::string_view name) {
@@ -115,6 +122,7 @@ struct Piece {
     bool last = false;
     std::string out;
     uLong crc = 0;
+    const PieceMaker* make = nullptr;  // the text is made by this, not read from the entry
 };
 
 struct Deflated {
@@ -180,13 +188,38 @@ class Deflater {
     size_t capacity_ = 0;
 };
 
+// A made piece is deflated in slices of a piece's size, each primed with the text before it in
+// the same made piece only: made pieces are deflated side by side.
+bool deflate_made(Deflater& deflater, Piece& piece) {
+    const std::string text = (*piece.make)();
+    std::string out;
+    uLong crc = 0;
+    size_t from = 0;
+    do {
+        const size_t n = std::min(kPiece, text.size() - from);
+        Piece slice{piece.entry, from, n, piece.last && from + n == text.size(), {}, 0, nullptr};
+        if (!deflater.run(text, kLargeLevel, slice)) return false;
+        out += slice.out;
+        crc = from == 0 ? slice.crc : crc32_combine(crc, slice.crc, static_cast<z_off_t>(n));
+        from += n;
+    } while (from < text.size());
+    piece.out = std::move(out);
+    piece.crc = crc;
+    piece.size = text.size();
+    return true;
+}
+
 std::vector<Deflated> deflate_all(const Package& package) {
     std::vector<Piece> pieces;
     for (size_t e = 0; e < package.entries.size(); ++e) {
+        const auto& made = package.entries[e].pieces;
+        for (size_t i = 0; i < made.size(); ++i)
+            pieces.push_back({e, 0, 0, i + 1 == made.size(), {}, 0, &made[i]});
+        if (!made.empty()) continue;
         const size_t size = package.entries[e].data.size();
         for (size_t from = 0; from < size || from == 0; from += kPiece) {
             const size_t n = std::min(kPiece, size - from);
-            pieces.push_back({e, from, n, from + n == size, {}, 0});
+            pieces.push_back({e, from, n, from + n == size, {}, 0, nullptr});
             if (n == 0) break;
         }
     }
@@ -195,6 +228,14 @@ std::vector<Deflated> deflate_all(const Package& package) {
     auto work = [&] {
         Deflater deflater;
         for (size_t i; (i = next++) < pieces.size() && !failed;) {
+            if (pieces[i].make) {
+                try {
+                    if (!deflate_made(deflater, pieces[i])) failed = true;
+                } catch (const std::bad_alloc&) {
+                    failed = true;
+                }
+                continue;
+            }
             const std::string& text = package.entries[pieces[i].entry].data;
             const int level = text.size() > kPiece ? kLargeLevel : kSmallLevel;
             if (!deflater.run(text, level, pieces[i])) failed = true;

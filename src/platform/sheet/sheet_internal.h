@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -64,9 +65,15 @@ inline Range parse_or_throw(const Sheet& sheet, std::string_view address) {
     return *range;
 }
 
+// Read for every cell a sheet gains: plain digits are read without the locale's help.
 inline int attr_int(const Attrs& attrs, std::string_view name, int fallback = 0) {
     const std::string* v = find_attr(attrs, name);
-    return v ? std::atoi(v->c_str()) : fallback;
+    if (!v) return fallback;
+    int n = 0;
+    const char* end = v->data() + v->size();
+    if (auto [at, ec] = std::from_chars(v->data(), end, n); ec == std::errc() && at == end)
+        return n;
+    return std::atoi(v->c_str());
 }
 
 // The cells of a row within [first, last] columns.

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/sheet/internal.h"
 #include "platform/sheet/workbook.h"
 
 namespace platform::sheet {
@@ -14,7 +15,7 @@ struct SheetAccess {
     static void rename(Sheet& sheet, std::string name) { sheet.set_name(std::move(name)); }
     static bool loaded(const Sheet& sheet) { return sheet.data_ != nullptr; }
     static const std::string& part(const Sheet& sheet) { return sheet.part_; }
-    static std::string serialize(Sheet& sheet);
+    static std::vector<detail::PieceMaker> serialize(Sheet& sheet);
     static SheetData& data(Sheet& sheet) { return sheet.data(); }
     static void set_tab_selected(Sheet& sheet, bool selected);
 };

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <span>
 
 #include "platform/sheet/faults.h"
@@ -20,6 +21,8 @@ using namespace detail;
 namespace {
 
 constexpr std::string_view kMarker = "SK_SHEET_DATA_MARKER";
+// Cells in a run of rows made as one piece of a sheet's part: about a megabyte of text.
+constexpr size_t kRunCells = 30000;
 
 void write_attrs(std::string& out, const Attrs& attrs) {
     for (const auto& [name, value] : attrs) {
@@ -31,9 +34,132 @@ void write_attrs(std::string& out, const Attrs& attrs) {
     }
 }
 
+// Writes the XML of runs of a sheet's rows; shared by the threads that write a sheet's runs.
+class RowWriter {
+  public:
+    RowWriter(const SheetData& d, int max_col)
+        : d_(d),
+          letters(static_cast<size_t>(max_col) + 1),
+          column_styles(static_cast<size_t>(max_col) + 1, 0),
+          row_open("<" + d.prefix + "row r=\""),
+          row_close("</" + d.prefix + "row>"),
+          cell_open("<" + d.prefix + "c r=\""),
+          cell_close("</" + d.prefix + "c>"),
+          v_open("<" + d.prefix + "v>"),
+          v_close("</" + d.prefix + "v>") {
+        for (int c = 1; c <= max_col; ++c) letters[c] = column_letters(c);
+        for (const auto& [c, attrs] : d.columns)
+            if (c <= max_col) column_styles[c] = attr_int(attrs, "style");
+    }
+
+    template <class It>
+    void write(std::string& out, It from, It to) const {
+        const SheetData& d = d_;
+        // Room for the longest cell of a number, a text or a logical value.
+        std::string buffer(
+            cell_open.size() + cell_close.size() + v_open.size() + v_close.size() + 128, '\0');
+        for (auto it = from; it != to; ++it) {
+            const auto& [r, row] = *it;
+            const std::string* custom = find_attr(row.attrs, "customFormat");
+            const int row_style = custom && *custom == "1" ? attr_int(row.attrs, "s") : -1;
+            auto implied = [&](const Cell& c) {
+                return c.kind == CellKind::Blank &&
+                       c.style == (row_style >= 0 ? row_style : column_styles[c.column]);
+            };
+            const bool no_cells = std::all_of(row.cells.begin(), row.cells.end(), implied);
+            if (no_cells && row.attrs.empty()) continue;
+            // The row's number closes every cell reference of the row: made once.
+            std::string row_ref;
+            append_int(row_ref, r);
+            row_ref += '"';
+            out += row_open;
+            out += row_ref;
+            write_attrs(out, row.attrs);
+            if (no_cells) {
+                out += "/>";
+                continue;
+            }
+            out += '>';
+            for (const Cell& c : row.cells) {
+                if (implied(c)) continue;
+                if (c.kind == CellKind::Raw) {
+                    const RawCell& raw = d.raw[c.index];
+                    out += cell_open;
+                    out += letters[c.column];
+                    out += row_ref;
+                    if (c.style) {
+                        out += " s=\"";
+                        append_int(out, c.style);
+                        out += '"';
+                    }
+                    out += raw.attrs;
+                    if (raw.inner.empty()) {
+                        out += "/>";
+                        continue;
+                    }
+                    out += '>';
+                    out += raw.inner;
+                    out += cell_close;
+                    continue;
+                }
+                // The other cells are made in a buffer and appended whole: many small appends cost
+                // more than the rest of the writing.
+                char* w = buffer.data();
+                auto put = [&w](std::string_view text) {
+                    std::memcpy(w, text.data(), text.size());
+                    w += text.size();
+                };
+                put(cell_open);
+                put(letters[c.column]);
+                put(row_ref);
+                if (c.style) {
+                    put(" s=\"");
+                    w = std::to_chars(w, w + kMostNumberChars, c.style).ptr;
+                    *w++ = '"';
+                }
+                switch (c.kind) {
+                    case CellKind::Blank:
+                        put("/>");
+                        out.append(buffer.data(), w);
+                        continue;
+                    case CellKind::Number:
+                        *w++ = '>';
+                        put(v_open);
+                        w = write_number(w, c.number);
+                        break;
+                    case CellKind::Shared:
+                        put(" t=\"s\">");
+                        put(v_open);
+                        w = std::to_chars(w, w + kMostNumberChars, c.index).ptr;
+                        break;
+                    case CellKind::Bool:
+                        put(" t=\"b\">");
+                        put(v_open);
+                        *w++ = c.number != 0 ? '1' : '0';
+                        break;
+                    case CellKind::Raw:
+                        break;
+                }
+                put(v_close);
+                put(cell_close);
+                out.append(buffer.data(), w);
+            }
+            out += row_close;
+        }
+    }
+
+  private:
+    const SheetData& d_;
+    std::vector<std::string> letters;
+    // A reader gives a cell the sheet leaves out the row's format, where the row has one, or its
+    // column's: a blank cell of that very format is left out, so empty formatted rows cost nothing.
+    std::vector<int> column_styles;
+    const std::string row_open, row_close, cell_open, cell_close, v_open, v_close;
+};
+
 }  // namespace
 
-std::string detail::serialize_sheet(SheetData& d) {
+std::vector<PieceMaker> detail::serialize_sheet_pieces(SheetData& d) {
     pugi::xml_node root = d.doc.document_element();
     const std::string& p = d.prefix;
 
@@ -80,117 +206,40 @@ std::string detail::serialize_sheet(SheetData& d) {
     if (cols) root.remove_child(cols);
     if (merges) root.remove_child(merges);
 
-    size_t at = frame.find(kMarker);
-    std::string out;
+    const size_t at = frame.find(kMarker);
     size_t cells = 0;
-    for (const auto& [r, row] : d.rows) cells += row.cells.size();
-    out.reserve(frame.size() + cells * 36 + d.rows.size() * 24);
-    out.append(frame, 0, at);
-
-    std::vector<std::string> letters(static_cast<size_t>(max_col) + 1);
-    for (int c = 1; c <= max_col; ++c) letters[c] = column_letters(c);
-    const std::string row_open = "<" + p + "row r=\"";
-    const std::string row_close = "</" + p + "row>";
-    const std::string cell_open = "<" + p + "c r=\"";
-    const std::string cell_close = "</" + p + "c>";
-    const std::string v_open = "<" + p + "v>";
-    const std::string v_close = "</" + p + "v>";
-    // Room for the longest cell of a number, a text or a logical value.
-    std::string buffer(cell_open.size() + cell_close.size() + v_open.size() + v_close.size() + 128,
-                       '\0');
-    // A reader gives a cell the sheet leaves out the row's format, where the row has one, or its
-    // column's: a blank cell of that very format is left out, so empty formatted rows cost nothing.
-    std::vector<int> column_styles(static_cast<size_t>(max_col) + 1, 0);
-    for (const auto& [c, attrs] : d.columns)
-        if (c <= max_col) column_styles[c] = attr_int(attrs, "style");
-    for (const auto& [r, row] : d.rows) {
-        const std::string* custom = find_attr(row.attrs, "customFormat");
-        const int row_style = custom && *custom == "1" ? attr_int(row.attrs, "s") : -1;
-        auto implied = [&](const Cell& c) {
-            return c.kind == CellKind::Blank &&
-                   c.style == (row_style >= 0 ? row_style : column_styles[c.column]);
-        };
-        const bool no_cells = std::all_of(row.cells.begin(), row.cells.end(), implied);
-        if (no_cells && row.attrs.empty()) continue;
-        // The row's number closes every cell reference of the row: made once.
-        std::string row_ref;
-        append_int(row_ref, r);
-        row_ref += '"';
-        out += row_open;
-        out += row_ref;
-        write_attrs(out, row.attrs);
-        if (no_cells) {
-            out += "/>";
-            continue;
+    for (const auto& [r, row] : d.rows) cells += row.cells.size() + 1;
+    // The rows in runs of about a piece's worth of text each, made when the part is written.
+    using RowIt = decltype(d.rows)::const_iterator;
+    std::vector<std::pair<RowIt, RowIt>> runs;
+    size_t in_run = 0;
+    RowIt run_begin = d.rows.begin();
+    for (auto it = d.rows.begin(); it != d.rows.end(); ++it) {
+        in_run += it->second.cells.size() + 1;
+        if (in_run >= kRunCells) {
+            runs.emplace_back(run_begin, std::next(it));
+            run_begin = std::next(it);
+            in_run = 0;
         }
-        out += '>';
-        for (const Cell& c : row.cells) {
-            if (implied(c)) continue;
-            if (c.kind == CellKind::Raw) {
-                const RawCell& raw = d.raw[c.index];
-                out += cell_open;
-                out += letters[c.column];
-                out += row_ref;
-                if (c.style) {
-                    out += " s=\"";
-                    append_int(out, c.style);
-                    out += '"';
-                }
-                out += raw.attrs;
-                if (raw.inner.empty()) {
-                    out += "/>";
-                    continue;
-                }
-                out += '>';
-                out += raw.inner;
-                out += cell_close;
-                continue;
-            }
-            // The other cells are made in a buffer and appended whole: many small appends cost
-            // more than the rest of the writing.
-            char* w = buffer.data();
-            auto put = [&w](std::string_view text) {
-                std::memcpy(w, text.data(), text.size());
-                w += text.size();
-            };
-            put(cell_open);
-            put(letters[c.column]);
-            put(row_ref);
-            if (c.style) {
-                put(" s=\"");
-                w = std::to_chars(w, w + kMostNumberChars, c.style).ptr;
-                *w++ = '"';
-            }
-            switch (c.kind) {
-                case CellKind::Blank:
-                    put("/>");
-                    out.append(buffer.data(), w);
-                    continue;
-                case CellKind::Number:
-                    *w++ = '>';
-                    put(v_open);
-                    w = write_number(w, c.number);
-                    break;
-                case CellKind::Shared:
-                    put(" t=\"s\">");
-                    put(v_open);
-                    w = std::to_chars(w, w + kMostNumberChars, c.index).ptr;
-                    break;
-                case CellKind::Bool:
-                    put(" t=\"b\">");
-                    put(v_open);
-                    *w++ = c.number != 0 ? '1' : '0';
-                    break;
-                case CellKind::Raw:
-                    break;
-            }
-            put(v_close);
-            put(cell_close);
-            out.append(buffer.data(), w);
-        }
-        out += row_close;
     }
-    out.append(frame, at + kMarker.size());
+    if (run_begin != d.rows.end()) runs.emplace_back(run_begin, d.rows.end());
+    auto writer = std::make_shared<const RowWriter>(d, max_col);
+    std::vector<PieceMaker> pieces;
+    pieces.push_back([head = frame.substr(0, at)] { return head; });
+    for (const auto& [from, to] : runs)
+        pieces.push_back([writer, from, to] {
+            std::string out;
+            out.reserve(kRunCells * 36);
+            writer->write(out, from, to);
+            return out;
+        });
+    pieces.push_back([tail = frame.substr(at + kMarker.size())] { return tail; });
+    return pieces;
+}
+
+std::string detail::serialize_sheet(SheetData& d) {
+    std::string out;
+    for (const PieceMaker& piece : serialize_sheet_pieces(d)) out += piece();
     return out;
 }
 
@@ -199,8 +248,8 @@ std::unique_ptr<Sheet> SheetAccess::make_sheet(WorkbookImpl& book, std::string n
     return std::unique_ptr<Sheet>(new Sheet(book, std::move(name), std::move(part)));
 }
 
-std::string SheetAccess::serialize(Sheet& sheet) {
-    return serialize_sheet(sheet.data());
+std::vector<PieceMaker> SheetAccess::serialize(Sheet& sheet) {
+    return serialize_sheet_pieces(sheet.data());
 }
 
 void SheetAccess::set_tab_selected(Sheet& sheet, bool selected) {

@@ -338,6 +338,9 @@ void Workbook::rename_sheet(std::string_view old_name, std::string_view new_name
     rename_print_names(*impl_, s, old);
 }
 
+// A sheet made of no more pieces than this (its head, one run of rows, its tail) is made whole.
+constexpr size_t kFewPieces = 3;
+
 void Workbook::save(const std::filesystem::path& file) {
     WorkbookImpl& impl = *impl_;
     std::filesystem::path folder = file.parent_path();
@@ -357,14 +360,24 @@ void Workbook::save(const std::filesystem::path& file) {
         .set_value(impl.tabs[impl.active]);
     for (size_t i = 0; i < impl.sheets.size(); ++i)
         SheetAccess::set_tab_selected(*impl.sheets[i], static_cast<int>(i) == impl.active);
-    // Each sheet is written out on a thread of its own: they share nothing.
-    std::vector<std::pair<Sheet*, std::future<std::string>>> parts;
+    // Each sheet is laid out on a thread of its own: they share nothing. A large sheet's rows are
+    // made into text piece by piece while the package is written; a small one is made now.
+    std::vector<std::pair<Sheet*, std::future<std::vector<PieceMaker>>>> parts;
     for (auto& s : impl.sheets)
         if (SheetAccess::loaded(*s))
             parts.emplace_back(s.get(), std::async(std::launch::async, [&sheet = *s] {
                                    return SheetAccess::serialize(sheet);
                                }));
-    for (auto& [sheet, part] : parts) impl.package.put(SheetAccess::part(*sheet), part.get());
+    for (auto& [sheet, part] : parts) {
+        std::vector<PieceMaker> pieces = part.get();
+        if (pieces.size() > kFewPieces) {
+            impl.package.put(SheetAccess::part(*sheet), std::move(pieces));
+            continue;
+        }
+        std::string text;
+        for (const PieceMaker& piece : pieces) text += piece();
+        impl.package.put(SheetAccess::part(*sheet), std::move(text));
+    }
 
     if (impl.strings.dirty()) {
         if (impl.strings_part.empty()) {
@@ -411,6 +424,8 @@ void Workbook::save(const std::filesystem::path& file) {
                   std::to_string(random()) + std::string(kTempSuffix));
     try {
         write_package(impl.package, temp);
+        // The pieces read the sheets as they are now; a later save lays them out again.
+        for (auto& e : impl.package.entries) e.pieces.clear();
         std::filesystem::rename(temp, file);
     } catch (const std::filesystem::filesystem_error& e) {
         std::filesystem::remove(temp, ec);

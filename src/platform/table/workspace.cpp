@@ -338,13 +338,17 @@ CodePage Workspace::code_page(const std::string& table) const {
 
 bool Workspace::has_table(const std::string& table) const {
     const Lock lock(mutex_);
-    Statement s(db_,
-                "SELECT 1 FROM sqlite_schema WHERE type IN ('table', 'view') AND name = ? "
-                "COLLATE NOCASE UNION ALL SELECT 1 FROM sqlite_temp_schema WHERE type IN "
-                "('table', 'view') AND name = ? COLLATE NOCASE");
+    std::string sql =
+        "SELECT 1 FROM sqlite_schema WHERE type IN ('table', 'view') AND name = ?1 "
+        "COLLATE NOCASE UNION ALL SELECT 1 FROM sqlite_temp_schema WHERE type IN "
+        "('table', 'view') AND name = ?1 COLLATE NOCASE";
+    if (image_)
+        sql +=
+            " UNION ALL SELECT 1 FROM sk_image.sqlite_schema WHERE type IN ('table', 'view') "
+            "AND name = ?1 COLLATE NOCASE";
+    Statement s(db_, sql);
     const Value name = table;
     s.bind(1, name);
-    s.bind(2, name);
     return s.step();
 }
 

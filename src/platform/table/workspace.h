@@ -73,6 +73,12 @@ class Workspace {
     // was at the call, and only the built tables are taken over. Stops at the first failure,
     // leaving the tables after it unbuilt.
     void build_tables(const std::vector<TableBuild>& builds);
+    // Workspaces for threads of their own that read this one's tables as they are now, read-only,
+    // and make tables of their own, which hide a table of the same name read from here. Each
+    // knows the field definitions this one knows; none has its queued files.
+    std::vector<std::unique_ptr<Workspace>> snapshots(std::size_t count) const;
+    // Replaces each named table with the table of that name in from, as it is there.
+    void take_tables(const Workspace& from, const std::vector<std::string>& tables);
     // Appends rows (values in field order) in one transaction.
     void insert(const std::string& table, const std::vector<Row>& rows);
 
@@ -138,6 +144,8 @@ class Workspace {
     // table from the one it was asked to write.
     std::map<std::string, std::uint64_t> generation_;
     std::unique_ptr<Writer> writer_;
+    // The image a snapshot reads, shared with the other snapshots of its workspace.
+    std::shared_ptr<unsigned char> image_;
 };
 
 // One table of a join and the name it goes by in the FROM clause.

@@ -157,6 +157,53 @@ void Workspace::build_tables(const std::vector<TableBuild>& builds) {
     }
 }
 
+std::vector<std::unique_ptr<Workspace>> Workspace::snapshots(std::size_t count) const {
+    const Lock lock(mutex_);
+    sqlite3_int64 image_size = 0;
+    std::shared_ptr<unsigned char> image(sqlite3_serialize(db_, "main", &image_size, 0),
+                                         sqlite3_free);
+    if (!image) throw TableError(fault::out_of_memory);
+    std::vector<std::unique_ptr<Workspace>> out;
+    for (std::size_t i = 0; i < count; ++i) {
+        auto snapshot = std::make_unique<Workspace>();
+        snapshot->image_ = image;
+        // Unqualified names look in main first, then in the image.
+        run(snapshot->db_, "ATTACH ':memory:' AS sk_image");
+        if (sqlite3_deserialize(snapshot->db_, "sk_image", image.get(), image_size, image_size,
+                                SQLITE_DESERIALIZE_READONLY) != SQLITE_OK)
+            throw sql_error(snapshot->db_, "deserialize");
+        snapshot->catalogue_ = catalogue_;
+        out.push_back(std::move(snapshot));
+    }
+    return out;
+}
+
+void Workspace::take_tables(const Workspace& from, const std::vector<std::string>& tables) {
+    if (tables.empty()) return;
+    const Lock lock(mutex_);
+    const Lock from_lock(from.mutex_);
+    PartImage image;
+    image.bytes = sqlite3_serialize(from.db_, "main", &image.size, 0);
+    if (!image.bytes) throw TableError(fault::out_of_memory);
+    run(db_, "ATTACH ':memory:' AS sk_load");
+    struct Detach {
+        sqlite3* db;
+        ~Detach() { sqlite3_exec(db, "DETACH sk_load", nullptr, nullptr, nullptr); }
+    } detach{db_};
+    const sqlite3_int64 size = image.size;
+    if (sqlite3_deserialize(db_, "sk_load", image.release(), size, size,
+                            SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY) !=
+        SQLITE_OK)
+        throw sql_error(db_, "deserialize");
+    for (const std::string& table : tables) {
+        Savepoint change(db_);
+        catalogue_.erase(lower(table));
+        replace_table(table, from.entry(table));
+        run(db_, fmt::format("INSERT INTO main.{0} SELECT * FROM sk_load.{0}", sql_name(table)));
+        change.commit();
+    }
+}
+
 void Workspace::load(const std::string& table, const DbfData& data) {
     const Lock lock(mutex_);
     Savepoint change(db_);

@@ -86,12 +86,7 @@ void Workspace::write_dbfs(
         std::optional<detail::DbfEncoder> encoder;
         std::exception_ptr fault;
     };
-    struct Job {
-        std::string table;
-        std::filesystem::path file;
-        std::vector<FieldDef> fields;
-        CodePage code_page = CodePage::cp1250;
-        std::uint8_t version = 0x03;
+    struct Job : detail::DbfTarget {
         bool is_table = false;     // a view has no rowids to cut it by
         std::exception_ptr fault;  // found before encoding
         std::vector<Part> parts;
@@ -113,10 +108,7 @@ void Workspace::write_dbfs(
         job.table = tables[i].first;
         job.file = tables[i].second;
         try {
-            const Entry& e = entry(job.table);
-            job.fields = e.fields;
-            job.code_page = e.code_page;
-            job.version = e.version == 0x30 || e.version == 0x31 ? e.version : 0x03;
+            job.take_form(entry(job.table));
             Statement in_main(db_,
                               "SELECT type = 'table' FROM main.sqlite_schema WHERE type IN "
                               "('table', 'view') AND name = ? COLLATE NOCASE");
@@ -342,9 +334,7 @@ void Workspace::write_dbfs_in_background(
             Writer::Job job;
             job.table = table;
             job.file = file;
-            job.fields = e.fields;
-            job.code_page = e.code_page;
-            job.version = e.version == 0x30 || e.version == 0x31 ? e.version : 0x03;
+            job.take_form(e);
             for (const char* name : {"rowid", "_rowid_", "oid"})
                 if (std::none_of(e.fields.begin(), e.fields.end(),
                                  [&](const FieldDef& f) { return lower(f.name) == name; })) {

@@ -189,16 +189,29 @@ struct PartImage {
     unsigned char* release() { return std::exchange(bytes, nullptr); }
 };
 
+// A table and the file it is written to, with the fields and form the file takes.
+struct DbfTarget {
+    std::string table;
+    std::filesystem::path file;
+    std::vector<FieldDef> fields;
+    CodePage code_page = CodePage::cp1250;
+    std::uint8_t version = 0x03;
+
+    // The catalogue entry's fields and code page; its header family where that is the 0x30
+    // family, else the plain 0x03 header.
+    template <class Entry>
+    void take_form(const Entry& e) {
+        fields = e.fields;
+        code_page = e.code_page;
+        version = e.version == 0x30 || e.version == 0x31 ? e.version : 0x03;
+    }
+};
+
 }  // namespace detail
 
 // Writes the files queued by write_dbfs_in_background, on a thread of its own.
 struct Workspace::Writer {
-    struct Job {
-        std::string table;
-        std::filesystem::path file;
-        std::vector<FieldDef> fields;
-        CodePage code_page = CodePage::cp1250;
-        std::uint8_t version = 0x03;
+    struct Job : detail::DbfTarget {
         std::string rowid;  // a name of the rowid the table's columns leave free
         std::uint64_t generation = 0;
     };

@@ -39,18 +39,12 @@ std::optional<bool> values_equal(sqlite3_value* a, sqlite3_value* b) {
     return query_equal(text_of(a), text_of(b));
 }
 
-void sk_eq_function(sqlite3_context* ctx, int, sqlite3_value** argv) {
+// sk_eq (equal = true) and sk_ne: NULL where an operand is NULL.
+template <bool equal>
+void sk_equality_function(sqlite3_context* ctx, int, sqlite3_value** argv) {
     const auto r = values_equal(argv[0], argv[1]);
     if (r)
-        sqlite3_result_int(ctx, *r ? 1 : 0);
-    else
-        sqlite3_result_null(ctx);
-}
-
-void sk_ne_function(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    const auto r = values_equal(argv[0], argv[1]);
-    if (r)
-        sqlite3_result_int(ctx, *r ? 0 : 1);
+        sqlite3_result_int(ctx, *r == equal ? 1 : 0);
     else
         sqlite3_result_null(ctx);
 }
@@ -87,8 +81,9 @@ bool register_text_rules(sqlite3* db) {
         int args;
         void (*fn)(sqlite3_context*, int, sqlite3_value**);
     };
-    static constexpr Function functions[] = {
-        {"sk_eq", 2, sk_eq_function}, {"sk_ne", 2, sk_ne_function}, {"sk_in", -1, sk_in_function}};
+    static constexpr Function functions[] = {{"sk_eq", 2, sk_equality_function<true>},
+                                             {"sk_ne", 2, sk_equality_function<false>},
+                                             {"sk_in", -1, sk_in_function}};
     bool ok = sqlite3_create_collation_v2(db, "SK", SQLITE_UTF8, nullptr, sk_collation, nullptr) ==
               SQLITE_OK;
     for (const Function& f : functions)
