@@ -331,6 +331,12 @@ std::string DbfEncoder::take_bytes() {
     return out;
 }
 
+void DbfEncoder::take_bytes(std::string& out) {
+    header_held_ = false;
+    out.clear();
+    std::swap(out, bytes_);
+}
+
 void DbfEncoder::finish() {
     bytes_.push_back(end_of_file);
     if (header_held_) put_u32(bytes_.data() + off_record_count, count_);

@@ -44,6 +44,8 @@ class DbfEncoder {
     std::uint32_t count() const { return count_; }
     const std::string& bytes() const { return bytes_; }  // not yet taken
     std::string take_bytes();  // hands out the bytes so far, the header with the first ones
+    // The same into out, whose room the encoder goes on with, so that two buffers take turns.
+    void take_bytes(std::string& out);
     // Appends the end mark and, while the header is still held, puts the count in it.
     void finish();
 

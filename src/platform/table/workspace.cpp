@@ -109,6 +109,14 @@ Workspace::Workspace() {
     // possible before the library starts, so later calls are refused harmlessly.
     static const int no_statistics = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
     (void)no_statistics;
+#ifdef __GLIBC__
+    // Database images, file bytes and encoded files are blocks of megabytes that live briefly.
+    // Mapped each on its own, they go back to the system when freed; otherwise the allocator
+    // raises its threshold past them after the first and keeps their space in its arenas, which
+    // doubles the peak of a start.
+    static const int large_blocks_mapped = mallopt(M_MMAP_THRESHOLD, 1 << 20);
+    (void)large_blocks_mapped;
+#endif
     if (sqlite3_open_v2(":memory:", &db_,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK) {
@@ -137,7 +145,7 @@ Workspace::~Workspace() {
     ReleaseFreedMemory{};
 }
 
-void Workspace::replace_table(const std::string& table, Entry e) {
+void Workspace::replace_table(const std::string& table, Entry e, const std::string& filled) {
     const Lock lock(mutex_);
     ++generation_[lower(table)];
     // Named in their schema, as a database attached for loading may hold a table of that name.
@@ -150,7 +158,22 @@ void Workspace::replace_table(const std::string& table, Entry e) {
     const char* schema = in_temp.step() ? "temp." : "main.";
     in_temp.reset();
     run(db_, "DROP TABLE IF EXISTS " + std::string(schema) + sql_name(table));
-    run(db_, "CREATE TABLE main." + sql_name(table) + " (" + column_definitions(e.fields) + ")");
+    if (filled.empty()) {
+        run(db_,
+            "CREATE TABLE main." + sql_name(table) + " (" + column_definitions(e.fields) + ")");
+    } else {
+        // Only the table itself is renamed; views that name the old table are left as they
+        // are, as after a drop and create.
+        run(db_, "PRAGMA legacy_alter_table = ON");
+        try {
+            run(db_,
+                fmt::format("ALTER TABLE main.{} RENAME TO {}", sql_name(filled), sql_name(table)));
+        } catch (...) {
+            sqlite3_exec(db_, "PRAGMA legacy_alter_table = OFF", nullptr, nullptr, nullptr);
+            throw;
+        }
+        run(db_, "PRAGMA legacy_alter_table = OFF");
+    }
     catalogue_[lower(table)] = std::move(e);
 }
 

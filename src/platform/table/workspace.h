@@ -128,7 +128,9 @@ class Workspace {
         std::uint8_t version = 0x03;
     };
     const Entry& entry(const std::string& table) const;
-    void replace_table(const std::string& table, Entry entry);
+    // Drops a table of the name and makes an empty one, or renames the main table `filled` to
+    // it (the same columns, rows already in place).
+    void replace_table(const std::string& table, Entry entry, const std::string& filled = {});
 
     struct Writer;
     friend struct Writer;

@@ -281,6 +281,7 @@ void Workspace::Writer::write(const Job& job) {
         "SELECT {0}, {1} FROM {2} WHERE {0} > ? ORDER BY {0} LIMIT {3}", sql_name(job.rowid),
         column_list(job.fields), sql_name(job.table), background_chunk_rows);
     std::vector<detail::Cell> cells(job.fields.size());
+    std::string chunk;
     std::int64_t last = std::numeric_limits<std::int64_t>::min();
     for (bool more = true; more;) {
         if (cancelled()) return;  // the file is discarded
@@ -304,11 +305,15 @@ void Workspace::Writer::write(const Job& job) {
             }
             more = rows == background_chunk_rows;
         }
-        if (encoder.bytes().size() >= (1u << 20) || !more) out.write(encoder.take_bytes());
+        if (encoder.bytes().size() >= (1u << 20) || !more) {
+            encoder.take_bytes(chunk);
+            out.write(chunk);
+        }
     }
     const std::uint32_t count = encoder.count();
     encoder.finish();
-    out.write(encoder.take_bytes());
+    encoder.take_bytes(chunk);
+    out.write(chunk);
     char stored[4];
     for (int i = 0; i < 4; ++i) stored[i] = static_cast<char>((count >> (8 * i)) & 0xFF);
     out.patch(4, std::string_view(stored, 4));

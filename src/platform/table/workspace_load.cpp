@@ -201,12 +201,11 @@ void Workspace::load_dbfs(
                 run(db_, fmt::format("INSERT INTO main.{} SELECT * FROM sk_load.{}", loading,
                                      sql_name(part_table)));
             }
+            // The gathered table becomes the table itself, without a second copy of its rows.
             Savepoint change(db_);
             catalogue_.erase(lower(table));
-            replace_table(table, {reader.fields(), reader.code_page(), reader.version()});
-            run(db_,
-                fmt::format("INSERT INTO main.{} SELECT * FROM main.{}", sql_name(table), loading));
-            run(db_, "DROP TABLE main." + loading);
+            replace_table(table, {reader.fields(), reader.code_page(), reader.version()},
+                          "sk_loading");
             change.commit();
             source.reader.reset();  // the file's bytes, no longer needed
         } catch (...) {
