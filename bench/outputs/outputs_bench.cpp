@@ -54,7 +54,7 @@ void one_school(benchmark::State& state) {
 
 // The overview (with every field of study, range(1) = 1, or without) and the eight analytic
 // tables of the whole country, by the number of the output.
-const std::pair<const char*, std::function<bool(data::Program&, const fs::path&)>> kWorkbooks[] = {
+const std::pair<const char*, std::function<bool(data::Program&, const fs::path&)>> workbooks[] = {
     {"PREHLAD", [](data::Program& p, const fs::path& m) { return outputs::PREHLAD(p, m, true); }},
     {"PREHLAD_bez_odborov",
      [](data::Program& p, const fs::path& m) { return outputs::PREHLAD(p, m, false); }},
@@ -70,19 +70,19 @@ const std::pair<const char*, std::function<bool(data::Program&, const fs::path&)
 
 void workbook(benchmark::State& state) {
     Country& c = country(static_cast<int>(state.range(0)));
-    const auto& [name, procedure] = kWorkbooks[state.range(1)];
+    const auto& [name, procedure] = workbooks[state.range(1)];
     state.SetLabel(name);
     const fs::path meno = c.folder / "VYSTUPY" / "SUMARE" / (std::string(name) + ".xlsm");
     outputs::leave_criteria_page(c.program->workspace, {}, c.ui);
     for (auto _ : state)
         if (!procedure(*c.program, meno)) state.SkipWithError(name);
-    state.counters["kB"] = static_cast<double>(fs::file_size(meno)) / 1024;
+    state.counters["col_b"] = static_cast<double>(fs::file_size(meno)) / 1024;
 }
 
 }  // namespace
 
 BENCHMARK(workbook)
-    ->ArgsProduct({{1, 10}, benchmark::CreateDenseRange(0, std::size(kWorkbooks) - 1, 1)})
+    ->ArgsProduct({{1, 10}, benchmark::CreateDenseRange(0, std::size(workbooks) - 1, 1)})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 BENCHMARK(summary)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -35,7 +35,7 @@ void special_selection(benchmark::State& state) {
     const auto& all = yearbook::special_groups().back();
     for (auto _ : state) yearbook::choose_group(*c.program, all);
     state.counters["rows"] =
-        static_cast<double>(c.program->workspace.count(yearbook::kSelectionTable));
+        static_cast<double>(c.program->workspace.count(yearbook::selection_table));
 }
 
 // The special tables over every special school and the special classes of the others.
@@ -55,7 +55,7 @@ void field_table(benchmark::State& state, yearbook::FieldTable table) {
     yearbook::choose_group(*c.program, yearbook::special_groups().back());
     const fs::path meno = c.folder / "VYSTUPY" / "PUBLIKACIE" / "field.xlsm";
     for (auto _ : state)
-        if (!yearbook::run_field_table(*c.program, table, yearbook::kStatePreforma, meno))
+        if (!yearbook::run_field_table(*c.program, table, yearbook::state_preforma, meno))
             state.SkipWithError("table failed");
 }
 

@@ -40,8 +40,8 @@ constexpr Control controls[] = {
 // Where each control stands in the grid: row, column. Each heading stands over its commands,
 // the line between the outputs and the checks.
 constexpr int places[][2] = {{1, 0}, {6, 0}, {4, 0}, {3, 0}, {5, 0}, {0, 0}};
-constexpr int kLineRow = 2;
-constexpr int kStatusRow = 7;
+constexpr int line_row = 2;
+constexpr int status_row = 7;
 
 }  // namespace
 
@@ -93,10 +93,10 @@ Hlavny::Hlavny(data::Program& program, Windows windows, bool checks_enabled)
     auto* line = new QFrame(this);
     line->setFrameShape(QFrame::HLine);
     line->setLineWidth(3);
-    grid->addWidget(line, kLineRow, 0);
+    grid->addWidget(line, line_row, 0);
     status_ = new QStatusBar(this);
     status_->setSizeGripEnabled(false);
-    grid->addWidget(status_, kStatusRow, 0);
+    grid->addWidget(status_, status_row, 0);
 
     auto button = [this](const char* name) { return findChild<QPushButton*>(name); };
     connect(button("Command3"), &QPushButton::clicked, this, [this] { on_command3(); });

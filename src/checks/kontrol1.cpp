@@ -23,7 +23,7 @@ namespace checks {
 
 namespace {
 
-constexpr char kShowSchools[] = "zobraziť zoznam škôl";
+constexpr char show_schools[] = "zobraziť zoznam škôl";
 
 QString q(const std::string& text) {
     return QString::fromStdString(text);
@@ -37,16 +37,16 @@ struct GridColumn {
     bool sorts;
     int chars;
 };
-constexpr GridColumn kGridColumns[] = {
+constexpr GridColumn grid_columns[] = {
     {"kodsko", "Kodsko", true, 0}, {"icrkoko", "Icrkoko", true, 0}, {"druhsk", "Druhsk", true, 0},
     {"vyujaz", "Vyujaz", true, 0}, {"formaz", "Formaz", true, 0},   {"znazev", "Znazev", false, 55},
     {"adrobe", "Adrobe", true, 0}, {"adruli", "Adruli", false, -1},
 };
-constexpr int kNameColumn = 5;
-constexpr int kShownRows = 15;
+constexpr int name_column = 5;
+constexpr int shown_rows = 15;
 
 // Marked options stand out from the others.
-constexpr char kOptionStyle[] =
+constexpr char option_style[] =
     "QToolButton { padding: 3px 6px; border: 1px solid #8c8c8c; border-radius: 3px; "
     "background: #f4f4f4; }"
     "QToolButton:checked { background: #006400; color: white; border-color: #003200; }";
@@ -57,7 +57,7 @@ std::string sort_tooltip(const char* field) {
     return "Zoradiť podľa " + upper;
 }
 
-constexpr char kNoSchool[] = " ";
+constexpr char no_school_code[] = " ";
 
 bool no_school(const std::string& kodsko) {
     return kodsko.empty() || kodsko.front() == ' ';
@@ -79,7 +79,7 @@ void make_check_window(QDialog& window, const char* caption) {
     window.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint);
     window.setSizeGripEnabled(true);
-    window.setStyleSheet(kOptionStyle);
+    window.setStyleSheet(option_style);
 }
 
 Kontrol1::Kontrol1(data::Program& program, data::WindowValues& values, CheckHooks hooks,
@@ -87,7 +87,7 @@ Kontrol1::Kontrol1(data::Program& program, data::WindowValues& values, CheckHook
     : QDialog(parent), program_(program), values_(values), hooks_(std::move(hooks)) {
     if (!hooks_.jednotka) hooks_.jednotka = outputs::JEDNOTKA;
     make_check_window(*this, "Kontrola údajov z jednotkových výkazov");
-    values_.kodsko = kNoSchool;
+    values_.kodsko = no_school_code;
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(
@@ -95,13 +95,13 @@ Kontrol1::Kontrol1(data::Program& program, data::WindowValues& values, CheckHook
 
     grid_ = new QTableWidget(this);
     grid_->setObjectName("Grid1");
-    grid_->setColumnCount(int(std::size(kGridColumns)));
+    grid_->setColumnCount(int(std::size(grid_columns)));
     for (int c = 0; c < grid_->columnCount(); ++c) {
-        auto* header = new QTableWidgetItem(q(kGridColumns[c].header));
-        if (kGridColumns[c].sorts) header->setToolTip(q(sort_tooltip(kGridColumns[c].field)));
+        auto* header = new QTableWidgetItem(q(grid_columns[c].header));
+        if (grid_columns[c].sorts) header->setToolTip(q(sort_tooltip(grid_columns[c].field)));
         grid_->setHorizontalHeaderItem(c, header);
-        if (kGridColumns[c].chars > 0)
-            grid_->setColumnWidth(c, platform::ui::text_width(grid_, kGridColumns[c].chars));
+        if (grid_columns[c].chars > 0)
+            grid_->setColumnWidth(c, platform::ui::text_width(grid_, grid_columns[c].chars));
     }
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -152,20 +152,20 @@ Kontrol1::Kontrol1(data::Program& program, data::WindowValues& values, CheckHook
     check->setFocus();
 
     // Each opening shows the whole of bqn in its stored order.
-    guarded(kShowSchools, [&] { fill_grid(); });
+    guarded(show_schools, [&] { fill_grid(); });
     size_grid();
 }
 
-// Wide enough for the eight columns and high enough for `kShownRows` rows; no row highlighted.
+// Wide enough for the eight columns and high enough for `shown_rows` rows; no row highlighted.
 void Kontrol1::size_grid() {
     int width = grid_->verticalHeader()->width();
     for (int c = 0; c < grid_->columnCount(); ++c) {
-        const int chars = kGridColumns[c].chars;
+        const int chars = grid_columns[c].chars;
         if (chars == 0) grid_->resizeColumnToContents(c);
         width += chars < 0 ? platform::ui::text_width(grid_, 30) : grid_->columnWidth(c);
     }
     const int height = grid_->horizontalHeader()->sizeHint().height() +
-                       kShownRows * grid_->verticalHeader()->defaultSectionSize() +
+                       shown_rows * grid_->verticalHeader()->defaultSectionSize() +
                        2 * grid_->frameWidth();
     grid_->setMinimumSize(platform::ui::outer_width(grid_, width), height);
 }
@@ -182,7 +182,7 @@ std::vector<std::string> Kontrol1::shown_codes() const {
 
 void Kontrol1::fill_grid() {
     std::string columns;
-    for (const auto& c : kGridColumns) {
+    for (const auto& c : grid_columns) {
         if (!columns.empty()) columns += ", ";
         columns += platform::table::sql_name(c.field);
     }
@@ -200,7 +200,7 @@ void Kontrol1::fill_grid() {
                 platform::table::as_text(rows[std::size_t(r)][std::size_t(c)]);
             auto* item = new QTableWidgetItem(platform::ui::shown(value));
             item->setData(Qt::UserRole, q(value));
-            if (c == kNameColumn &&
+            if (c == name_column &&
                 platform::ui::cut_in_column(grid_, item->text(), grid_->columnWidth(c)))
                 item->setToolTip(item->text());
             grid_->setItem(r, c, item);
@@ -214,19 +214,19 @@ void Kontrol1::fill_grid() {
 }
 
 void Kontrol1::sort_by(int column) {
-    if (column < 0 || column >= int(std::size(kGridColumns)) || !kGridColumns[column].sorts ||
+    if (column < 0 || column >= int(std::size(grid_columns)) || !grid_columns[column].sorts ||
         !hooks_.bqn_order)
         return;
-    auto order = hooks_.bqn_order(kGridColumns[column].field);
+    auto order = hooks_.bqn_order(grid_columns[column].field);
     if (!order) return;
     order_ = *order;
-    guarded(kShowSchools, [&] { fill_grid(); });
+    guarded(show_schools, [&] { fill_grid(); });
 }
 
 void Kontrol1::filter_region(int option) {
     values_.kraj1 = option;
     shown_region_ = option;
-    guarded(kShowSchools, [&] { fill_grid(); });
+    guarded(show_schools, [&] { fill_grid(); });
 }
 
 bool Kontrol1::eventFilter(QObject* watched, QEvent* event) {
@@ -257,7 +257,7 @@ void Kontrol1::guarded(std::string_view step, const std::function<void()>& actio
 void Kontrol1::skontroluj() {
     const std::string kodsko = values_.kodsko;
     if (no_school(kodsko)) {
-        program_.ui.message(outputs::kNoSchoolChosen);
+        program_.ui.message(outputs::no_school_chosen);
         return;
     }
     meno1_ = "CH" + kodsko;
@@ -277,7 +277,7 @@ void Kontrol1::skontroluj() {
 
 void Kontrol1::vytlac() {
     if (no_school(values_.kodsko)) {
-        program_.ui.message(outputs::kNoSchoolChosen);
+        program_.ui.message(outputs::no_school_chosen);
         return;
     }
     meno1_ = "J" + values_.kodsko;

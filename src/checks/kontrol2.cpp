@@ -29,18 +29,18 @@ struct OptionGroup {
     const std::vector<std::string>& (*buttons)();
     int data::WindowValues::*value;
 };
-const OptionGroup kGroups[] = {
+const OptionGroup groups[] = {
     {"Územie", "kraj1", territory_buttons, &data::WindowValues::kraj1},
     {"Druh", "Druh1", kind_buttons, &data::WindowValues::druh1},
     {"Zriaďovateľ", "Zriad1", founder_buttons, &data::WindowValues::zriad1},
     {"Typ kontroly", "Kontrol1", check_type_buttons, &data::WindowValues::kontrol1},
 };
-constexpr char kCheckTypeGroup[] = "Kontrol1";
+constexpr char check_type_group[] = "Kontrol1";
 
 // The default names of the batch outputs.
-constexpr char kErrorListName[] = "CHYBY";
-constexpr char kRecordCountsName[] = "VETY1";
-constexpr char kRunStep[] = "skontrolovať vybrané školy";
+constexpr char error_list_name[] = "CHYBY";
+constexpr char record_counts_name[] = "VETY1";
+constexpr char run_step[] = "skontrolovať vybrané školy";
 
 }  // namespace
 
@@ -70,7 +70,7 @@ Kontrol2::Kontrol2(data::Program& program, data::WindowValues& values, CheckHook
     layout->addWidget(new QLabel(q("Zadajte kritériá pre výber škôl, ktoré sa majú skontrolovať")));
     auto* grid = new QGridLayout;
     int row = 0;
-    for (const auto& g : kGroups) {
+    for (const auto& g : groups) {
         grid->addWidget(new QLabel(q(g.label)), row, 0);
         auto* group = new QButtonGroup(this);
         group->setObjectName(g.name);
@@ -85,7 +85,7 @@ Kontrol2::Kontrol2(data::Program& program, data::WindowValues& values, CheckHook
         }
         line->addStretch();
         if (auto* chosen = group->button(values_.*g.value)) chosen->setChecked(true);
-        const bool check_type = std::string(g.name) == kCheckTypeGroup;
+        const bool check_type = std::string(g.name) == check_type_group;
         connect(group, &QButtonGroup::idClicked, this, [this, &g, check_type](int option) {
             values_.*g.value = option;
             if (check_type) start(CheckType(option));
@@ -108,7 +108,7 @@ void Kontrol2::start(CheckType type) {
     values_.kontrol1 = int(type);
     try {
         filter_ = BatchFilter{values_.kraj1, values_.druh1, values_.zriad1};
-        meno1_ = type == CheckType::record_counts ? kRecordCountsName : kErrorListName;
+        meno1_ = type == CheckType::record_counts ? record_counts_name : error_list_name;
         // The batch workbooks go to the program folder itself.
         auto file = outputs::ask_output_file(program_.ui, program_.cesta, meno1_);
         program_.dotaz = file.dotaz;
@@ -133,7 +133,7 @@ void Kontrol2::start(CheckType type) {
                 break;
         }
     } catch (const std::exception& e) {
-        program_.ui.message(data::step_failure(program_, kRunStep, e));
+        program_.ui.message(data::step_failure(program_, run_step, e));
     }
 }
 

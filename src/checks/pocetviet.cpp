@@ -26,30 +26,30 @@ struct LanguageRecode {
     const char* first;
     const char* as;
 };
-constexpr LanguageRecode kLanguageRecodes[] = {{"2", "20B"}, {"3", "30B"}};
+constexpr LanguageRecode language_recodes[] = {{"2", "20B"}, {"3", "30B"}};
 // The last character of a language that keeps its code.
-constexpr const char* kUnmixed = "0";
+constexpr const char* unmixed = "0";
 
 // Founder groups of the counts: every form not listed here is private, "321" included.
 struct FounderCount {
     std::vector<std::string> forms;
     FounderGroup group;
 };
-const FounderCount kFounderCounts[] = {{{"801", "802", "803"}, FounderGroup::state},
+const FounderCount founder_counts[] = {{{"801", "802", "803"}, FounderGroup::state},
                                        {{"721"}, FounderGroup::church}};
-constexpr FounderGroup kOtherFounders = FounderGroup::private_;
+constexpr FounderGroup other_founders = FounderGroup::private_;
 
 // School-kind groups of the counts: by the beginning of the kind, or by a range of kinds.
 struct KindCount {
     const char* prefix;  // nullptr: the range
     const char* name;
 };
-constexpr KindCount kKindCounts[] = {{"32", "Gymnázium"},
+constexpr KindCount kind_counts[] = {{"32", "Gymnázium"},
                                      {"33", "Konzervatórium"},
                                      {"34", "Stredná športová škola"},
                                      {"4", "Stredná odborná škola"},
                                      {nullptr, "Špeciálna SŠ"}};
-constexpr const char* kSpecialBelow = "700";
+constexpr const char* special_below = "700";
 
 // The group names take the width of the register's town column.
 int group_width(const platform::table::Workspace& ws) {
@@ -59,7 +59,7 @@ int group_width(const platform::table::Workspace& ws) {
     return spec ? spec->width : 30;
 }
 
-constexpr char kCountColumns[] = "\"pozn\", \"icrkoko\", \"druhsk\", \"formaz\", \"vyujaz\"";
+constexpr char count_columns[] = "\"pozn\", \"icrkoko\", \"druhsk\", \"formaz\", \"vyujaz\"";
 
 }  // namespace
 
@@ -69,27 +69,27 @@ std::vector<RecordCount> record_counts(data::Program& program, const BatchFilter
     auto& ws = program.workspace;
     const int width = group_width(ws);
     Sql language = "CASE";
-    for (const auto& l : kLanguageRecodes)
+    for (const auto& l : language_recodes)
         language += Sql(" WHEN substr(vyujaz, 1, 1) = ") + bound(std::string(l.first)) +
-                    Sql(" AND substr(vyujaz, -1) <> ") + bound(std::string(kUnmixed)) +
+                    Sql(" AND substr(vyujaz, -1) <> ") + bound(std::string(unmixed)) +
                     Sql(" THEN ") + bound(std::string(l.as));
     language += " ELSE vyujaz END";
 
     Sql founder = "CASE";
-    for (const auto& f : kFounderCounts)
+    for (const auto& f : founder_counts)
         founder += Sql(" WHEN sk_in(formaz, ") + bound_list(f.forms) + Sql(") THEN ") +
                    bound(fit_width(data::founder_group_name(f.group), width));
-    founder += Sql(" ELSE ") + bound(fit_width(data::founder_group_name(kOtherFounders), width)) +
+    founder += Sql(" ELSE ") + bound(fit_width(data::founder_group_name(other_founders), width)) +
                Sql(" END");
 
     Sql kind = "CASE";
-    for (const auto& k : kKindCounts) {
+    for (const auto& k : kind_counts) {
         if (k.prefix)
             kind += Sql(" WHEN sk_eq(druhsk, ") + bound(std::string(k.prefix)) + Sql(")");
         else
             kind += Sql(" WHEN (druhsk COLLATE BINARY) > ") +
                     bound(std::string(data::special_kind_bound)) +
-                    Sql(" AND (druhsk COLLATE BINARY) < ") + bound(std::string(kSpecialBelow));
+                    Sql(" AND (druhsk COLLATE BINARY) < ") + bound(std::string(special_below));
         kind += Sql(" THEN ") + bound(fit_width(k.name, width));
     }
     kind += Sql(" ELSE ") + bound(fit_width("", width)) + Sql(" END");
@@ -98,7 +98,7 @@ std::vector<RecordCount> record_counts(data::Program& program, const BatchFilter
         "WITH t AS (SELECT {0}, 1 AS pocetr, 0 AS pocets FROM {1} "
         "UNION ALL SELECT {0}, 0, 1 FROM \"bqn\"), "
         "g AS (SELECT pozn, icrkoko, druhsk, formaz, ",
-        kCountColumns, sql_name(data::school_register().name));
+        count_columns, sql_name(data::school_register().name));
     const Sql sql =
         Sql(source) + language + Sql(" AS vyujaz, ") + founder + Sql(" AS nazzria, ") + kind +
         Sql(" AS nazdru, pocetr, pocets FROM t) "
@@ -119,8 +119,8 @@ std::vector<RecordCount> record_counts(data::Program& program, const BatchFilter
 }
 
 // The counts stand from row 7 in columns A to G.
-constexpr int kFirstRow = 7;
-constexpr int kColumns = 7;
+constexpr int first_list_row = 7;
+constexpr int column_count = 7;
 
 bool POCETVIET(data::Program& program, const BatchFilter& filter,
                const std::filesystem::path& meno) {
@@ -130,7 +130,7 @@ bool POCETVIET(data::Program& program, const BatchFilter& filter,
     return outputs::run(job, [&](outputs::Zostava& z) {
         outputs::Sheet& sheet = z.xlsheet();
         sheet.show_gridlines(true);
-        int row = kFirstRow;
+        int row = first_list_row;
         for (const auto& c : counts) {
             const std::string* texts[] = {&c.pozn, &c.kraj, &c.nazzria, &c.nazdru, &c.vyujaz};
             int column = 1;
@@ -140,9 +140,10 @@ bool POCETVIET(data::Program& program, const BatchFilter& filter,
             ++row;
         }
         // The counts in the grid of their heading.
-        if (row > kFirstRow)
-            sheet.set_borders(platform::sheet::range_address({kFirstRow, 1, row - 1, kColumns}),
-                              platform::sheet::BorderLine::Thin, platform::sheet::BorderLine::Thin);
+        if (row > first_list_row)
+            sheet.set_borders(
+                platform::sheet::range_address({first_list_row, 1, row - 1, column_count}),
+                platform::sheet::BorderLine::Thin, platform::sheet::BorderLine::Thin);
         sheet.set_text(2, 5, names.nazkraj);
         sheet.set_text(3, 5, names.nazdruh);
         sheet.set_text(4, 5, names.nazzriad);

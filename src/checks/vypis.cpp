@@ -24,8 +24,8 @@ using platform::table::Row;
 using platform::table::sql_name;
 using platform::table::Workspace;
 
-const std::string kUnknownSchoolText = "Kód školy sa nenachádza v registri";
-const std::string kNotLoadedText = "Údaje nenahraté - ";
+const std::string unknown_school_text = "Kód školy sa nenachádza v registri";
+const std::string not_loaded_text = "Údaje nenahraté - ";
 
 namespace {
 
@@ -44,34 +44,35 @@ enum Col {
     dlzkast,
     jazykst,
     icrkoko,
-    kColumns
+    column_count
 };
 
 struct ListColumn {
     const char* name;
     int width;
 };
-constexpr ListColumn kListColumns[kColumns] = {
+constexpr ListColumn list_columns[column_count] = {
     {"pom", 3},    {"kodsko", 9}, {"formas", 5}, {"special", 5}, {"kod", 6},     {"chyba", 120},
     {"druhst", 3}, {"riadok", 7}, {"odbor", 7},  {"dlzkast", 1}, {"jazykst", 2}, {"icrkoko", 3},
 };
 
-constexpr char kMark[] = "***";
-constexpr char kUnknownCode[] = "I00100";
-constexpr char kNotLoadedCode[] = "I00101";
-constexpr char kNotLoadedKey[] = "999";
+constexpr char mark[] = "***";
+constexpr char unknown_code[] = "I00100";
+constexpr char not_loaded_code[] = "I00101";
+constexpr char not_loaded_key[] = "999";
 
 // Every column at its width, as the list table stores it.
-using Line = std::array<std::string, kColumns>;
+using Line = std::array<std::string, column_count>;
 
 Line blank_line() {
     Line line;
-    for (int c = 0; c < kColumns; ++c) line[std::size_t(c)] = fit_width("", kListColumns[c].width);
+    for (int c = 0; c < column_count; ++c)
+        line[std::size_t(c)] = fit_width("", list_columns[c].width);
     return line;
 }
 
 void put(Line& line, Col column, std::string_view text) {
-    line[std::size_t(column)] = fit_width(text, kListColumns[column].width);
+    line[std::size_t(column)] = fit_width(text, list_columns[column].width);
 }
 
 std::string rtrim(std::string text) {
@@ -91,7 +92,7 @@ std::string trimmed_join(std::initializer_list<std::pair<std::string, const char
 }
 
 bool is_mark(const Line& line) {
-    return line[pom] == kMark;
+    return line[pom] == mark;
 }
 
 // The form of study and the special flag as the lists show them; other values stay.
@@ -121,15 +122,15 @@ void sort_lines(std::vector<Line>& lines, std::initializer_list<SortKey> keys) {
 
 // The error lines of chybove with their catalogue messages; a code missing from the catalogue
 // gives none, a code standing twice gives two. `school` adds the batch run's school code.
-constexpr char kErrorColumns[] =
+constexpr char error_columns[] =
     "c.\"formas\", c.\"special\", c.\"oznac\", q.\"nazov\", c.\"druhst\", c.\"riadok\", "
     "c.\"odbor\", c.\"dlzkast\", c.\"jazykst\"";
-constexpr Col kErrorCols[] = {formas, special, kod, chyba, druhst, riadok, odbor, dlzkast, jazykst};
+constexpr Col error_cols[] = {formas, special, kod, chyba, druhst, riadok, odbor, dlzkast, jazykst};
 
 Line error_line(const Row& row, std::size_t first) {
     Line line = blank_line();
-    for (std::size_t i = 0; i < std::size(kErrorCols); ++i)
-        put(line, kErrorCols[i], text_at(row, first + i));
+    for (std::size_t i = 0; i < std::size(error_cols); ++i)
+        put(line, error_cols[i], text_at(row, first + i));
     return line;
 }
 
@@ -155,11 +156,11 @@ void write_lines(outputs::Sheet& sheet, const std::vector<Line>& lines,
     }
 }
 
-constexpr Col kBatchColumns[] = {pom,    kodsko, formas, special, kod,    chyba,
+constexpr Col batch_columns[] = {pom,    kodsko, formas, special, kod,    chyba,
                                  druhst, riadok, odbor,  dlzkast, jazykst};
-constexpr Col kSchoolColumns[] = {formas, special, kod,     chyba,  druhst,
+constexpr Col school_columns[] = {formas, special, kod,     chyba,  druhst,
                                   riadok, odbor,   dlzkast, jazykst};
-constexpr char kBold[] = "Tučné";
+constexpr char bold[] = "Tučné";
 
 // The sheet column a list's column stands in.
 int column_of(std::span<const Col> columns, Col c) {
@@ -170,19 +171,19 @@ int column_of(std::span<const Col> columns, Col c) {
 // lines, which lying would take half as many pages again), at a readable size: its message column
 // wraps at a width the page holds, rather than shrinking the page to its longest message. Its
 // lines from `first_row` on stand in a grid.
-constexpr double kMessageWidth = 55;
+constexpr double message_width = 55;
 // Characters of a wrapped line per unit of column width, and a line's height in points, taken
 // short and tall enough for the widest font a reader may print with.
-constexpr double kCharactersPerWidth = 1.1;
-constexpr double kLineHeight = 15;
+constexpr double characters_per_width = 1.1;
+constexpr double line_height = 15;
 
 void print_setup(outputs::Sheet& sheet, int message_column, int columns, int first_row) {
-    if (sheet.column_width(message_column) > kMessageWidth) {
-        sheet.set_column_width(message_column, kMessageWidth);
+    if (sheet.column_width(message_column) > message_width) {
+        sheet.set_column_width(message_column, message_width);
         const std::string letters = platform::sheet::column_letters(message_column);
         sheet.set_wrap(letters + ":" + letters);
         // A reader keeps a row as tall as the file says: a wrapped message gets its lines.
-        const auto per_line = static_cast<std::size_t>(kMessageWidth * kCharactersPerWidth);
+        const auto per_line = static_cast<std::size_t>(message_width * characters_per_width);
         for (int r : sheet.used_rows()) {
             const platform::sheet::Value value = sheet.value(r, message_column);
             const auto* text = std::get_if<std::string>(&value);
@@ -191,7 +192,7 @@ void print_setup(outputs::Sheet& sheet, int message_column, int columns, int fir
                 text->begin(), text->end(), [](char ch) { return (ch & 0xC0) != 0x80; }));
             if (characters > per_line)
                 sheet.set_row_height(r,
-                                     kLineHeight * double((characters + per_line - 1) / per_line));
+                                     line_height * double((characters + per_line - 1) / per_line));
         }
     }
     const auto rows = sheet.used_rows();
@@ -211,8 +212,8 @@ bool write_batch_list(data::Program& program, const std::vector<Line>& lines,
     return outputs::run(job, [&](outputs::Zostava& z) {
         outputs::Sheet& sheet = z.xlsheet();
         sheet.set_number_format(text_columns, "@");
-        sheet.set_font_style("B:B", kBold);
-        write_lines(sheet, lines, kBatchColumns);
+        sheet.set_font_style("B:B", bold);
+        write_lines(sheet, lines, batch_columns);
         sheet.fit_columns("A:G");
         sheet.insert_rows("1:5");
         sheet.set_text(1, 1, title);
@@ -225,8 +226,8 @@ bool write_batch_list(data::Program& program, const std::vector<Line>& lines,
             sheet.set_text(row, 6, *caption);
             ++row;
         }
-        sheet.set_font_style("1:4", kBold);
-        print_setup(sheet, column_of(kBatchColumns, chyba), std::size(kBatchColumns), 6);
+        sheet.set_font_style("1:4", bold);
+        print_setup(sheet, column_of(batch_columns, chyba), std::size(batch_columns), 6);
     });
 }
 
@@ -245,7 +246,7 @@ bool write_sorted_batch_list(data::Program& program, std::vector<Line> lines,
 // "I00100" lines (pom2) and "I00101" lines (pom3) as UPLNOST left them.
 std::vector<Line> completeness_lines(const Workspace& ws, const char* table) {
     std::string columns;
-    for (const auto& c : kListColumns) {
+    for (const auto& c : list_columns) {
         if (!columns.empty()) columns += ", ";
         columns += sql_name(c.name);
     }
@@ -253,7 +254,7 @@ std::vector<Line> completeness_lines(const Workspace& ws, const char* table) {
     for (const auto& row :
          ws.query(fmt::format("SELECT {} FROM {} ORDER BY rowid", columns, sql_name(table)))) {
         Line line;
-        for (std::size_t c = 0; c < kColumns; ++c) line[c] = text_at(row, c);
+        for (std::size_t c = 0; c < column_count; ++c) line[c] = text_at(row, c);
         lines.push_back(std::move(line));
     }
     return lines;
@@ -265,7 +266,7 @@ struct SchoolSource {
         datzan;
 };
 
-constexpr char kSchoolSelect[] =
+constexpr char school_select[] =
     "SELECT \"kodsko\", \"icrkoko\", \"formaz\", \"vyujaz\", \"znazev\", \"adrobe\", \"adruli\", "
     "\"cistfs\", \"cistel\", \"pozn\", \"datzan\" FROM {}";
 
@@ -279,7 +280,7 @@ SchoolSource school_source(const Row& row) {
 
 Line school_line(const SchoolSource& s) {
     Line line = blank_line();
-    put(line, pom, kMark);
+    put(line, pom, mark);
     put(line, kodsko, s.kodsko);
     put(line, formas, s.icrkoko);
     put(line, special, s.formaz);
@@ -313,7 +314,7 @@ bool VYPIS1(data::Program& program, const std::string& kodsko_value, const fs::p
     for (const auto& row :
          ws.query(fmt::format("SELECT {} FROM \"chybove\" c JOIN \"QEZ_01\" q "
                               "ON sk_eq(q.\"kod\", c.\"oznac\") ORDER BY c.rowid, q.rowid",
-                              kErrorColumns)))
+                              error_columns)))
         errors.push_back(error_line(row, 0));
     sort_lines(errors, {{formas}, {special}, {kod}, {riadok}, {odbor}});
 
@@ -346,12 +347,12 @@ bool VYPIS1(data::Program& program, const std::string& kodsko_value, const fs::p
     outputs::Job job{program.cesta3, "", meno, program.ui, ""};
     return outputs::run(job, [&](outputs::Zostava& z) {
         outputs::Sheet& sheet = z.xlsheet();
-        write_lines(sheet, lines, kSchoolColumns);
+        write_lines(sheet, lines, school_columns);
         sheet.fit_columns("A:G");
         sheet.insert_rows("1:1");
         sheet.set_text(1, 1, "Výpis chýb za školu");
-        sheet.set_font_style("1:5", kBold);
-        print_setup(sheet, column_of(kSchoolColumns, chyba), std::size(kSchoolColumns), 2);
+        sheet.set_font_style("1:5", bold);
+        print_setup(sheet, column_of(school_columns, chyba), std::size(school_columns), 2);
     });
 }
 
@@ -364,7 +365,7 @@ bool VYPIS2(data::Program& program, CheckType kontrol1, const BatchFilter& filte
     std::vector<Line> lines;
     if (complete) lines = completeness_lines(ws, "pom2");
 
-    for (const auto& row : ws.query(fmt::format(kSchoolSelect, "\"bqnP\" ORDER BY rowid")))
+    for (const auto& row : ws.query(fmt::format(school_select, "\"bqnP\" ORDER BY rowid")))
         lines.push_back(school_line(school_source(row)));
 
     // An error of a school without a header record in the copy stands under a school line
@@ -376,7 +377,7 @@ bool VYPIS2(data::Program& program, CheckType kontrol1, const BatchFilter& filte
                               "JOIN \"QEZ_01\" q ON sk_eq(q.\"kod\", c.\"oznac\") "
                               "LEFT JOIN \"bqnP\" b ON rtrim(b.\"kodsko\") = rtrim(c.\"kodsko\") "
                               "ORDER BY c.rowid, q.rowid, b.rowid",
-                              kErrorColumns))) {
+                              error_columns))) {
         Line line = error_line(row, 1);
         put(line, kodsko, text_at(row, 0));
         if (platform::table::is_null(row.back())) {
@@ -384,7 +385,7 @@ bool VYPIS2(data::Program& program, CheckType kontrol1, const BatchFilter& filte
             if (unheaded.insert(code).second) {
                 ensure_register(program);
                 const auto reg =
-                    ws.query(Sql(fmt::format(kSchoolSelect, sql_name(data::school_register().name) +
+                    ws.query(Sql(fmt::format(school_select, sql_name(data::school_register().name) +
                                                                 " WHERE rtrim(\"kodsko\") = ")) +
                              bound(code) + Sql(" ORDER BY rowid LIMIT 1"));
                 SchoolSource source;
@@ -426,7 +427,7 @@ void UPLNOST(data::Program& program, const BatchFilter& filter) {
         submitted += fmt::format("SELECT rtrim(\"kodsko\") AS k FROM {}", sql_name(input.name));
     }
 
-    const int code_width = kListColumns[kodsko].width;
+    const int code_width = list_columns[kodsko].width;
     ws.create_table("pom1", {FieldDef{"kodsko", 'C', code_width, 0}});
     std::vector<Row> codes;
     for (const auto& row : ws.query("SELECT k FROM (" + submitted + ") ORDER BY k COLLATE SK"))
@@ -439,7 +440,7 @@ void UPLNOST(data::Program& program, const BatchFilter& filter) {
                                 sql_name(table + "_kodsko"), sql_name(table))));
 
     std::vector<FieldDef> list_fields;
-    for (const auto& c : kListColumns) list_fields.push_back({c.name, 'C', c.width, 0});
+    for (const auto& c : list_columns) list_fields.push_back({c.name, 'C', c.width, 0});
     auto as_row = [](const Line& line) { return Row(line.begin(), line.end()); };
 
     std::vector<Row> unknown;
@@ -448,10 +449,10 @@ void UPLNOST(data::Program& program, const BatchFilter& filter) {
                          "WHERE rtrim(r.\"kodsko\") = rtrim(p.\"kodsko\")) ORDER BY p.rowid",
                          sql_name(register_table))))) {
         Line line = blank_line();
-        put(line, pom, kMark);
+        put(line, pom, mark);
         put(line, kodsko, text_at(row, 0));
-        put(line, kod, kUnknownCode);
-        put(line, chyba, kUnknownSchoolText);
+        put(line, kod, unknown_code);
+        put(line, chyba, unknown_school_text);
         unknown.push_back(as_row(line));
     }
     ws.create_table("pom2", list_fields);
@@ -469,20 +470,20 @@ void UPLNOST(data::Program& program, const BatchFilter& filter) {
                   batch_condition(filter, "r") + Sql(" ORDER BY r.rowid"))) {
         auto t = [&](std::size_t i) { return text_at(row, i); };
         Line line = blank_line();
-        put(line, pom, kMark);
+        put(line, pom, mark);
         put(line, kodsko, t(0));
         put(line, formas, t(1));
-        put(line, kod, kNotLoadedCode);
+        put(line, kod, not_loaded_code);
         put(line, chyba,
-            kNotLoadedText + trimmed_join({{t(2), ", "},
-                                           {t(3), ", "},
-                                           {t(4), " / tel: "},
-                                           {t(5), "/ "},
-                                           {t(6), "/ "},
-                                           {t(7), ""}}));
+            not_loaded_text + trimmed_join({{t(2), ", "},
+                                            {t(3), ", "},
+                                            {t(4), " / tel: "},
+                                            {t(5), "/ "},
+                                            {t(6), "/ "},
+                                            {t(7), ""}}));
         put(line, druhst, t(8));
         put(line, riadok, fit_width(t(9), 6));
-        put(line, icrkoko, kNotLoadedKey);
+        put(line, icrkoko, not_loaded_key);
         missing.push_back(as_row(line));
     }
     ws.create_table("pom3", list_fields);

@@ -36,8 +36,8 @@ Captions captions(const BatchFilter& filter);
 enum class CheckType { complete = 1, data_only = 2, missing_only = 3, record_counts = 4 };
 
 // Texts of the lists that other parts of the program show as well.
-extern const std::string kUnknownSchoolText;  // "Kód školy sa nenachádza v registri"
-extern const std::string kNotLoadedText;      // "Údaje nenahraté - "
+extern const std::string unknown_school_text;  // "Kód školy sa nenachádza v registri"
+extern const std::string not_loaded_text;      // "Údaje nenahraté - "
 
 bool VYPIS1(data::Program& program, const std::string& kodsko, const std::filesystem::path& meno);
 // Reads the completeness tables only for the complete check.

@@ -27,26 +27,26 @@ using platform::table::Sql;
 using platform::table::sql_name;
 using platform::table::Workspace;
 
-constexpr const char* kTemplate = "Analytiky.xlsm";
-constexpr int kSchoolsFormatRow = 25;
-constexpr int kPupilsFormatRow = 24;
-constexpr int kBlockGap = 2;
+constexpr const char* template_file = "Analytiky.xlsm";
+constexpr int schools_format_row = 25;
+constexpr int pupils_format_row = 24;
+constexpr int block_gap = 2;
 
-const std::string kDenne = "Denné";
-const std::string kExter = "Exter";
-const std::string kBezne = "bežné";
-const std::string kSpecialT = "špeciál.T";
-const std::string kCelkom = "celkom";
-const std::string kIntegr = "ind.integr.";
-const std::string kZaradeni = "zaradení";
-const std::string kRocne = " ročné";
-const std::string kLevelTotal = "odbor xxxxx/xx";
+const std::string denne = "Denné";
+const std::string exter = "Exter";
+const std::string bezne = "bežné";
+const std::string special_t = "špeciál.T";
+const std::string celkom = "celkom";
+const std::string integr = "ind.integr.";
+const std::string zaradeni = "zaradení";
+const std::string rocne = " ročné";
+const std::string level_total_text = "odbor xxxxx/xx";
 // The position label "odbor xxxx5/xx" around the level letter of a field of study.
-constexpr const char* kPositionHead = "odbor xxxx";
-constexpr const char* kPositionTail = "/xx";
+constexpr const char* position_head = "odbor xxxx";
+constexpr const char* position_tail = "/xx";
 // The class category of a pupil of an ordinary class of an ordinary school; the others carry
 // the special-kind bound.
-constexpr const char* kOrdinaryClass = "300";
+constexpr const char* ordinary_class = "300";
 
 std::string text_of(const platform::table::Value& v) {
     return is_null(v) ? std::string() : as_text(v);
@@ -91,37 +91,37 @@ int write_pupil_block(Sheet& sheet, const Rows& ja, int k,
     for (const auto& r : ja) {
         std::vector<Value> out;
         out.reserve(r.size());
-        out.emplace_back(text_of(r[0]) == data::day_form ? kDenne : kExter);
+        out.emplace_back(text_of(r[0]) == data::day_form ? denne : exter);
         out.emplace_back(class_text(r[1]));
         const bool total = text_of(r[2]).starts_with("x");
-        out.push_back(total ? Value(kCelkom) : r[2]);
+        out.push_back(total ? Value(celkom) : r[2]);
         out.insert(out.end(), r.begin() + 3, r.end());
         rows.push_back(std::move(out));
         bold.push_back(total);
     }
-    return write_block(sheet, kPupilsFormatRow, k, rows, bold);
+    return write_block(sheet, pupils_format_row, k, rows, bold);
 }
 
 // ---- the numbers of schools
 
-const std::array<const char*, 4> kTotalTexts = {"Celkom kraj", "Celkom druh", "Celkom zriaďovateľ",
+const std::array<const char*, 4> total_texts = {"Celkom kraj", "Celkom druh", "Celkom zriaďovateľ",
                                                 "Celkom jazyk"};
 
 // The widths of the count table's texts: a longer text is cut, a shorter one padded.
-constexpr int kRegionWidth = 20;
-constexpr int kKeyWidth = 30;
-constexpr int kCounters = 8;
+constexpr int region_width = 20;
+constexpr int key_width = 30;
+constexpr int counter_count = 8;
 
 struct CountBlock {
     const char* first;
     const char* second;  // nullptr: one key
 };
-constexpr CountBlock kCountBlocks[] = {{"kraj", nullptr},  {"druh", nullptr}, {"jazyk", nullptr},
+constexpr CountBlock count_blocks[] = {{"kraj", nullptr},  {"druh", nullptr}, {"jazyk", nullptr},
                                        {"zriad", nullptr}, {"kraj", "jazyk"}, {"kraj", "zriad"}};
 
 std::vector<std::string> numbered(std::string_view pattern) {
     std::vector<std::string> out;
-    for (int i = 1; i <= kCounters; ++i) out.push_back(fmt::format(fmt::runtime(pattern), i));
+    for (int i = 1; i <= counter_count; ++i) out.push_back(fmt::format(fmt::runtime(pattern), i));
     return out;
 }
 
@@ -138,7 +138,7 @@ std::vector<Rows> school_count_blocks(data::Program& program) {
     // records of table 11.
     auto pupils = [](const Sql& condition, int counter) {
         std::vector<std::string> counters;
-        for (int i = 1; i <= kCounters; ++i) counters.push_back(i == counter ? "1" : "0");
+        for (int i = 1; i <= counter_count; ++i) counters.push_back(i == counter ? "1" : "0");
         return Sql(fmt::format(
                    "SELECT icrkoko, druhsk, formaz, vyujaz, {} FROM (SELECT DISTINCT t.kodsko, "
                    "t.icrkoko, t.druhsk, t.formaz, t.vyujaz FROM bqnc t JOIN pom s ON "
@@ -168,7 +168,7 @@ std::vector<Rows> school_count_blocks(data::Program& program) {
                           Sql(" AS nazov"));
 
     auto fit = [](const Sql& expr, bool region) {
-        const int width = region ? kRegionWidth : kKeyWidth;
+        const int width = region ? region_width : key_width;
         return Sql("substr(") + expr + Sql(" || ") + bound(std::string(width, ' ')) +
                Sql(fmt::format(", 1, {})", width));
     };
@@ -186,14 +186,14 @@ std::vector<Rows> school_count_blocks(data::Program& program) {
         joined(regions, " UNION ALL ") + Sql(") r ON r.kod = substr(u.icrkoko, 1, 1)");
     Sql with_total = Sql(fmt::format("SELECT kraj, druh, zriad, jazyk, {} FROM n UNION ALL SELECT ",
                                      join_list(names)));
-    for (std::size_t i = 0; i < kTotalTexts.size(); ++i)
-        with_total += fit(bound(std::string(kTotalTexts[i])), i == 0) + Sql(", ");
+    for (std::size_t i = 0; i < total_texts.size(); ++i)
+        with_total += fit(bound(std::string(total_texts[i])), i == 0) + Sql(", ");
     with_total += Sql(join_list(numbered("coalesce(SUM(pocet{}), 0)")) + " FROM n");
 
     std::vector<std::string> blocks;
     const std::string sums = join_list(numbered("SUM(pocet{})"));
-    for (size_t b = 0; b < std::size(kCountBlocks); ++b) {
-        const CountBlock& block = kCountBlocks[b];
+    for (size_t b = 0; b < std::size(count_blocks); ++b) {
+        const CountBlock& block = count_blocks[b];
         blocks.push_back(block.second
                              ? fmt::format("SELECT {0}, {1}, {2}, {3} FROM m GROUP BY {1}, {2}", b,
                                            block.first, block.second, sums)
@@ -207,10 +207,10 @@ std::vector<Rows> school_count_blocks(data::Program& program) {
         with_total +
         Sql(") " + join_list(blocks, " UNION ALL ") + " ORDER BY 1, 2 COLLATE SK, 3 COLLATE SK");
 
-    std::vector<Rows> out(std::size(kCountBlocks));
+    std::vector<Rows> out(std::size(count_blocks));
     for (const Row& row : ws.query(sql)) {
         std::vector<Value> values = {text_of(row[1]), key_value(row[2])};
-        for (int i = 0; i < kCounters; ++i) values.emplace_back(as_double(row[3 + i]));
+        for (int i = 0; i < counter_count; ++i) values.emplace_back(as_double(row[3 + i]));
         out.at(static_cast<size_t>(as_int(row[0]))).push_back(std::move(values));
     }
     return out;
@@ -295,12 +295,12 @@ Sql pupil_source(data::Program& program, const PupilTable& table) {
     const Sql common =
         Sql("t.formas AS formas, coalesce(t.special, 0) AS special, CASE WHEN t.druhsk < ") +
         special_bound + Sql(" AND coalesce(t.special, 0) = 0 THEN ") +
-        bound(std::string(kOrdinaryClass)) + Sql(" ELSE ") + special_bound +
-        Sql(" END AS trieda, t.p1100_d || ") + bound(kRocne) +
-        Sql(" AS len, t.p1100_c || ' ' || t.p1100_d || ") + bound(kRocne) +
+        bound(std::string(ordinary_class)) + Sql(" ELSE ") + special_bound +
+        Sql(" END AS trieda, t.p1100_d || ") + bound(rocne) +
+        Sql(" AS len, t.p1100_c || ' ' || t.p1100_d || ") + bound(rocne) +
         Sql(" AS kindlen, t.p1100_a || ' ' || t.p1100_b AS field, ") +
-        bound(std::string(kPositionHead)) + Sql(" || substr(t.p1100_a, 5, 1) || ") +
-        bound(std::string(kPositionTail)) + Sql(" AS pos, " + join_list(values));
+        bound(std::string(position_head)) + Sql(" || substr(t.p1100_a, 5, 1) || ") +
+        bound(std::string(position_tail)) + Sql(" AS pos, " + join_list(values));
     const Sql total = bound(std::string(data::school_total_code()));
     const Sql from = "FROM bqnc t JOIN pom s ON s.kodsko = t.kodsko";
     Sql named, totals;
@@ -323,7 +323,7 @@ Sql pupil_source(data::Program& program, const PupilTable& table) {
                 Sql(", t.p1100_c || ' ' || d.nazov AS kind, t.p1100_e || ' ' || j.nazov AS lang, "
                     "CASE WHEN t.postih = ") +
                 bound(std::string(data::no_disability)) + Sql(" THEN ") +
-                bound(std::string(kNoDisability)) +
+                bound(std::string(no_disability_label)) +
                 Sql(" ELSE t.postih || ' ' || po.nazov END AS dis, NULL AS grp ") + from +
                 Sql(fmt::format(" JOIN {} d ON rtrim(d.kod) = rtrim(t.p1100_c) "
                                 "JOIN {} po ON rtrim(po.kod) = rtrim(t.postih) "
@@ -376,7 +376,7 @@ std::vector<Rows> pupil_blocks(data::Program& program, const PupilTable& table) 
         else
             values.emplace_back(as_int(row[2]) != 0);
         values.push_back(key_value(row[3]));
-        if (table.blocks[b].level_total && text_of(row[3]) == kLevelTotal) values.back() = "x";
+        if (table.blocks[b].level_total && text_of(row[3]) == level_total_text) values.back() = "x";
         values.push_back(key_value(row[4]));
         for (size_t i = 5; i < row.size(); ++i) values.emplace_back(as_double(row[i]));
         out[b].push_back(std::move(values));
@@ -390,14 +390,14 @@ std::int64_t selected_count(const Workspace& ws) {
 
 bool run_pupil_table(data::Program& program, const std::filesystem::path& meno,
                      const PupilTable& table) {
-    const Job job{program.cesta3, kTemplate, meno, program.ui, table.sheet};
+    const Job job{program.cesta3, template_file, meno, program.ui, table.sheet};
     return run(job, [&](Zostava& zostava) {
         Sheet& sheet = zostava.xlsheet();
         const Workspace& ws = program.workspace;
         ANALZIAK(sheet, read_criteria(ws), selected_count(ws), table.zostava);
-        int k = kPupilsFormatRow + 1;
+        int k = pupils_format_row + 1;
         for (const Rows& block : pupil_blocks(program, table))
-            k = table.writer(sheet, block, k) + kBlockGap;
+            k = table.writer(sheet, block, k) + block_gap;
         finish_list(sheet, ListSheet::List);
     });
 }
@@ -418,31 +418,31 @@ void ANALZIAK(Sheet& xlsheet, const Criteria& criteria, std::int64_t pocet,
 int EXCAN1(Sheet& xlsheet, const Rows& ja, int k) {
     std::vector<bool> bold;
     for (const auto& r : ja) bold.push_back(text_of(r[0]).starts_with("C"));
-    return write_block(xlsheet, kSchoolsFormatRow, k, ja, bold);
+    return write_block(xlsheet, schools_format_row, k, ja, bold);
 }
 
 int EXCAN2(Sheet& xlsheet, const Rows& ja, int k) {
     return write_pupil_block(xlsheet, ja, k, [](const Value& special) {
         auto* flag = std::get_if<bool>(&special);
-        return flag && *flag ? kSpecialT : kBezne;
+        return flag && *flag ? special_t : bezne;
     });
 }
 
 int EXCAN3(Sheet& xlsheet, const Rows& ja, int k) {
     return write_pupil_block(xlsheet, ja, k, [](const Value& category) {
-        return text_of(category) == kOrdinaryClass ? kIntegr : kZaradeni;
+        return text_of(category) == ordinary_class ? integr : zaradeni;
     });
 }
 
 bool ANALYT1(data::Program& program, const std::filesystem::path& meno) {
-    const Job job{program.cesta3, kTemplate, meno, program.ui, "Anal 1"};
+    const Job job{program.cesta3, template_file, meno, program.ui, "Anal 1"};
     return run(job, [&](Zostava& zostava) {
         Sheet& sheet = zostava.xlsheet();
         write_criteria(sheet, CriteriaBlock::Analyt1, read_criteria(program.workspace));
         sheet.set("F1", static_cast<double>(selected_count(program.workspace)));
-        int k = kSchoolsFormatRow + 1;
+        int k = schools_format_row + 1;
         for (const Rows& rows : school_count_blocks(program))
-            k = EXCAN1(sheet, rows, k) + kBlockGap;
+            k = EXCAN1(sheet, rows, k) + block_gap;
         finish_list(sheet, ListSheet::List);
     });
 }
@@ -494,7 +494,7 @@ bool ANALYT5(data::Program& program, const std::filesystem::path& meno, int inte
         int first_column;
         const char* caption;
     };
-    static constexpr Category kCategories[] = {
+    static constexpr Category categories[] = {
         {5, "intelektovo nadaní"},         {7, "syndróm autizmu"},
         {9, "sluchové postihnutie"},       {11, "zrakové postihnutie"},
         {13, "telesné postihnutie"},       {15, "poruchy správania"},
@@ -513,7 +513,7 @@ bool ANALYT5(data::Program& program, const std::filesystem::path& meno, int inte
         true,
         {},
         EXCAN3};
-    for (const Category& c : kCategories) {
+    for (const Category& c : categories) {
         PupilBlock b = block("kind", "", pair_sums(c.first_column));
         b.caption = c.caption;
         b.above_zero = fmt::format("p1101_{:02}", c.first_column);

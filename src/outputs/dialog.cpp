@@ -7,12 +7,12 @@
 
 namespace outputs {
 
-const std::string kNamePrompt = "Ak chcete, zmeňte meno";
-const std::string kNameTitle = "Vytvorí sa súbor";
-const std::string kEmptyNameMessage = "Nezadali ste žiadne meno súboru, nepracujem!";
-const std::string kReplaceQuestion = "Súbor už existuje! Prepísať?";
-const std::string kNoSchoolChosen = "Nebola vybraná žiadna škola";
-const std::string kBadNameMessage =
+const std::string name_prompt = "Ak chcete, zmeňte meno";
+const std::string name_title = "Vytvorí sa súbor";
+const std::string empty_name_message = "Nezadali ste žiadne meno súboru, nepracujem!";
+const std::string replace_question = "Súbor už existuje! Prepísať?";
+const std::string no_school_chosen = "Nebola vybraná žiadna škola";
+const std::string bad_name_message =
     "Meno súboru nesmie obsahovať znaky / \\ : * ? \" < > |, dve bodky ani riadiace znaky, "
     "nepracujem!";
 
@@ -53,14 +53,14 @@ std::string proposed_name(std::string name) {
 OutputFile ask_output_file(platform::ui::Services& ui, const std::filesystem::path& folder,
                            const std::string& meno1, Replace replace) {
     OutputFile out;
-    out.dotaz = ui.prompt(kNamePrompt, kNameTitle, proposed_name(meno1));
+    out.dotaz = ui.prompt(name_prompt, name_title, proposed_name(meno1));
     const std::string name = trim_blanks(out.dotaz);
     if (name.empty()) {
-        ui.message(kEmptyNameMessage);
+        ui.message(empty_name_message);
         return out;
     }
     if (!is_plain_name(name)) {
-        ui.message(kBadNameMessage);
+        ui.message(bad_name_message);
         return out;
     }
     // A typed extension stays: "X.xlsm" becomes "X.xlsm.xlsm".
@@ -69,7 +69,7 @@ OutputFile ask_output_file(platform::ui::Services& ui, const std::filesystem::pa
         folder / std::u8string(reinterpret_cast<const char8_t*>(file.data()), file.size());
     std::error_code error;
     if (replace == Replace::ask && std::filesystem::exists(meno, error) &&
-        !ui.ask_yes_no(kReplaceQuestion))
+        !ui.ask_yes_no(replace_question))
         return out;
     out.meno = std::move(meno);
     return out;

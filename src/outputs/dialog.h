@@ -13,14 +13,14 @@
 
 namespace outputs {
 
-extern const std::string kNamePrompt;        // "Ak chcete, zmeňte meno"
-extern const std::string kNameTitle;         // "Vytvorí sa súbor"
-extern const std::string kEmptyNameMessage;  // "Nezadali ste žiadne meno súboru, nepracujem!"
-extern const std::string kReplaceQuestion;   // "Súbor už existuje! Prepísať?"
+extern const std::string name_prompt;         // "Ak chcete, zmeňte meno"
+extern const std::string name_title;          // "Vytvorí sa súbor"
+extern const std::string empty_name_message;  // "Nezadali ste žiadne meno súboru, nepracujem!"
+extern const std::string replace_question;    // "Súbor už existuje! Prepísať?"
 // A one-school output asked for with no school chosen.
-extern const std::string kNoSchoolChosen;  // "Nebola vybraná žiadna škola"
+extern const std::string no_school_chosen;  // "Nebola vybraná žiadna škola"
 // A typed name holding a path separator, "..", a control character or : * ? " < > |.
-extern const std::string kBadNameMessage;
+extern const std::string bad_name_message;
 
 // Asking before an existing file is replaced is the yearbook tables' variant.
 enum class Replace { silently, ask };

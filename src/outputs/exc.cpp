@@ -11,15 +11,15 @@ namespace {
 
 using platform::sheet::column_number;
 
-constexpr std::string_view kCudzinci = "Cudzinci";
-constexpr std::string_view kVekovka = "Vekovka";
-constexpr int kForeignFormatRow = 7;
-constexpr int kAgeFormatRow = 4;
-constexpr int kFieldFirstRow = 8;
-constexpr int kFieldBlockRows = 10;
+constexpr std::string_view cudzinci = "Cudzinci";
+constexpr std::string_view vekovka = "Vekovka";
+constexpr int foreign_format_row = 7;
+constexpr int age_format_row = 4;
+constexpr int field_first_row = 8;
+constexpr int field_block_rows = 10;
 // Blocks a printed page of the field-of-study sheets holds at the template's scale and row
 // heights, on the first page under the title and on each further one under the headings.
-constexpr int kFieldBlocksPerPage = 4;
+constexpr int field_blocks_per_page = 4;
 
 // Table 07 is written in the cells the form has, less column 10 of row 0713; its crossed-out
 // cells keep the template's content.
@@ -38,29 +38,29 @@ struct Block {
     bool (*written)(int row, int column) = nullptr;  // nullptr: every cell of the grid
 };
 
-const std::initializer_list<std::string_view> kTable07Sheet = {"W",  "Z",  "AC", "AF", "AI",
-                                                               "AL", "AO", "AR", "AU", "AX"};
-const std::initializer_list<std::string_view> kTable08Sheet = {"Z",  "AC", "AF", "AI", "AL",
-                                                               "AO", "AR", "AU", "AX"};
-const std::initializer_list<std::string_view> kTable09Sheet = {"J", "M"};
-const std::initializer_list<std::string_view> kTable10Sheet = {"AO", "AR", "AU", "AX", "BA"};
+const std::initializer_list<std::string_view> table_07_sheet = {"W",  "Z",  "AC", "AF", "AI",
+                                                                "AL", "AO", "AR", "AU", "AX"};
+const std::initializer_list<std::string_view> table_08_sheet = {"Z",  "AC", "AF", "AI", "AL",
+                                                                "AO", "AR", "AU", "AX"};
+const std::initializer_list<std::string_view> table_09_sheet = {"J", "M"};
+const std::initializer_list<std::string_view> table_10_sheet = {"AO", "AR", "AU", "AX", "BA"};
 
-const Block kExc1[] = {{1, 1, 14, 25, {"S", "W", "AA", "AE"}}};
-const Block kExc23[] = {{2, 1, 3, 45, {"Q", "T", "W", "Z", "AC", "AF"}},
+const Block exc_1[] = {{1, 1, 14, 25, {"S", "W", "AA", "AE"}}};
+const Block exc_23[] = {{2, 1, 3, 45, {"Q", "T", "W", "Z", "AC", "AF"}},
                         {3, 1, 19, 56, {"K", "N", "Q", "T", "W", "Z", "AC", "AF"}}};
-const Block kExc4[] = {{4, 1, 18, 24, {"BA"}}};
-const Block kExc56[] = {{5, 1, 5, 47, {"BA"}}, {6, 1, 6, 57, {"BA"}}};
+const Block exc_4[] = {{4, 1, 18, 24, {"BA"}}};
+const Block exc_56[] = {{5, 1, 5, 47, {"BA"}}, {6, 1, 6, 57, {"BA"}}};
 
 // Table 10 has no rows: its total row is written as "row 00" of the table at the block's row.
-const Block kExc78910Day[] = {{7, 1, 13, 90, kTable07Sheet, table07_written},
-                              {8, 1, 12, 122, kTable08Sheet},
-                              {9, 1, 10, 153, kTable09Sheet},
-                              {10, 0, 0, 154, kTable10Sheet}};
-const Block kExc78910Special[] = {{7, 1, 13, 103, kTable07Sheet, table07_written},
-                                  {8, 1, 12, 134, kTable08Sheet},
-                                  {9, 1, 10, 163, kTable09Sheet},
-                                  {10, 0, 0, 156, kTable10Sheet}};
-const Block kExc78910External[] = {{7, 12, 12, 105, kTable07Sheet}};
+const Block exc_78910_day[] = {{7, 1, 13, 90, table_07_sheet, table07_written},
+                               {8, 1, 12, 122, table_08_sheet},
+                               {9, 1, 10, 153, table_09_sheet},
+                               {10, 0, 0, 154, table_10_sheet}};
+const Block exc_78910_special[] = {{7, 1, 13, 103, table_07_sheet, table07_written},
+                                   {8, 1, 12, 134, table_08_sheet},
+                                   {9, 1, 10, 163, table_09_sheet},
+                                   {10, 0, 0, 156, table_10_sheet}};
+const Block exc_78910_external[] = {{7, 12, 12, 105, table_07_sheet}};
 
 void write_blocks(Sheet& sheet, const CellRecord& record, std::span<const Block> blocks) {
     for (const Block& b : blocks) {
@@ -89,28 +89,28 @@ double CellRecord::operator[](std::string_view name) const {
 }
 
 void EXC1(Sheet& xlsheet, const CellRecord& record) {
-    write_blocks(xlsheet, record, kExc1);
+    write_blocks(xlsheet, record, exc_1);
 }
 void EXC23(Sheet& xlsheet, const CellRecord& record) {
-    write_blocks(xlsheet, record, kExc23);
+    write_blocks(xlsheet, record, exc_23);
 }
 void EXC56(Sheet& xlsheet, const CellRecord& record) {
-    write_blocks(xlsheet, record, kExc56);
+    write_blocks(xlsheet, record, exc_56);
 }
 void EXC4(Sheet& xlsheet, const CellRecord& record) {
-    write_blocks(xlsheet, record, kExc4);
+    write_blocks(xlsheet, record, exc_4);
 }
 
 void EXC78910(Sheet& xlsheet, const CellRecord& record, int k) {
     switch (k) {
         case 1:
-            write_blocks(xlsheet, record, kExc78910Day);
+            write_blocks(xlsheet, record, exc_78910_day);
             break;
         case 2:
-            write_blocks(xlsheet, record, kExc78910Special);
+            write_blocks(xlsheet, record, exc_78910_special);
             break;
         case 3:
-            write_blocks(xlsheet, record, kExc78910External);
+            write_blocks(xlsheet, record, exc_78910_external);
             break;
         default:
             break;
@@ -118,28 +118,28 @@ void EXC78910(Sheet& xlsheet, const CellRecord& record, int k) {
 }
 
 void EXC10(Zostava& zostava, const ForeignRows& ja, int k, int first_count) {
-    Sheet& sheet = zostava.activate(kCudzinci);
+    Sheet& sheet = zostava.activate(cudzinci);
     const int n = static_cast<int>(ja.size());
     if (k == 1) {
-        write_list_from_format_row(sheet, kForeignFormatRow, ja);
+        write_list_from_format_row(sheet, foreign_format_row, ja);
     } else if (k == 2) {
         // The format row already holds the first list's first entry: paste it, then empty the
         // first list's columns again.
         for (int i = std::max(first_count, 1); i < n; ++i) {
-            sheet.copy_row(kForeignFormatRow, kForeignFormatRow + i);
-            for (int c = 1; c <= 8; ++c) sheet.clear(kForeignFormatRow + i, c);
+            sheet.copy_row(foreign_format_row, foreign_format_row + i);
+            for (int c = 1; c <= 8; ++c) sheet.clear(foreign_format_row + i, c);
         }
-        write_rows(sheet, kForeignFormatRow, ja, 9);
+        write_rows(sheet, foreign_format_row, ja, 9);
     }
     finish_list(sheet, ListSheet::Cudzinci);
 }
 
 void EXC12(Zostava& zostava, const std::vector<AgeRow>& ja) {
-    Sheet& sheet = zostava.activate(kVekovka);
+    Sheet& sheet = zostava.activate(vekovka);
     Rows rows;
     std::vector<int> bold;
     rows.reserve(ja.size());
-    int row = kAgeFormatRow;
+    int row = age_format_row;
     for (const AgeRow& a : ja) {
         std::vector<Value> values = {a.formas, std::string(a.special ? "Špec." : "Bežné"), a.kto,
                                      a.kind, a.label};
@@ -148,7 +148,7 @@ void EXC12(Zostava& zostava, const std::vector<AgeRow>& ja) {
         if (a.kind.starts_with("***")) bold.push_back(row);
         ++row;
     }
-    write_list_from_format_row(sheet, kAgeFormatRow, rows);
+    write_list_from_format_row(sheet, age_format_row, rows);
     bold_rows(sheet, bold);
     finish_list(sheet, ListSheet::Vekovka);
 }
@@ -164,14 +164,14 @@ const std::vector<int>& table11_year_columns() {
 }
 
 int EXC11(Sheet& xlsheet, const std::vector<FieldGroup>& groups) {
-    static const int kC = column_number("C");
+    static const int col_c = column_number("C");
     // The template lays out the first block; every further group gets a copy of it, so the
     // sheet holds as many blocks as it has groups.
     for (size_t g = 1; g < groups.size(); ++g)
-        for (int r = 0; r < kFieldBlockRows; ++r)
-            xlsheet.copy_row(kFieldFirstRow + r,
-                             kFieldFirstRow + static_cast<int>(g) * kFieldBlockRows + r);
-    int k = kFieldFirstRow;
+        for (int r = 0; r < field_block_rows; ++r)
+            xlsheet.copy_row(field_first_row + r,
+                             field_first_row + static_cast<int>(g) * field_block_rows + r);
+    int k = field_first_row;
     for (const FieldGroup& g : groups) {
         const std::pair<std::string_view, std::string> heading[] = {{"A", g.formas},
                                                                     {"E", g.kind},
@@ -184,17 +184,17 @@ int EXC11(Sheet& xlsheet, const std::vector<FieldGroup>& groups) {
         xlsheet.set_bool(k, column_number("D"), g.special);
         // Row 1101 runs on through columns 19-29; the year rows stop after 30-34.
         for (size_t i = 0; i < g.total.size(); ++i)
-            xlsheet.set_number(k + 1, kC + static_cast<int>(i), g.total[i]);
+            xlsheet.set_number(k + 1, col_c + static_cast<int>(i), g.total[i]);
         for (size_t y = 0; y < g.years.size(); ++y)
             for (size_t i = 0; i < g.years[y].size(); ++i)
-                xlsheet.set_number(k + 2 + static_cast<int>(y), kC + static_cast<int>(i),
+                xlsheet.set_number(k + 2 + static_cast<int>(y), col_c + static_cast<int>(i),
                                    g.years[y][i]);
-        k += kFieldBlockRows;
+        k += field_block_rows;
     }
     // Each block whole on a page: a page begins only with a block.
     std::vector<int> breaks;
-    for (size_t g = kFieldBlocksPerPage; g < groups.size(); g += kFieldBlocksPerPage)
-        breaks.push_back(kFieldFirstRow + static_cast<int>(g) * kFieldBlockRows);
+    for (size_t g = field_blocks_per_page; g < groups.size(); g += field_blocks_per_page)
+        breaks.push_back(field_first_row + static_cast<int>(g) * field_block_rows);
     xlsheet.set_row_breaks(breaks);
     // The template's block, when no group fills it, is not printed.
     xlsheet.end_print_area(k - 1);

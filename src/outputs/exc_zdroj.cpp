@@ -27,7 +27,7 @@ using platform::table::Sql;
 using platform::table::sql_name;
 using platform::table::Workspace;
 
-const std::regex kCellField("p[0-9]{4}_[0-9a-z]{2}", std::regex::icase);
+const std::regex cell_field("p[0-9]{4}_[0-9a-z]{2}", std::regex::icase);
 
 bool is_numeric(char type) {
     return std::string_view("NFIYB").find(type) != std::string::npos;
@@ -37,7 +37,7 @@ bool is_numeric(char type) {
 std::vector<std::string> cell_fields(const Workspace& ws, const std::string& table) {
     std::vector<std::string> names;
     for (const FieldDef& f : ws.fields(table))
-        if (is_numeric(f.type) && std::regex_match(f.name, kCellField)) names.push_back(f.name);
+        if (is_numeric(f.type) && std::regex_match(f.name, cell_field)) names.push_back(f.name);
     return names;
 }
 
@@ -106,9 +106,9 @@ class GroupingIndexes {
 
 }  // namespace
 
-const char* const kNoDisability = "  bez postihu";
+const char* const no_disability_label = "  bez postihu";
 // The kind column of the age table's group totals.
-constexpr const char* kGroupKind = "***";
+constexpr const char* group_kind = "***";
 
 Sql part_b_block() {
     const Sql day = bound(std::string(data::day_form));
@@ -229,7 +229,7 @@ std::vector<AgeRow> age_rows(const Workspace& ws, const Scope& scope) {
         std::vector<std::string> summed;
         for (const auto& v : values) summed.push_back("SUM(" + v + ")");
         return Sql("SELECT formas, special, substr(kto, 1, 1) || '   ', ") +
-               bound(std::string(kGroupKind)) + Sql(", ") + bound(std::string(label)) +
+               bound(std::string(group_kind)) + Sql(", ") + bound(std::string(label)) +
                Sql(fmt::format(", {}, 0 FROM g GROUP BY formas, special, substr(kto, 1, 1)",
                                join_list(summed)));
     };
@@ -279,7 +279,7 @@ FieldGroups field_groups(const Workspace& ws, const Scope& scope, bool detail) {
         Sql("SELECT r.formas AS formas, r.special AS special, r.c || ' ' || d.nazov AS kind, "
             "r.a || ' ' || r.b AS field, CASE WHEN substr(r.postih, 1, 1) = ") +
         bound(std::string(data::no_disability)) + Sql(" THEN ") +
-        bound(std::string(kNoDisability)) +
+        bound(std::string(no_disability_label)) +
         Sql(fmt::format(" ELSE r.postih || ' ' || po.nazov END AS disability, "
                         "r.length AS length, r.e || ' ' || j.nazov AS language, {} FROM r "
                         "JOIN {} d ON rtrim(d.kod) = rtrim(r.c) "

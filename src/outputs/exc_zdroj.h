@@ -14,7 +14,7 @@
 namespace outputs {
 
 // The disability text of a field of study without disability: an empty code and its name.
-extern const char* const kNoDisability;
+extern const char* const no_disability_label;
 
 // Blanks as wide as the text field `field` (lower case) of `table`: a name a record lacks.
 std::string blank_name(const platform::table::Workspace& ws, const std::string& table,

@@ -57,7 +57,7 @@ struct TextCell {
     std::vector<const char*> parts;  // field, separator, field, ...
 };
 
-const TextCell kSchoolCells[] = {
+const TextCell school_cells[] = {
     {"AU4", {"kodsko"}},
     {"AZ4", {"icrkoko"}},
     {"BB4", {"druhsk"}},
@@ -77,7 +77,7 @@ const TextCell kSchoolCells[] = {
     {"J14", {"tmenop1o"}},
 };
 
-const std::pair<const char*, const char*> kFlagCells[] = {
+const std::pair<const char*, const char*> flag_cells[] = {
     {"AT6", "formas1"}, {"AT7", "formas2"},  {"AT8", "formas3"},
     {"AT9", "formas4"}, {"AT10", "formas5"}, {"AT12", "special"},
 };
@@ -88,12 +88,12 @@ void write_school(Sheet& sheet,
         auto it = r.find(name);
         return it == r.end() || is_null(it->second) ? std::string() : as_text(it->second);
     };
-    for (const TextCell& c : kSchoolCells) {
+    for (const TextCell& c : school_cells) {
         std::string text;
         for (size_t i = 0; i < c.parts.size(); ++i) text += i % 2 ? c.parts[i] : field(c.parts[i]);
         sheet.set(c.cell, text);
     }
-    for (const auto& [cell, flag] : kFlagCells)
+    for (const auto& [cell, flag] : flag_cells)
         sheet.set(cell, std::string(as_int(field(flag)) ? "Áno" : "Nie"));
 }
 

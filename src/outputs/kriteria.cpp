@@ -12,10 +12,10 @@ using platform::table::Sql;
 using platform::table::sql_name;
 using platform::table::Workspace;
 
-const std::string kNoSchoolMessage = "Zadaným kritériám nevyhovuje žiadna škola";
+const std::string no_school_message = "Zadaným kritériám nevyhovuje žiadna škola";
 
-const std::vector<std::string> kSelectionTables = {"pom5", "pom6", "pom7", "pom8", "pom"};
-const std::vector<std::string> kDepartureTables = {
+const std::vector<std::string> selection_tables = {"pom5", "pom6", "pom7", "pom8", "pom"};
+const std::vector<std::string> departure_tables = {
     "pom11", "pom12", "pom13", "pom14", "pom9", "pom5", "pom6", "pom7", "pom8", "pom", "pom10"};
 
 namespace {
@@ -35,7 +35,7 @@ std::vector<std::string> languages_of(data::LanguageGroup group) {
     return texts_of(data::language_groups()[static_cast<std::size_t>(group)].prefixes);
 }
 
-std::array<Criterion, kCriteriaCount> make_criteria() {
+std::array<Criterion, criteria_count> make_criteria() {
     using data::LanguageGroup;
     using data::SchoolKindGroup;
     std::vector<std::string> named_languages;
@@ -179,24 +179,24 @@ void write_criteria_table(Workspace& ws, const Criterion& c,
     ws.insert(c.criteria_table, rows);
 }
 
-constexpr int kOverviewWidth = 35;
+constexpr int overview_width = 35;
 
 std::vector<std::string> overview_rows(const Workspace& ws) {
     const std::string separator(32, '_');
     std::vector<std::string> rows;
-    for (std::size_t i = 0; i < kCriteriaCount; ++i) {
+    for (std::size_t i = 0; i < criteria_count; ++i) {
         const Criterion& c = criteria()[i];
         if (i > 0) rows.push_back(separator);
         rows.push_back(">>>   " + c.label);
         for (auto& item : column_texts(ws, c.criteria_table, c.column)) rows.push_back(item);
     }
-    for (auto& row : rows) row = fit_width(row, kOverviewWidth);
+    for (auto& row : rows) row = fit_width(row, overview_width);
     return rows;
 }
 
 }  // namespace
 
-const std::array<Criterion, kCriteriaCount>& criteria() {
+const std::array<Criterion, criteria_count>& criteria() {
     static const auto all = make_criteria();
     return all;
 }
@@ -221,19 +221,19 @@ std::int64_t KRITERIA(Workspace& ws) {
 }
 
 Choice with_fallback(Choice chosen) {
-    for (std::size_t i = 0; i < kCriteriaCount; ++i)
+    for (std::size_t i = 0; i < criteria_count; ++i)
         if (chosen[i].empty()) chosen[i] = {criteria()[i].fixed_items.front()};
     return chosen;
 }
 
 Departure leave_criteria_page(Workspace& ws, const Choice& chosen, platform::ui::Services& ui) {
     const Choice items = with_fallback(chosen);
-    for (std::size_t i = 0; i < kCriteriaCount; ++i)
+    for (std::size_t i = 0; i < criteria_count; ++i)
         write_criteria_table(ws, criteria()[i], items[i]);
 
     Departure out;
     out.overview = overview_rows(ws);
-    ws.create_table("pom9", {FieldDef{"polozka", 'C', kOverviewWidth, 0}});
+    ws.create_table("pom9", {FieldDef{"polozka", 'C', overview_width, 0}});
     std::vector<Row> rows;
     for (const auto& row : out.overview) rows.push_back({row});
     ws.insert("pom9", rows);
@@ -244,7 +244,7 @@ Departure leave_criteria_page(Workspace& ws, const Choice& chosen, platform::ui:
                              "WHERE b.kodsko IN (SELECT kodsko FROM pom) ORDER BY b.icrkoko "
                              "COLLATE SK, b.adrobe COLLATE SK, b.adruli COLLATE SK, b.rowid"));
     if (out.pocet == 0) {
-        ui.message(kNoSchoolMessage);
+        ui.message(no_school_message);
         return out;
     }
     for (const Row& r : ws.query(Sql("SELECT * FROM pom10 ORDER BY rowid"))) {

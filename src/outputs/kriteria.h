@@ -43,16 +43,16 @@ struct Criterion {
     bool by_first_character;
     std::vector<GroupTest> groups;
     std::vector<std::string> fixed_items;  // the fixed list; the first is the all item
-    std::string limit_message;             // more than `kMaxDetailedItems` in the detailed list
+    std::string limit_message;             // more than `max_detailed_items` in the detailed list
 };
 
-constexpr std::size_t kCriteriaCount = 4;
-constexpr int kMaxDetailedItems = 15;
+constexpr std::size_t criteria_count = 4;
+constexpr int max_detailed_items = 15;
 
 // Territory, school kind, founder, language: the order of every step.
-const std::array<Criterion, kCriteriaCount>& criteria();
+const std::array<Criterion, criteria_count>& criteria();
 
-extern const std::string kNoSchoolMessage;  // "Zadaným kritériám nevyhovuje žiadna škola"
+extern const std::string no_school_message;  // "Zadaným kritériám nevyhovuje žiadna škola"
 
 // The item kinds, decided by the code in front of the item.
 bool is_all_item(std::string_view item);    // "0xx ..."
@@ -62,7 +62,7 @@ bool is_group_item(std::string_view item);  // "?xx ..." other than the all item
 std::int64_t KRITERIA(platform::table::Workspace& ws);
 
 // The items chosen in each criterion's list in use, in list order.
-using Choice = std::array<std::vector<std::string>, kCriteriaCount>;
+using Choice = std::array<std::vector<std::string>, criteria_count>;
 
 // A criterion left with nothing chosen falls back to its all item.
 Choice with_fallback(Choice chosen);
@@ -85,8 +85,8 @@ Departure leave_criteria_page(platform::table::Workspace& ws, const Choice& chos
 
 // Tables of the selection a step leaves, and the files they become.
 extern const std::vector<std::string>
-    kDepartureTables;  // pom11 .. pom14, pom9, pom5 .. pom8, pom, pom10
-extern const std::vector<std::string> kSelectionTables;  // pom5 .. pom8, pom
+    departure_tables;  // pom11 .. pom14, pom9, pom5 .. pom8, pom, pom10
+extern const std::vector<std::string> selection_tables;  // pom5 .. pom8, pom
 
 // Writes each of `tables` that the workspace holds as `<name>.dbf` in folder.
 void write_tables(const platform::table::Workspace& ws, const std::filesystem::path& folder,

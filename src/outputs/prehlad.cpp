@@ -31,23 +31,23 @@ using platform::table::Sql;
 using platform::table::sql_name;
 using platform::table::Workspace;
 
-constexpr const char* kTemplate = "Prehlad.xlsm";
-constexpr const char* kStrana1 = "Strana 1";
-constexpr const char* kOdbory1 = "Odbory1";
-constexpr int kTotalsRow = 24;
-constexpr int kBlockRows = 7;
-constexpr int kSlots = 3;  // day form ordinary, day form special, external form
+constexpr const char* template_file = "Prehlad.xlsm";
+constexpr const char* strana_1_sheet = "Strana 1";
+constexpr const char* odbory1_sheet = "Odbory1";
+constexpr int totals_row = 24;
+constexpr int block_rows = 7;
+constexpr int slot_count = 3;  // day form ordinary, day form special, external form
 // The form of study and special flag of each slot.
-constexpr std::pair<std::string_view, std::int64_t> kSlotForms[kSlots] = {
+constexpr std::pair<std::string_view, std::int64_t> slot_forms[slot_count] = {
     {data::day_form, 0}, {data::day_form, 1}, {data::external_form, 0}};
-constexpr int kOdboryFirstRow = 9;
+constexpr int odbory_first_row = 9;
 // Blocks a printed page of "Strana 1" holds at the template's scale and row heights: the first
 // page under the title, the criteria and the totals block, each further one under the headings.
-constexpr int kBlocksOnFirstPage = 4;
-constexpr int kBlocksPerPage = 7;
+constexpr int blocks_on_first_page = 4;
+constexpr int blocks_per_page = 7;
 
-const std::string kPocetSkol = "Počet vybraných škôl";
-const std::string kCelkovySucet = "Celkový súčet údajov za vybrané školy";
+const std::string pocet_skol = "Počet vybraných škôl";
+const std::string celkovy_sucet = "Celkový súčet údajov za vybrané školy";
 
 std::string text_of(const platform::table::Value& v) {
     return is_null(v) ? std::string() : as_text(v);
@@ -87,8 +87,8 @@ std::vector<std::string> part_a_fields() {
         for (int c : {4, 5, 6, 2, 3}) f.push_back(fmt::format("p02{:02}_{:02}", row, c));
     return f;
 }
-constexpr int kPartARowValues = 16;
-const std::array<std::string_view, 5> kTable02Columns = {"AD", "AF", "AG", "BD", "BE"};
+constexpr int part_a_row_values = 16;
+const std::array<std::string_view, 5> table_02_columns = {"AD", "AF", "AG", "BD", "BE"};
 
 // The 52 values of a form row, in columns V to BU.
 std::vector<std::string> form_fields() {
@@ -100,7 +100,7 @@ std::vector<std::string> form_fields() {
 }
 
 // The texts of the school's first row, from `bqn` and the names of its founder form and language.
-const char* const kSchoolTexts[] = {"formaz",  "vyujaz",  "znazev", "psc",     "adrobe", "adruli",
+const char* const school_texts[] = {"formaz",  "vyujaz",  "znazev", "psc",     "adrobe", "adruli",
                                     "cistfs",  "cistel",  "email",  "znazevo", "psco",   "adrobeo",
                                     "adrulio", "cistelo", "emailo", "tmenop1o"};
 
@@ -137,25 +137,25 @@ void write_values(Sheet& sheet, int row, int first_column, const Values& values,
             sheet.set_number(row, first_column + static_cast<int>(i), *values[from + i]);
 }
 
-void write_block(Sheet& sheet, int k, const std::array<Slot, kSlots>& slots) {
-    static const int kA = 1, kB = 2, kD = column_number("D"), kE = column_number("E"),
-                     kV = column_number("V");
+void write_block(Sheet& sheet, int k, const std::array<Slot, slot_count>& slots) {
+    static const int col_a = 1, col_b = 2, col_d = column_number("D"), col_e = column_number("E"),
+                     col_v = column_number("V");
     const Slot& first = slots[0];
-    if (!first.icrkoko.empty()) sheet.set_text(k, kA, first.icrkoko);
-    if (!first.kodsko.empty()) sheet.set_text(k, kB, first.kodsko);
+    if (!first.icrkoko.empty()) sheet.set_text(k, col_a, first.icrkoko);
+    if (!first.kodsko.empty()) sheet.set_text(k, col_b, first.kodsko);
     if (first.texts) {
         const auto& t = *first.texts;
         for (int i = 0; i < 7; ++i)
-            if (!t[i].empty()) sheet.set_text(k + i, i < 2 ? kD : kA, t[i]);
+            if (!t[i].empty()) sheet.set_text(k + i, i < 2 ? col_d : col_a, t[i]);
     }
-    write_values(sheet, k, kE, first.part_a, 0, kPartARowValues);
+    write_values(sheet, k, col_e, first.part_a, 0, part_a_row_values);
     for (int r = 0; r < 3; ++r)
-        for (size_t c = 0; c < kTable02Columns.size(); ++c) {
-            const size_t at = kPartARowValues + r * kTable02Columns.size() + c;
+        for (size_t c = 0; c < table_02_columns.size(); ++c) {
+            const size_t at = part_a_row_values + r * table_02_columns.size() + c;
             if (at < first.part_a.size() && first.part_a[at])
-                sheet.set_number(k + 3 + r, column_number(kTable02Columns[c]), *first.part_a[at]);
+                sheet.set_number(k + 3 + r, column_number(table_02_columns[c]), *first.part_a[at]);
         }
-    for (int s = 0; s < kSlots; ++s) write_values(sheet, k + s, kV, slots[s].form, 0, 52);
+    for (int s = 0; s < slot_count; ++s) write_values(sheet, k + s, col_v, slots[s].form, 0, 52);
 }
 
 }  // namespace
@@ -189,7 +189,7 @@ void EXCPREH1(Sheet& xlsheet, data::Program& program, std::int64_t pocet) {
     const auto form = form_fields();
 
     std::vector<std::string> texts, a_values, b_values, c_values;
-    for (const char* f : kSchoolTexts) texts.push_back("b." + sql_name(f));
+    for (const char* f : school_texts) texts.push_back("b." + sql_name(f));
     for (const auto& f : part_a) a_values.push_back(sql_name(f));
     for (const auto& f : form)
         (f.starts_with("c.") ? c_values : b_values).push_back(sql_name(f.substr(2)));
@@ -238,25 +238,25 @@ void EXCPREH1(Sheet& xlsheet, data::Program& program, std::int64_t pocet) {
     std::unordered_map<std::string, const Row*> a_of;
     for (const Row& row : a_rows) a_of.try_emplace(text_of(row[0]), &row);
 
-    constexpr size_t kTextsAt = 3, kFormAt = 3;
-    std::array<Values, kSlots> sum_a, sum_form;
-    std::vector<std::array<Slot, kSlots>> blocks;
+    constexpr size_t texts_at = 3, form_at = 3;
+    std::array<Values, slot_count> sum_a, sum_form;
+    std::vector<std::array<Slot, slot_count>> blocks;
     blocks.reserve(schools.size());
     for (const Row& school : schools) {
         auto& block = blocks.emplace_back();
         const std::string kodsko = text_of(school[1]);
-        for (size_t n = 0; n < kSlots; ++n) {
+        for (size_t n = 0; n < slot_count; ++n) {
             Slot& slot = block[n];
             slot.icrkoko = text_of(school[0]);
             slot.kodsko = kodsko;
-            const auto& [formas, special] = kSlotForms[n];
+            const auto& [formas, special] = slot_forms[n];
             const std::string key = form_key(kodsko, formas, special);
             const auto b = b_of.find(key);
             const auto c = c_of.find(key);
             if (b == b_of.end() || c == c_of.end()) continue;
             // The values in the order of the form fields: table 07, table 11, table 08.
-            const Values b_values_of = values_of(*b->second, kFormAt, b_values.size());
-            const Values c_values_of = values_of(*c->second, kFormAt, c_values.size());
+            const Values b_values_of = values_of(*b->second, form_at, b_values.size());
+            const Values c_values_of = values_of(*c->second, form_at, c_values.size());
             auto b_at = b_values_of.begin(), c_at = c_values_of.begin();
             for (const auto& f : form) slot.form.push_back(f.starts_with("c.") ? *c_at++ : *b_at++);
             add_to(sum_form[n], slot.form);
@@ -265,7 +265,7 @@ void EXCPREH1(Sheet& xlsheet, data::Program& program, std::int64_t pocet) {
         const auto a = a_of.find(kodsko);
         if (names == names_of.end() || a == a_of.end()) continue;
         const Row& row = *names->second;
-        auto t = [&](size_t i) { return text_of(row[kTextsAt + i]); };
+        auto t = [&](size_t i) { return text_of(row[texts_at + i]); };
         block[0].texts = std::array<std::string, 7>{t(0) + " " + text_of(row[1]),
                                                     t(1) + " " + text_of(row[2]),
                                                     school_text(t(2), t(3), t(4), t(5)),
@@ -278,28 +278,28 @@ void EXCPREH1(Sheet& xlsheet, data::Program& program, std::int64_t pocet) {
     }
     // Every further block takes the template's first school block as its format, laid out
     // before any block is written.
-    const int first_block = kTotalsRow + kBlockRows;
+    const int first_block = totals_row + block_rows;
     for (size_t b = 1; b < blocks.size(); ++b)
-        for (int r = 0; r < kBlockRows; ++r)
-            xlsheet.copy_row(first_block + r, first_block + static_cast<int>(b) * kBlockRows + r);
+        for (int r = 0; r < block_rows; ++r)
+            xlsheet.copy_row(first_block + r, first_block + static_cast<int>(b) * block_rows + r);
     for (size_t b = 0; b < blocks.size(); ++b)
-        write_block(xlsheet, first_block + static_cast<int>(b) * kBlockRows, blocks[b]);
+        write_block(xlsheet, first_block + static_cast<int>(b) * block_rows, blocks[b]);
 
-    std::array<Slot, kSlots> totals;
-    totals[0].texts = std::array<std::string, 7>{"", "", kPocetSkol, "", kCelkovySucet, "", ""};
-    for (int s = 0; s < kSlots; ++s) {
+    std::array<Slot, slot_count> totals;
+    totals[0].texts = std::array<std::string, 7>{"", "", pocet_skol, "", celkovy_sucet, "", ""};
+    for (int s = 0; s < slot_count; ++s) {
         totals[s].form = sum_form[s];
         totals[s].part_a = sum_a[s];
     }
-    write_block(xlsheet, kTotalsRow, totals);
-    xlsheet.set_number(kTotalsRow + 2, column_number("C"), static_cast<double>(pocet));
+    write_block(xlsheet, totals_row, totals);
+    xlsheet.set_number(totals_row + 2, column_number("C"), static_cast<double>(pocet));
     // Each block whole on a page: a page begins only with a block.
     const int all_blocks = static_cast<int>(blocks.size()) + 1;
     std::vector<int> breaks;
-    for (int b = kBlocksOnFirstPage; b < all_blocks; b += kBlocksPerPage)
-        breaks.push_back(kTotalsRow + b * kBlockRows);
+    for (int b = blocks_on_first_page; b < all_blocks; b += blocks_per_page)
+        breaks.push_back(totals_row + b * block_rows);
     xlsheet.set_row_breaks(breaks);
-    xlsheet.end_print_area(kTotalsRow + all_blocks * kBlockRows - 1);
+    xlsheet.end_print_area(totals_row + all_blocks * block_rows - 1);
     finish_list(xlsheet, ListSheet::List);
 }
 
@@ -311,14 +311,14 @@ struct OdboryKey {
     size_t at;
     bool slovak;
 };
-constexpr OdboryKey kOdboryKeys[] = {
+constexpr OdboryKey odbory_keys[] = {
     {false, 0, true}, {false, 1, true}, {true, 1, true},   {true, 2, true},  {true, 3, true},
     {true, 4, true},  {false, 2, true}, {false, 3, false}, {false, 4, true}, {false, 5, true},
     {false, 6, true}, {false, 7, true}, {false, 8, true}};
-constexpr size_t kOdboryNumbersAt = 9;
+constexpr size_t odbory_numbers_at = 9;
 
 void EXCPREH2(Zostava& zostava, data::Program& program) {
-    Sheet& sheet = zostava.activate(kOdbory1);
+    Sheet& sheet = zostava.activate(odbory1_sheet);
     const Workspace& ws = program.workspace;
     const std::string druhst = data::use_code_list(program, CodeList::druhst);
     const std::string postih = data::use_code_list(program, CodeList::postih);
@@ -339,7 +339,7 @@ void EXCPREH2(Zostava& zostava, data::Program& program) {
                         "t.p1100_a || ' ' || t.p1100_b AS field, CASE WHEN t.postih = ",
                         columns)) +
         bound(std::string(data::no_disability)) + Sql(" THEN ") +
-        bound(std::string(kNoDisability)) +
+        bound(std::string(no_disability_label)) +
         Sql(fmt::format(" ELSE t.postih || ' ' || po.nazov END AS dis, "
                         "t.p1100_e || ' ' || j.nazov AS lang {} "
                         "JOIN {} d ON rtrim(d.kod) = rtrim(t.p1100_c) "
@@ -367,7 +367,7 @@ void EXCPREH2(Zostava& zostava, data::Program& program) {
         const Row* n;
         const Row* school;
         const platform::table::Value& key(size_t i) const {
-            const OdboryKey& k = kOdboryKeys[i];
+            const OdboryKey& k = odbory_keys[i];
             return (*(k.school_text ? school : n))[k.at];
         }
     };
@@ -378,16 +378,17 @@ void EXCPREH2(Zostava& zostava, data::Program& program) {
         for (auto it = from_school; it != to; ++it) lines.push_back({&n, it->second});
     }
     auto order = [](const Line& a, const Line& b) {
-        for (size_t i = 0; i < std::size(kOdboryKeys); ++i)
-            if (int c = compare(a.key(i), b.key(i), kOdboryKeys[i].slovak)) return c;
+        for (size_t i = 0; i < std::size(odbory_keys); ++i)
+            if (int c = compare(a.key(i), b.key(i), odbory_keys[i].slovak)) return c;
         return 0;
     };
     std::sort(lines.begin(), lines.end(),
               [&](const Line& a, const Line& b) { return order(a, b) < 0; });
 
-    static const int kC = column_number("C"), kE = column_number("E"), kM = column_number("M"),
-                     kV = column_number("V"), kY = column_number("Y"), kAA = column_number("AA");
-    int k = kOdboryFirstRow;
+    static const int col_c = column_number("C"), col_e = column_number("E"),
+                     col_m = column_number("M"), col_v = column_number("V"),
+                     col_y = column_number("Y"), col_aa = column_number("AA");
+    int k = odbory_first_row;
     std::optional<std::string> school;
     std::vector<double> sums(numbers.size());
     for (size_t at = 0, next = 0; at < lines.size(); at = next) {
@@ -396,34 +397,34 @@ void EXCPREH2(Zostava& zostava, data::Program& program) {
         std::fill(sums.begin(), sums.end(), 0.0);
         for (; next < lines.size() && order(line, lines[next]) == 0; ++next)
             for (size_t i = 0; i < sums.size(); ++i)
-                sums[i] += as_double((*lines[next].n)[kOdboryNumbersAt + i]);
+                sums[i] += as_double((*lines[next].n)[odbory_numbers_at + i]);
         auto key = [&](size_t i) { return text_of(line.key(i)); };
         const std::string kodsko = key(1);
         if (school != kodsko) {
             sheet.set_text(k, 1, "Okres");
-            sheet.set_text(k, kC, key(0));
-            sheet.set_text(k, kE, kodsko + " " + school_text(key(2), key(3), key(4), key(5)));
+            sheet.set_text(k, col_c, key(0));
+            sheet.set_text(k, col_e, kodsko + " " + school_text(key(2), key(3), key(4), key(5)));
             school = kodsko;
             ++k;
         }
         sheet.set_text(k, 1, key(6));
-        sheet.set_bool(k, kC, as_int(line.key(7)) != 0);
-        sheet.set_text(k, kE, key(8));
-        sheet.set_text(k, kM, key(9));
-        sheet.set_text(k, kV, key(10));
-        sheet.set_text(k, kY, "dĺžka " + key(11));
-        sheet.set_text(k, kAA, key(12));
+        sheet.set_bool(k, col_c, as_int(line.key(7)) != 0);
+        sheet.set_text(k, col_e, key(8));
+        sheet.set_text(k, col_m, key(9));
+        sheet.set_text(k, col_v, key(10));
+        sheet.set_text(k, col_y, "dĺžka " + key(11));
+        sheet.set_text(k, col_aa, key(12));
         ++k;
         sheet.set_text(k, 1, "n");
         for (size_t i = 0; i < sums.size(); ++i)
-            sheet.set_number(k, kC + static_cast<int>(i), sums[i]);
+            sheet.set_number(k, col_c + static_cast<int>(i), sums[i]);
         ++k;
     }
     finish_list(sheet, ListSheet::List);
 }
 
 bool PREHLAD(data::Program& program, const std::filesystem::path& meno, bool dotaz2) {
-    const Job job{program.cesta3, kTemplate, meno, program.ui, kStrana1};
+    const Job job{program.cesta3, template_file, meno, program.ui, strana_1_sheet};
     return run(job, [&](Zostava& zostava) {
         const Workspace& ws = program.workspace;
         Sheet& strana1 = zostava.xlsheet();

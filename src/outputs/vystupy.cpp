@@ -45,19 +45,19 @@ std::string s(const QString& text) {
     return text.toStdString();
 }
 
-const std::string kOverviewLabel = "Prehľad vybraných kritérií";
-const std::string kDetailedCaption = "Podrobný výber";
-const std::string kAllGroups = "Všetky";
-const std::string kQuestion = "Chcete tlačiť aj jednotlivé odbory?";
-constexpr char kNoSchool[] = " ";   // `m.kodsko` when no school is chosen
-constexpr int kOverviewChars = 32;  // the overview's rows, trimmed
+const std::string overview_label = "Prehľad vybraných kritérií";
+const std::string detailed_caption = "Podrobný výber";
+const std::string all_groups_text = "Všetky";
+const std::string question_text = "Chcete tlačiť aj jednotlivé odbory?";
+constexpr char no_school_code[] = " ";  // `m.kodsko` when no school is chosen
+constexpr int overview_chars = 32;      // the overview's rows, trimmed
 
-const char* const kPageCaptions[] = {"Výber kritérií",  "Sumárne a analytické",
+const char* const page_captions[] = {"Výber kritérií",  "Sumárne a analytické",
                                      "Publikácie",      "Jednotkové",
                                      "Ročenka - bežné", "Ročenka - špeciálne"};
-constexpr int kPage2 = 1;
-constexpr int kPage3 = 2;
-constexpr int kPage4 = 3;
+constexpr int page_2 = 1;
+constexpr int page_3 = 2;
+constexpr int page_4 = 3;
 
 std::vector<std::string> selected_items(const QListWidget* list) {
     std::vector<std::string> out;
@@ -72,9 +72,9 @@ struct SchoolColumn {
     const char* heading;
     int chars;
 };
-constexpr SchoolColumn kSchoolColumns[] = {
+constexpr SchoolColumn school_columns[] = {
     {"Okres", 0}, {"Kód školy", 0}, {"Názov školy", 55}, {"Obec", 0}, {"Ulica", -1}};
-constexpr int kSchoolName = 2;
+constexpr int school_name = 2;
 
 int selected_count(const QListWidget* list) {
     return static_cast<int>(list->selectedItems().size());
@@ -163,7 +163,7 @@ Vystupy::Vystupy(data::Program& program, data::WindowValues& values,
     for (int i = 0; i < 6; ++i) {
         auto* page = new QWidget(tabs_);
         page->setObjectName(QString("Page%1").arg(i + 1));
-        tabs_->addTab(page, q(kPageCaptions[i]));
+        tabs_->addTab(page, q(page_captions[i]));
     }
     build_page1();
     build_page2();
@@ -193,9 +193,9 @@ void Vystupy::build_page1() {
     layout->addWidget(new QLabel(q("Zadajte kritériá pre výber škôl, ktoré sa majú napočítať")));
     auto* grid = new QGridLayout;
     layout->addLayout(grid);
-    const std::array<const std::vector<std::string>*, kCriteriaCount> detailed_items = {
+    const std::array<const std::vector<std::string>*, criteria_count> detailed_items = {
         &values_.vybuz, &values_.vybdruh, &values_.vybzriad, &values_.vybjaz};
-    for (std::size_t i = 0; i < kCriteriaCount; ++i) {
+    for (std::size_t i = 0; i < criteria_count; ++i) {
         const Criterion& c = criteria()[i];
         const int col = static_cast<int>(i);
         auto& controls = criteria_[i];
@@ -204,7 +204,7 @@ void Vystupy::build_page1() {
         controls.fixed = new QListWidget(page);
         controls.fixed->setObjectName(QString("List%1").arg(col + 1));
         platform::ui::add_items(controls.fixed, c.fixed_items);
-        controls.check = new QCheckBox(q(kDetailedCaption), page);
+        controls.check = new QCheckBox(q(detailed_caption), page);
         controls.check->setObjectName(QString("Check%1").arg(col + 1));
         controls.detailed = new QListWidget(page);
         controls.detailed->setObjectName(QString("List%1").arg(col + 5));
@@ -236,11 +236,11 @@ void Vystupy::build_page1() {
 }
 
 QListWidget* Vystupy::add_overview(QWidget* page, QBoxLayout* layout) {
-    layout->addWidget(new QLabel(q(kOverviewLabel), page));
+    layout->addWidget(new QLabel(q(overview_label), page));
     auto* list = new QListWidget(page);
     list->setObjectName("prehlad");
     list->setSelectionMode(QAbstractItemView::NoSelection);
-    platform::ui::fit_to_items(list, kOverviewChars);
+    platform::ui::fit_to_items(list, overview_chars);
     layout->addWidget(list);
     overviews_.push_back(list);
     return list;
@@ -324,7 +324,7 @@ void Vystupy::build_page3() {
     vyber2_ = new QComboBox(page);
     vyber2_->setObjectName("vyber2");
     vyber2_->setEditable(true);
-    vyber2_->setCurrentText(q(kAllGroups));
+    vyber2_->setCurrentText(q(all_groups_text));
     layout->addWidget(vyber2_);
     vyber3_ = add_group("vyber3", {"Školy vrátane špeciálnych tried pri bežných školách",
                                    "Len špeciálne triedy pri bežných školách"});
@@ -345,7 +345,7 @@ void Vystupy::build_page4() {
     skoly_ = new QTreeWidget(page);
     skoly_->setObjectName("skoly");
     QStringList headings;
-    for (const auto& c : kSchoolColumns) headings << q(c.heading);
+    for (const auto& c : school_columns) headings << q(c.heading);
     skoly_->setHeaderLabels(headings);
     skoly_->header()->setStretchLastSection(true);
     skoly_->setRootIsDecorated(false);
@@ -354,7 +354,7 @@ void Vystupy::build_page4() {
     connect(skoly_, &QTreeWidget::itemSelectionChanged, this, [this] {
         auto items = skoly_->selectedItems();
         values_.kodsko =
-            items.isEmpty() ? kNoSchool : s(items.front()->data(0, Qt::UserRole).toString());
+            items.isEmpty() ? no_school_code : s(items.front()->data(0, Qt::UserRole).toString());
     });
     layout->addWidget(skoly_, 2);
     if (procedures_.count("JEDNOTKA")) {
@@ -376,16 +376,16 @@ void Vystupy::fill_schools(const std::vector<SchoolRow>& schools) {
         items << item;
     }
     skoly_->addTopLevelItems(items);
-    for (int c = 0; c < int(std::size(kSchoolColumns)); ++c) {
-        if (kSchoolColumns[c].chars == 0) skoly_->resizeColumnToContents(c);
-        if (kSchoolColumns[c].chars > 0)
-            skoly_->setColumnWidth(c, platform::ui::text_width(skoly_, kSchoolColumns[c].chars));
+    for (int c = 0; c < int(std::size(school_columns)); ++c) {
+        if (school_columns[c].chars == 0) skoly_->resizeColumnToContents(c);
+        if (school_columns[c].chars > 0)
+            skoly_->setColumnWidth(c, platform::ui::text_width(skoly_, school_columns[c].chars));
     }
     // A name wider than its column shows whole in its tooltip.
     for (auto* item : items)
-        if (platform::ui::cut_in_column(skoly_, item->text(kSchoolName),
-                                        skoly_->columnWidth(kSchoolName)))
-            item->setToolTip(kSchoolName, item->text(kSchoolName));
+        if (platform::ui::cut_in_column(skoly_, item->text(school_name),
+                                        skoly_->columnWidth(school_name)))
+            item->setToolTip(school_name, item->text(school_name));
 }
 
 void Vystupy::set_detailed(std::size_t criterion, bool detailed) {
@@ -397,7 +397,7 @@ void Vystupy::set_detailed(std::size_t criterion, bool detailed) {
 }
 
 void Vystupy::clear_criteria() {
-    for (std::size_t i = 0; i < kCriteriaCount; ++i) {
+    for (std::size_t i = 0; i < criteria_count; ++i) {
         criteria_[i].fixed->clearSelection();
         criteria_[i].detailed->clearSelection();
         set_detailed(i, false);
@@ -407,15 +407,15 @@ void Vystupy::clear_criteria() {
 
 void Vystupy::update_page2() {
     const bool over = std::any_of(criteria_.begin(), criteria_.end(), [](const auto& c) {
-        return selected_count(c.detailed) > kMaxDetailedItems;
+        return selected_count(c.detailed) > max_detailed_items;
     });
-    tabs_->setTabEnabled(kPage2, !over);
+    tabs_->setTabEnabled(page_2, !over);
 }
 
 void Vystupy::check_limit(std::size_t criterion) {
-    if (selected_count(criteria_[criterion].detailed) > kMaxDetailedItems) {
+    if (selected_count(criteria_[criterion].detailed) > max_detailed_items) {
         program_.ui.message(criteria()[criterion].limit_message);
-        tabs_->setTabEnabled(kPage2, false);
+        tabs_->setTabEnabled(page_2, false);
         return;
     }
     update_page2();
@@ -423,7 +423,7 @@ void Vystupy::check_limit(std::size_t criterion) {
 
 bool Vystupy::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusOut) {
-        for (std::size_t i = 0; i < kCriteriaCount; ++i)
+        for (std::size_t i = 0; i < criteria_count; ++i)
             if (watched == criteria_[i].detailed) check_limit(i);
     }
     if (event->type() == QEvent::FocusIn) {
@@ -462,13 +462,13 @@ void Vystupy::page_changed(int index) {
     const int previous = current_page_;
     current_page_ = index;
     if (previous == 0 && index != 0) leave_page1();
-    if (index == kPage3) enter_page3();
-    if (index == kPage4) enter_page4();
+    if (index == page_3) enter_page3();
+    if (index == page_4) enter_page4();
 }
 
 void Vystupy::leave_page1() {
     Choice chosen;
-    for (std::size_t i = 0; i < kCriteriaCount; ++i) {
+    for (std::size_t i = 0; i < criteria_count; ++i) {
         auto& c = criteria_[i];
         QListWidget* in_use = c.check->isChecked() ? c.detailed : c.fixed;
         if (selected_count(in_use) == 0) {
@@ -484,16 +484,16 @@ void Vystupy::leave_page1() {
         Departure departure = leave_criteria_page(program_.workspace, chosen, program_.ui);
         for (auto* list : overviews_) platform::ui::add_items(list, departure.overview);
         fill_schools(departure.schools);
-        write_tables(program_.workspace, program_.cesta, kDepartureTables);
+        write_tables(program_.workspace, program_.cesta, departure_tables);
     });
 }
 
 void Vystupy::enter_page3() {
-    guarded(fmt::format("otvoriť stránku „{}“", kPageCaptions[kPage3]), [&] {
+    guarded(fmt::format("otvoriť stránku „{}“", page_captions[page_3]), [&] {
         auto& ws = program_.workspace;
         const std::string odborst = data::use_code_list(program_, data::CodeList::odborst);
         ws.create_table("pom10", {platform::table::FieldDef{"polozka", 'C', 50, 0}});
-        std::vector<platform::table::Row> rows = {{fit_width(kAllGroups, 50)}};
+        std::vector<platform::table::Row> rows = {{fit_width(all_groups_text, 50)}};
         for (const auto& r : ws.query(
                  platform::table::Sql("SELECT DISTINCT kod_s || ' ' || nazov_s FROM ") +
                  platform::table::name(odborst) + platform::table::Sql(" ORDER BY 1 COLLATE SK")))
@@ -509,20 +509,20 @@ void Vystupy::enter_page3() {
 void Vystupy::enter_page4() {
     skoly_->clearSelection();
     skoly_->setCurrentItem(nullptr);
-    values_.kodsko = kNoSchool;
+    values_.kodsko = no_school_code;
 }
 
 void Vystupy::run_output(const OutputButton& button) {
     guarded(fmt::format("vytvoriť výstup „{}“", button.caption), [&] {
         const std::int64_t pocet = KRITERIA(program_.workspace);
-        write_tables(program_.workspace, program_.cesta, kSelectionTables);
+        write_tables(program_.workspace, program_.cesta, selection_tables);
         OutputRequest request;
         if (button.integ >= 0) request.integ = button.integ;
         if (pocet == 0) {
-            program_.ui.message(kNoSchoolMessage);
+            program_.ui.message(no_school_message);
             return;
         }
-        if (button.question) request.dotaz2 = program_.ui.ask_yes_no(kQuestion);
+        if (button.question) request.dotaz2 = program_.ui.ask_yes_no(question_text);
         auto file = ask_output_file(program_.ui, output_folder(program_.cesta4, button.subfolder),
                                     button.meno1);
         program_.dotaz = file.dotaz;
@@ -539,8 +539,8 @@ void Vystupy::run_output(const OutputButton& button) {
 
 void Vystupy::print_school() {
     guarded(fmt::format("vytvoriť výkaz školy {}", values_.kodsko), [&] {
-        if (values_.kodsko == kNoSchool) {
-            program_.ui.message(kNoSchoolChosen);
+        if (values_.kodsko == no_school_code) {
+            program_.ui.message(no_school_chosen);
             return;
         }
         auto file = ask_output_file(program_.ui, output_folder(program_.cesta4, "JEDNOTKY"),

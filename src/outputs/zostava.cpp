@@ -18,7 +18,7 @@ struct CriteriaLayout {
     std::array<std::string_view, 4> columns;  // territory, school kind, founder, language
 };
 
-constexpr CriteriaLayout kCriteriaLayouts[] = {
+constexpr CriteriaLayout criteria_layouts[] = {
     {CriteriaBlock::Sumar, 5, {"B", "J", "U", "AG"}},
     {CriteriaBlock::Prehlad, 4, {"B", "D", "E", "H"}},
     {CriteriaBlock::Analyt1, 4, {"A", "B", "C", "G"}},
@@ -33,7 +33,7 @@ struct ListFinish {
     int row;
 };
 
-constexpr ListFinish kListFinishes[] = {{ListSheet::Cudzinci, 7},
+constexpr ListFinish list_finishes[] = {{ListSheet::Cudzinci, 7},
                                         {ListSheet::Vekovka, 4},
                                         {ListSheet::List, 8},
                                         {ListSheet::Rocenka, 1}};
@@ -97,7 +97,7 @@ Criteria read_criteria(const platform::table::Workspace& ws) {
 }
 
 void write_criteria(Sheet& sheet, CriteriaBlock block, const Criteria& criteria) {
-    for (const auto& layout : kCriteriaLayouts) {
+    for (const auto& layout : criteria_layouts) {
         if (layout.block != block) continue;
         const std::vector<std::string>* tables[] = {&criteria.kraj, &criteria.druhsk,
                                                     &criteria.formaz, &criteria.vyujaz};
@@ -139,7 +139,7 @@ void bold_rows(Sheet& sheet, std::span<const int> rows) {
 }
 
 void finish_list(Sheet& sheet, ListSheet kind) {
-    for (const auto& f : kListFinishes)
+    for (const auto& f : list_finishes)
         if (f.kind == kind) sheet.select(f.row, 1);
 }
 

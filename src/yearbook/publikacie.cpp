@@ -32,32 +32,32 @@ using platform::table::Sql;
 using platform::table::Value;
 using platform::table::Workspace;
 
-constexpr const char* kTemplate = "Publikacie.xlsm";
-constexpr const char* kGirlsField = "yyyyyyy";
-constexpr const char* kTotalKind = "001";
-constexpr const char* kGirlsKind = "000";
-constexpr const char* kAllGroups = "Všetky";
+constexpr const char* template_file = "Publikacie.xlsm";
+constexpr const char* girls_field = "yyyyyyy";
+constexpr const char* total_kind = "001";
+constexpr const char* girls_kind = "000";
+constexpr const char* all_groups_text = "Všetky";
 
 // Rows of a list whose kind of study lies below this are total and girls rows.
-constexpr std::string_view kKindRowsFrom = "099";
+constexpr std::string_view kind_rows_from = "099";
 // Field texts of total and girls rows begin above this.
-constexpr std::string_view kFieldRowsUpTo = "9999999";
+constexpr std::string_view field_rows_up_to = "9999999";
 
 // The fifteen sums of both lists of `SIET`, in their columns' order.
-constexpr std::array<const char*, 15> kSums = {"p1102_01", "p1103_01", "p1104_01",   "p1105_01",
-                                               "p1106_01", "p1107_01", "p1108_01",   "p1109_01",
-                                               "p1101_01", "p1101_02", "p1101_19",   "p1101_20",
-                                               "p1101_21", "p1101_22", "p1101_23_27"};
+constexpr std::array<const char*, 15> sum_columns = {
+    "p1102_01", "p1103_01", "p1104_01", "p1105_01", "p1106_01",
+    "p1107_01", "p1108_01", "p1109_01", "p1101_01", "p1101_02",
+    "p1101_19", "p1101_20", "p1101_21", "p1101_22", "p1101_23_27"};
 // The twelve sums of "Odbor": years 1 to 8, pupils, girls, graduates, girls among them.
-constexpr std::array<const char*, 12> kFieldSums = {"p1102_01", "p1103_01", "p1104_01", "p1105_01",
-                                                    "p1106_01", "p1107_01", "p1108_01", "p1109_01",
-                                                    "p1101_01", "p1101_02", "p1101_21", "p1101_22"};
+constexpr std::array<const char*, 12> field_sum_cells = {
+    "p1102_01", "p1103_01", "p1104_01", "p1105_01", "p1106_01", "p1107_01",
+    "p1108_01", "p1109_01", "p1101_01", "p1101_02", "p1101_21", "p1101_22"};
 
 struct Level {
     std::string_view prefix;
     const char* name;
 };
-constexpr Level kLevels[] = {
+constexpr Level levels[] = {
     {"1P", "zvlášť upravené učebné plány, pracovný zácvik"},
     {"2V", "stredné vzdelanie"},
     {"3G", "všeobecné -  úplné stredné vzdelanie"},
@@ -67,19 +67,19 @@ constexpr Level kLevels[] = {
     {"6V", "vyššie (pomaturitné špecializačné) štúdium"},
 };
 
-constexpr const char* kDayTotal = "Denná forma spolu";
-constexpr const char* kSpecialTotal = "Špeciálna trieda";
-constexpr const char* kExternalTotal = "Externá forma spolu";
-constexpr const char* kGirls = "     z toho dievčatá";
-constexpr const char* kDayHeading = "Denná forma";
-constexpr const char* kExternalHeading = "Externá forma";
+constexpr const char* day_total = "Denná forma spolu";
+constexpr const char* special_total = "Špeciálna trieda";
+constexpr const char* external_total = "Externá forma spolu";
+constexpr const char* girls_row_label = "     z toho dievčatá";
+constexpr const char* day_heading = "Denná forma";
+constexpr const char* external_heading = "Externá forma";
 
 struct FormChoice {
     int vyber1;
     const char* b20;
     std::vector<const char*> forms;
 };
-const FormChoice kFormChoices[] = {
+const FormChoice form_choices[] = {
     {1, "Denná a externá forma štúdia spolu", {data::day_form, data::external_form}},
     {2, "Denná forma štúdia", {data::day_form}},
     {3, "Externá forma štúdia", {data::external_form}},
@@ -92,16 +92,16 @@ struct ListStart {
     int row;
     int offset;
 };
-constexpr ListStart kRekapit{CriteriaBlock::SietRekapit, 22, 2};
-constexpr ListStart kPrehlad{CriteriaBlock::SietPrehlad, 21, 2};
-constexpr ListStart kOdbor{CriteriaBlock::Siet3Odbor, 27, 1};
-constexpr int kCriteriaFirstRow = 4;
+constexpr ListStart rekapit_list{CriteriaBlock::SietRekapit, 22, 2};
+constexpr ListStart prehlad_list{CriteriaBlock::SietPrehlad, 21, 2};
+constexpr ListStart odbor_list{CriteriaBlock::Siet3Odbor, 27, 1};
+constexpr int criteria_first_row = 4;
 
 int start_row(const ListStart& start, const outputs::Criteria& criteria) {
     std::size_t items = 0;
     for (const auto* list : {&criteria.kraj, &criteria.druhsk, &criteria.formaz, &criteria.vyujaz})
         items = std::max(items, list->size());
-    const int last_criteria_row = kCriteriaFirstRow + static_cast<int>(items) - 1;
+    const int last_criteria_row = criteria_first_row + static_cast<int>(items) - 1;
     return std::max(start.row, last_criteria_row + 1 - start.offset);
 }
 
@@ -153,9 +153,9 @@ std::string list(data::Program& program, CodeList id) {
 
 // The table-11 records of the selected schools with the school's register contacts (`s`). Where
 // joined tables share a name, the record's own columns carry the suffixes of the join.
-constexpr const char* kSelected =
+constexpr const char* selected =
     " FROM bqnc c JOIN sel p ON p.k = rtrim(c.kodsko) JOIN reg s ON s.k = rtrim(c.kodsko)";
-constexpr const char* kRecordColumns =
+constexpr const char* record_column_list =
     "p.kodsko AS kodsko_a, c.icrkoko AS icrkoko_a, c.icoz AS icoz_a, c.druhsk AS druhsk_a, "
     "s.znazev, s.adrobe, s.adruli, s.psc, c.formas, c.special AS special_a, c.p1100_a, "
     "c.p1100_b";
@@ -165,13 +165,13 @@ constexpr const char* kRecordColumns =
 Sql field_rows(const std::string& postih, const std::string& jazykst) {
     return Sql(fmt::format(
                "SELECT {}, c.p1100_c, c.p1100_d, c.p1100_e, CASE WHEN rtrim(c.postih) = ",
-               kRecordColumns)) +
+               record_column_list)) +
            bound(std::string(data::no_disability)) +
            Sql(fmt::format(" THEN '' ELSE po.nazov END AS nazov_a, j.skratka AS skratka_b{}{} "
                            "JOIN {} po ON rtrim(po.kod) = rtrim(c.postih) "
                            "JOIN {} j ON rtrim(j.kod) = rtrim(c.p1100_e) "
                            "WHERE coalesce(sk_eq(c.p1100_a, ",
-                           counts_of(false), kSelected, postih, jazykst)) +
+                           counts_of(false), selected, postih, jazykst)) +
            bound(std::string(data::school_total_code())) + Sql("), 0) = 0");
 }
 
@@ -181,16 +181,16 @@ Sql total_rows() {
         return Sql("SELECT ") + record_columns + Sql(", ") + bound(std::string(kind)) +
                Sql(fmt::format(" AS p1100_c, c.p1100_d, c.p1100_e, '' AS nazov_a, "
                                "'' AS skratka_b{}{} WHERE coalesce(sk_eq(c.p1100_a, ",
-                               counts_of(girls), kSelected)) +
+                               counts_of(girls), selected)) +
                bound(std::string(data::school_total_code())) + Sql("), 0) = 1");
     };
     // The girls rows carry their own field text in place of the record's.
-    const std::string columns = kRecordColumns;
+    const std::string columns = record_column_list;
     const std::size_t field_at = columns.find("c.p1100_a");
-    const Sql girls_columns = Sql(columns.substr(0, field_at)) + bound(std::string(kGirlsField)) +
+    const Sql girls_columns = Sql(columns.substr(0, field_at)) + bound(std::string(girls_field)) +
                               Sql(" AS p1100_a" + columns.substr(field_at + 9));
-    return rows(Sql(columns), kTotalKind, false) + Sql(" UNION ALL ") +
-           rows(girls_columns, kGirlsKind, true);
+    return rows(Sql(columns), total_kind, false) + Sql(" UNION ALL ") +
+           rows(girls_columns, girls_kind, true);
 }
 
 // `pom7` of the publications as a common table `r`, beside the selected schools `sel` and the
@@ -208,15 +208,15 @@ Sql publication_rows(data::Program& program, bool with_totals) {
 // The columns of the sums, summed or as they stand.
 std::string sums_of(std::string_view alias, bool summed = true) {
     std::string out;
-    for (const char* column : kSums)
+    for (const char* column : sum_columns)
         out += summed ? fmt::format(", sum({}.{})", alias, column)
                       : fmt::format(", {}.{}", alias, column);
     return out;
 }
 
 const char* total_label(const std::string& formas, bool special) {
-    if (formas.starts_with(data::day_form)) return special ? kSpecialTotal : kDayTotal;
-    return kExternalTotal;
+    if (formas.starts_with(data::day_form)) return special ? special_total : day_total;
+    return external_total;
 }
 
 void write_numbers(Sheet& sheet, int row, int first_column, const Row& values, std::size_t from,
@@ -227,8 +227,8 @@ void write_numbers(Sheet& sheet, int row, int first_column, const Row& values, s
 
 // Row height of a text wrapped onto two lines, and the characters a school line of "Odbor"
 // holds on one line of its column (the line of "Prehlad" runs on across its empty row).
-constexpr double kTwoLines = 30;
-constexpr std::size_t kOdborLine = 60;
+constexpr double two_lines = 30;
+constexpr std::size_t odbor_line = 60;
 
 // A list row joins the list's grid from column A to `last`; the cells up to `text_to` share one
 // box, so that a text runs across them unbroken.
@@ -249,7 +249,7 @@ std::string special_only(bool only) {
 
 // The rows of both lists of `SIET`, taken once for both. The collation calls texts equal only when
 // their bytes are, so grouping on the bytes or on the collation forms the same groups.
-constexpr const char* kSietRows = "siet_rows";
+constexpr const char* siet_rows = "siet_rows";
 
 // SQLite's order of two values: NULL, then numbers, then texts in Slovak.
 int compare_values(const Value& a, const Value& b) {
@@ -268,7 +268,7 @@ int compare_values(const Value& a, const Value& b) {
 // A row of the school list: the first selected row of its group and the group's sums.
 struct ListRow {
     const Row* row;
-    std::array<double, kSums.size()> sums{};
+    std::array<double, sum_columns.size()> sums{};
 };
 
 // A list's rows summed per group of its key columns, the first columns of each row (the
@@ -305,7 +305,7 @@ std::vector<ListRow> grouped_and_ordered(const std::vector<Row>& rows, ListOrder
 }
 
 void write_sums(Sheet& sheet, int row, int first_column, const ListRow& list_row) {
-    for (std::size_t i = 0; i < kSums.size(); ++i)
+    for (std::size_t i = 0; i < sum_columns.size(); ++i)
         sheet.set_number(row, first_column + static_cast<int>(i), list_row.sums[i]);
 }
 
@@ -314,13 +314,13 @@ void SIET1(Sheet& sheet, const Workspace& ws, int vyber3, int row) {
     // Grouped and ordered here: SQLite's sort of the rows costs several times the selection.
     const std::vector<Row> rows = ws.query(fmt::format(
         "SELECT r.formas, r.special_a, r.p1100_c, r.p1100_d{} FROM temp.{} r{}",
-        sums_of("r", false), platform::table::sql_name(kSietRows), special_only(vyber3 != 1)));
+        sums_of("r", false), platform::table::sql_name(siet_rows), special_only(vyber3 != 1)));
     // By form, special flag (a number), kind and length of study.
-    constexpr std::pair<std::size_t, bool> kOrder[] = {
+    constexpr std::pair<std::size_t, bool> list_order[] = {
         {0, false}, {1, false}, {2, true}, {3, true}};
     std::string previous_form;
     bool first = true;
-    for (const ListRow& list_row : grouped_and_ordered(rows, kOrder)) {
+    for (const ListRow& list_row : grouped_and_ordered(rows, list_order)) {
         const Row& group = *list_row.row;
         const std::string formas = text_at(group, 0);
         const std::string kind = text_at(group, 2);
@@ -330,23 +330,24 @@ void SIET1(Sheet& sheet, const Workspace& ws, int vyber3, int row) {
             sheet.merge(heading);
             sheet.set_bold(heading);
             sheet.set_font_size(heading, 11);
-            sheet.set_text(row, 1, formas == data::day_form ? kDayHeading : kExternalHeading);
+            sheet.set_text(row, 1, formas == data::day_form ? day_heading : external_heading);
         }
         first = false;
         previous_form = formas;
         ++row;
-        if (std::string_view(kind) < kKindRowsFrom) {
-            sheet.set_text(row, 2,
-                           kind == kTotalKind ? total_label(formas, flag_at(group, 1)) : kGirls);
+        if (std::string_view(kind) < kind_rows_from) {
+            sheet.set_text(
+                row, 2,
+                kind == total_kind ? total_label(formas, flag_at(group, 1)) : girls_row_label);
             sheet.set_text(row, 3, "");
             sheet.set_bold(fmt::format("B{0}:S{0}", row));
         } else {
-            for (const Level& level : kLevels)
+            for (const Level& level : levels)
                 if (kind.starts_with(level.prefix)) sheet.set_text(row, 1, level.name);
             sheet.set_text(row, 3, text_at(group, 3));
         }
         write_sums(sheet, row, 4, list_row);
-        grid_row(sheet, row, 3 + static_cast<int>(kSums.size()));
+        grid_row(sheet, row, 3 + static_cast<int>(sum_columns.size()));
     }
     sheet.select(8, 1);
 }
@@ -362,7 +363,7 @@ void SIET2(Sheet& sheet, data::Program& program, int vyber3, int row) {
     const std::string sql = fmt::format(
         "SELECT {}{} FROM temp.{} r JOIN {} z ON rtrim(z.ico) = rtrim(r.icoz_a) "
         "JOIN {} k ON rtrim(k.kod) = rtrim(r.icrkoko_a){}",
-        keys, sums_of("r", false), platform::table::sql_name(kSietRows),
+        keys, sums_of("r", false), platform::table::sql_name(siet_rows),
         list(program, CodeList::zriadova), list(program, CodeList::icrkoko),
         special_only(vyber3 != 1));
     // Grouped and ordered here: SQLite's sort of the wide rows costs several times the selection.
@@ -371,11 +372,11 @@ void SIET2(Sheet& sheet, data::Program& program, int vyber3, int row) {
     std::string previous_school;
     bool first = true;
     // The list's order, by the key columns; column 8 is the special flag, a number.
-    constexpr std::pair<std::size_t, bool> kOrder[] = {
+    constexpr std::pair<std::size_t, bool> list_order[] = {
         {0, false},  {5, false}, {3, false},  {1, false},  {7, false},
         {8, false},  {9, true},  {10, false}, {12, false}, {13, false},
         {14, false}, {2, false}, {4, false},  {6, false},  {11, false}};
-    for (const ListRow& list_row : grouped_and_ordered(rows, kOrder)) {
+    for (const ListRow& list_row : grouped_and_ordered(rows, list_order)) {
         const Row& r = *list_row.row;
         const std::string school = text_at(r, 1);
         if (first || school != previous_school) {
@@ -394,11 +395,11 @@ void SIET2(Sheet& sheet, data::Program& program, int vyber3, int row) {
         previous_school = school;
         ++row;
         const std::string field = text_at(r, 10);
-        if (std::string_view(field).substr(0, 7) > kFieldRowsUpTo) {
+        if (std::string_view(field).substr(0, 7) > field_rows_up_to) {
             sheet.set_text(row, 2,
                            field.starts_with(data::school_total_code())
                                ? total_label(text_at(r, 7), flag_at(r, 8))
-                               : kGirls);
+                               : girls_row_label);
             for (int column = 3; column <= 6; ++column) sheet.set_text(row, column, "");
         } else {
             sheet.set_text(
@@ -410,26 +411,27 @@ void SIET2(Sheet& sheet, data::Program& program, int vyber3, int row) {
             sheet.set_text(row, 6, text_at(r, 13));
         }
         write_sums(sheet, row, 7, list_row);
-        grid_row(sheet, row, 6 + static_cast<int>(kSums.size()), 2);  // a field's text runs into B
+        grid_row(sheet, row, 6 + static_cast<int>(sum_columns.size()),
+                 2);  // a field's text runs into B
     }
     sheet.select(8, 1);
 }
 
 const FormChoice& form_choice(int vyber1) {
-    for (const FormChoice& c : kFormChoices)
+    for (const FormChoice& c : form_choices)
         if (c.vyber1 == vyber1) return c;
-    return kFormChoices[0];
+    return form_choices[0];
 }
 
 }  // namespace
 
 bool SIET(data::Program& program, const std::filesystem::path& meno, int vyber3) {
     // "Prehlad", filled last, is the sheet the workbook opens with.
-    const outputs::Job job{program.cesta3, kTemplate, meno, program.ui, ""};
+    const outputs::Job job{program.cesta3, template_file, meno, program.ui, ""};
     return outputs::run(job, [&](Zostava& zostava) {
         Workspace& ws = program.workspace;
         const Sql rows = publication_rows(program, true);
-        const std::string table = "temp." + platform::table::sql_name(kSietRows);
+        const std::string table = "temp." + platform::table::sql_name(siet_rows);
         ws.exec("DROP TABLE IF EXISTS " + table);
         ws.exec(Sql("CREATE TABLE " + table + " AS ") + rows + Sql("SELECT * FROM r"));
         struct Drop {
@@ -444,26 +446,26 @@ bool SIET(data::Program& program, const std::filesystem::path& meno, int vyber3)
         } drop{ws, table};
         const outputs::Criteria criteria = outputs::read_criteria(ws);
         Sheet& rekapit = zostava.activate("Rekapit");
-        outputs::write_criteria(rekapit, kRekapit.block, criteria);
-        SIET1(rekapit, ws, vyber3, start_row(kRekapit, criteria));
+        outputs::write_criteria(rekapit, rekapit_list.block, criteria);
+        SIET1(rekapit, ws, vyber3, start_row(rekapit_list, criteria));
         Sheet& prehlad = zostava.activate("Prehlad");
-        outputs::write_criteria(prehlad, kPrehlad.block, criteria);
-        SIET2(prehlad, program, vyber3, start_row(kPrehlad, criteria));
+        outputs::write_criteria(prehlad, prehlad_list.block, criteria);
+        SIET2(prehlad, program, vyber3, start_row(prehlad_list, criteria));
     });
 }
 
 bool SIET3(data::Program& program, const std::filesystem::path& meno, int vyber1,
            const std::string& vyber2) {
-    const outputs::Job job{program.cesta3, kTemplate, meno, program.ui, "Odbor"};
+    const outputs::Job job{program.cesta3, template_file, meno, program.ui, "Odbor"};
     return outputs::run(job, [&](Zostava& zostava) {
         Workspace& ws = program.workspace;
         const outputs::Criteria criteria = outputs::read_criteria(ws);
         Sheet& odbor = zostava.xlsheet();
-        outputs::write_criteria(odbor, kOdbor.block, criteria);
+        outputs::write_criteria(odbor, odbor_list.block, criteria);
         const FormChoice& forms = form_choice(vyber1);
         odbor.set_text(20, 2, forms.b20);
-        const bool all_groups = vyber2.starts_with(kAllGroups);
-        odbor.set_text(21, 2, all_groups ? kAllGroups : vyber2);
+        const bool all_groups = vyber2.starts_with(all_groups_text);
+        odbor.set_text(21, 2, all_groups ? all_groups_text : vyber2);
 
         const Sql rows = publication_rows(program, false);
         Sql filter =
@@ -474,12 +476,12 @@ bool SIET3(data::Program& program, const std::filesystem::path& meno, int vyber1
         std::string school_sums;
         std::string field_sums;
         std::string select_sums;
-        for (std::size_t i = 0; i < kFieldSums.size(); ++i) {
-            school_sums += fmt::format(", sum(f.{}) AS s{}", kFieldSums[i], i + 1);
+        for (std::size_t i = 0; i < field_sum_cells.size(); ++i) {
+            school_sums += fmt::format(", sum(f.{}) AS s{}", field_sum_cells[i], i + 1);
             select_sums += fmt::format(", s.s{}", i + 1);
         }
         field_sums = school_sums;
-        for (std::size_t i = 0; i < kFieldSums.size(); ++i)
+        for (std::size_t i = 0; i < field_sum_cells.size(); ++i)
             select_sums += fmt::format(", t.s{}", i + 1);
         // Columns: 0 field, 1 district, 2 name, 3 street, 4 postcode, 5 town, 6 flag, 7 kind,
         // 8 length, 9 language, 10 to 21 the school's sums, 22 to 33 the field's.
@@ -502,18 +504,18 @@ bool SIET3(data::Program& program, const std::filesystem::path& meno, int vyber1
                 "s.adruli COLLATE SK, s.kodsko_a COLLATE SK, s.p1100_c COLLATE SK, "
                 "s.p1100_d COLLATE SK, s.p1100_e COLLATE SK, s.special_a, s.skratka_b COLLATE SK, "
                 "s.znazev COLLATE SK, s.psc COLLATE SK");
-        int row = start_row(kOdbor, criteria);
+        int row = start_row(odbor_list, criteria);
         std::string previous_field;
         bool first = true;
         for (const Row& r : ws.query(sql)) {
             constexpr std::size_t school_sums_at = 10;
-            constexpr std::size_t field_sums_at = school_sums_at + kFieldSums.size();
+            constexpr std::size_t field_sums_at = school_sums_at + field_sum_cells.size();
             const std::string field = text_at(r, 0);
             if (first || field != previous_field) {
                 ++row;
                 odbor.set_text(row, 1, field);
-                write_numbers(odbor, row, 6, r, field_sums_at, kFieldSums.size());
-                grid_row(odbor, row, 5 + static_cast<int>(kFieldSums.size()), 2);
+                write_numbers(odbor, row, 6, r, field_sums_at, field_sum_cells.size());
+                grid_row(odbor, row, 5 + static_cast<int>(field_sum_cells.size()), 2);
             }
             first = false;
             previous_field = field;
@@ -524,15 +526,15 @@ bool SIET3(data::Program& program, const std::filesystem::path& meno, int vyber1
                             trimmed(text_at(r, 4)), trimmed(text_at(r, 5)));
             if (flag_at(r, 6)) line += " Šp.T";
             odbor.set_text(row, 2, line);
-            if (line.size() > kOdborLine) {  // wraps in its column onto a second line
+            if (line.size() > odbor_line) {  // wraps in its column onto a second line
                 odbor.set_wrap(fmt::format("B{}", row));
-                odbor.set_row_height(row, kTwoLines);
+                odbor.set_row_height(row, two_lines);
             }
             odbor.set_text(row, 3, text_at(r, 7).substr(0, 2));
             odbor.set_text(row, 4, text_at(r, 8));
             odbor.set_text(row, 5, text_at(r, 9));
-            write_numbers(odbor, row, 6, r, school_sums_at, kFieldSums.size());
-            grid_row(odbor, row, 5 + static_cast<int>(kFieldSums.size()));
+            write_numbers(odbor, row, 6, r, school_sums_at, field_sum_cells.size());
+            grid_row(odbor, row, 5 + static_cast<int>(field_sum_cells.size()));
         }
         odbor.select(8, 1);
     });

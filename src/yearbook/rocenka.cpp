@@ -19,15 +19,15 @@ using platform::table::as_text;
 using platform::table::sk_compare;
 using platform::table::Sql;
 
-constexpr const char* kNational = "Slovenská republika";
-constexpr const char* kDisabilityMarker = "sm";
-constexpr const char* kReferenceDate = " k 15. 9. ";
+constexpr const char* national = "Slovenská republika";
+constexpr const char* disability_marker = "sm";
+constexpr const char* reference_date = " k 15. 9. ";
 
 struct FounderTotal {
     data::FounderGroup group;
     const char* name;
 };
-constexpr FounderTotal kFounderTotals[] = {
+constexpr FounderTotal founder_totals[] = {
     {data::FounderGroup::state, "Spolu štátne"},
     {data::FounderGroup::church, "Spolu cirkevné"},
     {data::FounderGroup::private_, "Spolu súkromné"},
@@ -35,7 +35,7 @@ constexpr FounderTotal kFounderTotals[] = {
 
 const char* founder_total_name(std::string_view formaz) {
     const auto group = data::founder_group(formaz);
-    for (const auto& f : kFounderTotals)
+    for (const auto& f : founder_totals)
         if (f.group == group) return f.name;
     return "";
 }
@@ -67,7 +67,7 @@ std::string row_address(int row) {
 
 using Key = std::tuple<std::string, std::string, RowKind, std::string, std::string, std::string>;
 
-void add_values(std::array<double, kValueColumns>& sum, const std::vector<double>& s) {
+void add_values(std::array<double, value_column_count>& sum, const std::vector<double>& s) {
     for (std::size_t i = 0; i < s.size() && i < sum.size(); ++i) sum[i] += s[i];
 }
 
@@ -75,7 +75,7 @@ void add_values(std::array<double, kValueColumns>& sum, const std::vector<double
 
 std::vector<BlockRow> block_rows(Writer writer, const std::vector<YearbookRow>& ja,
                                  const std::string& druhnaz, int* pocet) {
-    std::map<Key, std::array<double, kValueColumns>> rows;
+    std::map<Key, std::array<double, value_column_count>> rows;
     int records = 0;
     std::map<std::tuple<std::string, std::string, std::string>, int> founders, nationals,
         disabilities;
@@ -87,10 +87,10 @@ std::vector<BlockRow> block_rows(Writer writer, const std::vector<YearbookRow>& 
             rows[{r.rok, name, RowKind::region, r.kraj, region ? region->name : "", formanaz}],
             r.s);
         add_values(rows[{r.rok, name, RowKind::founder_total, "", "", formanaz}], r.s);
-        add_values(rows[{r.rok, name, RowKind::national_total, "", "", kNational}], r.s);
+        add_values(rows[{r.rok, name, RowKind::national_total, "", "", national}], r.s);
         if (writer == Writer::rocsp)
             add_values(rows[{r.rok, name, RowKind::disability, first_character(r.postihnaz),
-                             r.postihnaz, kDisabilityMarker}],
+                             r.postihnaz, disability_marker}],
                        r.s);
         ++records;
         founders[{r.rok, name, r.formaz}] = 1;
@@ -139,7 +139,7 @@ Written write_block(Sheet& sheet, Writer writer, const std::vector<YearbookRow>&
 
     const Widths width = widths(writer);
     const BlockRow& first = w.ja.front();
-    sheet.set_text(place.hlavicka, 1, trimmed(first.druhnaz) + kReferenceDate + trimmed(first.rok));
+    sheet.set_text(place.hlavicka, 1, trimmed(first.druhnaz) + reference_date + trimmed(first.rok));
     int k = place.k;
     for (const BlockRow& r : w.ja) {
         if (r.total()) {
@@ -149,12 +149,12 @@ Written write_block(Sheet& sheet, Writer writer, const std::vector<YearbookRow>&
         } else {
             sheet.set_text(k, 1, outputs::fit_width(r.krajnaz, width.krajnaz));
         }
-        for (int c = 0; c < kValueColumns; ++c) sheet.set_number(k, c + 2, r.s[c]);
+        for (int c = 0; c < value_column_count; ++c) sheet.set_number(k, c + 2, r.s[c]);
         k += r.total() ? 2 : 1;
     }
     // The written rows are the block's grid, down to the national total.
     sheet.set_borders("A" + std::to_string(place.k) + ":" +
-                          platform::sheet::column_letters(kValueColumns + 1) +
+                          platform::sheet::column_letters(value_column_count + 1) +
                           std::to_string(k - 2),
                       platform::sheet::BorderLine::Thin, platform::sheet::BorderLine::Thin);
     sheet.select(1, 1);
@@ -246,8 +246,8 @@ bool run_regular(data::Program& program, const std::string& procedure,
 
 bool run_special(data::Program& program, const std::string& procedure,
                  const std::filesystem::path& meno) {
-    if (!program.workspace.has_table(kSelectionTable))
-        program.workspace.create_table(kSelectionTable, {{"kodsko", 'C', 9, 0},
+    if (!program.workspace.has_table(selection_table))
+        program.workspace.create_table(selection_table, {{"kodsko", 'C', 9, 0},
                                                          {"druhsk", 'C', 3, 0},
                                                          {"special", 'L', 1, 0},
                                                          {"druhnaz", 'C', 30, 0},
@@ -255,7 +255,7 @@ bool run_special(data::Program& program, const std::string& procedure,
                                                          {"postihnaz", 'C', 30, 0}});
     Scope scope;
     scope.join =
-        Sql("JOIN ") + platform::table::name(kSelectionTable) + Sql(" s ON s.kodsko = t.kodsko");
+        Sql("JOIN ") + platform::table::name(selection_table) + Sql(" s ON s.kodsko = t.kodsko");
     scope.druhnaz = "s.druhnaz";
     scope.postihnaz = "s.postihnaz";
     return run_table(program, yearbook_table(procedure), Writer::rocsp, scope, "Rocenka2.xlsm",

@@ -24,7 +24,7 @@ using platform::sheet::Sheet;
 // `ROC` writes the regular schools' tables, `ROCSP` the special schools' (with disability rows).
 enum class Writer { roc, rocsp };
 
-inline constexpr int kValueColumns = 22;  // s1 .. s22 in the sheet columns B .. W
+inline constexpr int value_column_count = 22;  // s1 .. s22 in the sheet columns B .. W
 
 // One row a table hands to the writer.
 struct YearbookRow {
@@ -45,7 +45,7 @@ struct BlockRow {
     std::string kraj;
     std::string krajnaz;
     std::string formanaz;
-    std::array<double, kValueColumns> s{};
+    std::array<double, value_column_count> s{};
     RowKind kind = RowKind::region;
 
     bool total() const { return kind == RowKind::founder_total || kind == RowKind::national_total; }
@@ -153,9 +153,9 @@ bool run_special(data::Program& program, const std::string& procedure,
 // ---- The field-of-study tables: no regions, one founder group at a time ----
 
 // `preforma`: the founder condition of the field-of-study tables, as the buttons hold it.
-extern const std::string kStatePreforma;    // in ("801","802","803","321")
-extern const std::string kChurchPreforma;   // in ("721")
-extern const std::string kPrivatePreforma;  // not in ("801","802","803","321","721")
+extern const std::string state_preforma;    // in ("801","802","803","321")
+extern const std::string church_preforma;   // in ("721")
+extern const std::string private_preforma;  // not in ("801","802","803","321","721")
 
 enum class FieldTable { tab9, tab12, tab9sp };
 

@@ -16,9 +16,9 @@
 
 namespace yearbook {
 
-const std::string kStatePreforma = R"(in ("801","802","803","321"))";
-const std::string kChurchPreforma = R"(in ("721"))";
-const std::string kPrivatePreforma = R"(not in ("801","802","803","321","721"))";
+const std::string state_preforma = R"(in ("801","802","803","321"))";
+const std::string church_preforma = R"(in ("721"))";
+const std::string private_preforma = R"(not in ("801","802","803","321","721"))";
 
 namespace {
 
@@ -29,19 +29,19 @@ using platform::table::bound_list;
 using platform::table::sk_compare;
 using platform::table::Sql;
 
-constexpr int kOdborWidth = 60;
-constexpr const char* kNational = "Slovenská republika";
-constexpr const char* kGirls = "z toho ženy";
-constexpr const char* kLevelTotal = "spolu za druh štúdia";
-constexpr const char* kSpecialPractical = "Zvlášť upravené učebné plány, praktická škola";
+constexpr int odbor_width = 60;
+constexpr const char* national = "Slovenská republika";
+constexpr const char* girls_row_label = "z toho ženy";
+constexpr const char* level_total_text = "spolu za druh štúdia";
+constexpr const char* special_practical = "Zvlášť upravené učebné plány, praktická škola";
 
 // The founder condition as a test with bound codes; `preforma` is never pasted into SQL.
 Sql founder_test(const std::string& preforma) {
     const Sql state = bound_list(data::founder_forms(data::FounderGroup::state));
     const Sql church = bound_list(data::founder_forms(data::FounderGroup::church));
-    if (preforma == kStatePreforma) return Sql("sk_in(t.formaz, ") + state + Sql(")");
-    if (preforma == kChurchPreforma) return Sql("sk_in(t.formaz, ") + church + Sql(")");
-    if (preforma == kPrivatePreforma)
+    if (preforma == state_preforma) return Sql("sk_in(t.formaz, ") + state + Sql(")");
+    if (preforma == church_preforma) return Sql("sk_in(t.formaz, ") + church + Sql(")");
+    if (preforma == private_preforma)
         return Sql("NOT sk_in(t.formaz, ") + state + Sql(", ") + church + Sql(")");
     throw std::invalid_argument("unknown founder condition " + preforma);
 }
@@ -53,7 +53,7 @@ std::string trimmed(const std::string& text) {
 }
 
 std::string level_name(FieldTable table, const std::string& level) {
-    if (table == FieldTable::tab9sp && level == "1P") return kSpecialPractical;
+    if (table == FieldTable::tab9sp && level == "1P") return special_practical;
     const data::StudyLevel* l = data::level_of(level);
     return l ? l->capitalised : "";
 }
@@ -66,7 +66,7 @@ using Key = std::tuple<std::string, std::string, std::string, std::string, std::
 std::vector<FieldRow> field_rows(data::Program& program, FieldTable table,
                                  const std::string& preforma, const std::string& druhnaz) {
     auto& ws = program.workspace;
-    if (table == FieldTable::tab9sp && !ws.has_table(kSelectionTable)) return {};
+    if (table == FieldTable::tab9sp && !ws.has_table(selection_table)) return {};
     const std::string odborst = data::use_code_list(program, data::CodeList::odborst);
     const std::string jazykst = data::use_code_list(program, data::CodeList::jazykst);
     Sql sql = Sql("SELECT t.rok, ") +
@@ -80,7 +80,7 @@ std::vector<FieldRow> field_rows(data::Program& program, FieldTable table,
     if (table == FieldTable::tab9sp)
         // Each record once, whatever the number of its school's disability groups.
         sql += Sql(" JOIN (SELECT DISTINCT kodsko, special, druhnaz FROM ") +
-               platform::table::name(kSelectionTable) +
+               platform::table::name(selection_table) +
                Sql(") s ON s.kodsko = t.kodsko AND t.special = s.special");
     sql += Sql(" WHERE t.p1100_a <> ") + bound(std::string(data::school_total_code())) +
            Sql(" AND t.formas = ") +
@@ -122,15 +122,15 @@ std::vector<FieldRow> field_rows(data::Program& program, FieldTable table,
         auto key = [&](std::string lev, std::string dst, std::string ks, std::string ns,
                        std::string odbor, std::string d = {}, std::string skratka = {}) {
             return Key{rok, name,   formanaz, lev,
-                       dst, ks,     ns,       outputs::fit_width(odbor, kOdborWidth),
+                       dst, ks,     ns,       outputs::fit_width(odbor, odbor_width),
                        d,   skratka};
         };
-        add(key("00", "", "zz", "", kNational), totals);
-        add(key("00", "", "zz", "", kGirls), girls);
-        add(key(level, druhst, "xx", "", kLevelTotal), totals);
-        add(key(level, druhst, "xx", "", kGirls), girls);
+        add(key("00", "", "zz", "", national), totals);
+        add(key("00", "", "zz", "", girls_row_label), girls);
+        add(key(level, druhst, "xx", "", level_total_text), totals);
+        add(key(level, druhst, "xx", "", girls_row_label), girls);
         add(key(level, druhst, kod_s, nazov_s, "spolu " + kod_s + " " + nazov_s), totals);
-        add(key(level, druhst, kod_s, nazov_s, kGirls), girls);
+        add(key(level, druhst, kod_s, nazov_s, girls_row_label), girls);
         add(key(level, druhst, kod_s, nazov_s, p1100_a + " " + p1100_b, as_text(r[6]),
                 (*language)[0]),
             totals);

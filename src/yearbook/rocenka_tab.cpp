@@ -60,39 +60,39 @@ std::vector<std::string> operator+(std::vector<std::string> a, const std::vector
 // no other file's start-up order matters.
 struct Builder {
     // The length of study of the eight-year programmes.
-    static constexpr const char* kEightYears = "8";
-    const Sql kDay = equals("t.formas", data::day_form);
-    const Sql kDayOrdinary = kDay + Sql(" AND t.special = 0");
-    const Sql kExternal = equals("t.formas", data::external_form);
-    const Sql kInOperation =
+    static constexpr const char* eight_years = "8";
+    const Sql day = equals("t.formas", data::day_form);
+    const Sql day_ordinary = day + Sql(" AND t.special = 0");
+    const Sql external = equals("t.formas", data::external_form);
+    const Sql in_operation_condition =
         Sql("sk_eq(t.pozn, ") + bound(std::string(data::in_operation)) + Sql(")");
     // The school total record of table 11 and the field-of-study records.
-    const Sql kTotalX = equals("substr(t.p1100_a, 1, 1)", data::school_total_prefix);
-    const Sql kTotal = equals("t.p1100_a", data::school_total_code());
-    const Sql kFieldRecord =
+    const Sql total_x = equals("substr(t.p1100_a, 1, 1)", data::school_total_prefix);
+    const Sql total_condition = equals("t.p1100_a", data::school_total_code());
+    const Sql field_record =
         Sql("substr(t.p1100_a, 1, 1) <> ") + bound(std::string(data::school_total_prefix));
-    const Sql kPupils = "t.p1101_01 > 0";
+    const Sql pupils_condition = "t.p1101_01 > 0";
 
     // The field language of table 11 by its first character; the total records' is "x".
-    static constexpr const char* kFieldLanguages[] = {"2", "3", "4", "x"};
+    static constexpr const char* field_languages[] = {"2", "3", "4", "x"};
     Sql field_language(char first) const {
         return equals("substr(t.p1100_e, 1, 1)", std::string(1, first));
     }
-    const Sql kOtherFieldLanguage =
-        Sql("substr(t.p1100_e, 1, 1) NOT IN (") + bound_list(kFieldLanguages) + Sql(")");
+    const Sql other_field_language =
+        Sql("substr(t.p1100_e, 1, 1) NOT IN (") + bound_list(field_languages) + Sql(")");
 
     // The school's language for the column-10 classes; "23x" and "24x" go with "230" and "240".
     static Sql language_like(const char* first_two, const char* first) {
         return Sql("(") + equals("substr(t.vyujaz, 1, 2)", first_two) + Sql(" OR ") +
                equals("substr(t.vyujaz, 1, 1)", first) + Sql(")");
     }
-    const Sql kHungarianLike = language_like("23", "3");
-    const Sql kUkrainianLike = language_like("24", "4");
-    const Sql kOtherLanguage = Sql("NOT ") + kHungarianLike + Sql(" AND NOT ") + kUkrainianLike;
+    const Sql hungarian_like = language_like("23", "3");
+    const Sql ukrainian_like = language_like("24", "4");
+    const Sql other_language = Sql("NOT ") + hungarian_like + Sql(" AND NOT ") + ukrainian_like;
 
     // The kinds of study in the order of the kind blocks.
-    const std::vector<std::string> kKinds = {"3G8", "3G6", "3GX", "3VX", "4VX",
-                                             "5VX", "6V8", "6VX", "2VX", "1PX"};
+    const std::vector<std::string> kind_order = {"3G8", "3G6", "3GX", "3VX", "4VX",
+                                                 "5VX", "6V8", "6VX", "2VX", "1PX"};
     Sql kind_is(const std::string& kind) const { return equals("t.p1100_c", kind); }
 
     // Table 11 pairs: the all-years row, then years 1 .. `years`, columns `all` and `all` + 1.
@@ -120,9 +120,9 @@ struct Builder {
         const Sql with_classes = Sql(" AND " + classes + " > 0");
         return {
             {from, both(where, Sql(others + " > 0")), {sum(10, others)}},
-            {from, both(where, kHungarianLike + with_classes), {sum(11, classes)}},
-            {from, both(where, kUkrainianLike + with_classes), {sum(12, classes)}},
-            {from, both(where, kOtherLanguage + with_classes), {sum(13, classes)}},
+            {from, both(where, hungarian_like + with_classes), {sum(11, classes)}},
+            {from, both(where, ukrainian_like + with_classes), {sum(12, classes)}},
+            {from, both(where, other_language + with_classes), {sum(13, classes)}},
         };
     }
 
@@ -130,10 +130,10 @@ struct Builder {
     std::vector<Selection> field_language_block(const std::string& from, const Sql& where) const {
         const auto pupils = pair(11, 1, 1);
         return {
-            {from, both(where, kFieldRecord + " AND " + field_language('2')), sums(1, pupils)},
-            {from, both(where, field_language('3') + " AND " + kPupils), sums(3, pupils)},
-            {from, both(where, field_language('4') + " AND " + kPupils), sums(5, pupils)},
-            {from, both(where, kOtherFieldLanguage + " AND " + kPupils), sums(7, pupils)},
+            {from, both(where, field_record + " AND " + field_language('2')), sums(1, pupils)},
+            {from, both(where, field_language('3') + " AND " + pupils_condition), sums(3, pupils)},
+            {from, both(where, field_language('4') + " AND " + pupils_condition), sums(5, pupils)},
+            {from, both(where, other_field_language + " AND " + pupils_condition), sums(7, pupils)},
         };
     }
 
@@ -143,23 +143,23 @@ struct Builder {
         Block schools_block{1, 8, {}};
         schools_block.selections = {
             {with_a,
-             kInOperation,
+             in_operation_condition,
              {count_if(1, "1"), count_if(4, "t.formas3 = 1 AND a.p0201_05 > 0"),
               count_if(5, "t.formas4 = 1 AND a.p0202_05 > 0"),
               count_if(6, "t.formas5 = 1 AND a.p0203_05 > 0")}},
-            {c, kTotalX + " AND " + kDay + " AND " + kPupils, {schools(2)}},
-            {c, kTotalX + " AND " + kExternal + " AND " + kPupils, {schools(3)}},
-            {c, kTotalX + " AND t.special = 1 AND " + kPupils, {schools(8)}},
+            {c, total_x + " AND " + day + " AND " + pupils_condition, {schools(2)}},
+            {c, total_x + " AND " + external + " AND " + pupils_condition, {schools(3)}},
+            {c, total_x + " AND t.special = 1 AND " + pupils_condition, {schools(8)}},
             {c,
-             kFieldRecord + " AND " + kDay + " AND " + equals("t.p1100_d", kEightYears) + " AND " +
-                 kPupils,
+             field_record + " AND " + day + " AND " + equals("t.p1100_d", eight_years) + " AND " +
+                 pupils_condition,
              {schools(7)}},
         };
         struct Language {
             int column;
             Sql condition;
         };
-        static constexpr const char* kOtherLanguages[] = {"209", "260", "270"};
+        static constexpr const char* other_languages[] = {"209", "260", "270"};
         const std::vector<Language> languages = {
             {2, equals("t.vyujaz", "200")},
             {3, equals("t.vyujaz", "230")},
@@ -174,9 +174,9 @@ struct Builder {
             {12, equals("substr(t.vyujaz, 3, 1)", "4")},
             {13, Sql("t.vyujaz < ") + bound(std::string("200")) + Sql(" OR t.vyujaz > ") +
                      bound(std::string("400")) + Sql(" OR t.vyujaz IN (") +
-                     bound_list(kOtherLanguages) + Sql(")")},
+                     bound_list(other_languages) + Sql(")")},
         };
-        Selection by_language{"bqn t", kInOperation, {count_if(1, "1")}};
+        Selection by_language{"bqn t", in_operation_condition, {count_if(1, "1")}};
         for (const auto& l : languages)
             by_language.values.push_back(count_if(l.column, l.condition));
         return {"tab1", "Tab1", 13, {schools_block, {40, 46, {by_language}}}};
@@ -195,11 +195,11 @@ struct Builder {
         auto positive = [&](const std::vector<int>& rows) {
             std::string sum;
             for (int r : rows) sum += (sum.empty() ? "" : " + ") + classes(r);
-            return kDayOrdinary + Sql(" AND " + sum + " > 0");
+            return day_ordinary + Sql(" AND " + sum + " > 0");
         };
         Block total{
-            1, 5, {{from, kDayOrdinary, sums(1, std::vector{classes(12)} + years(12, 1, 8))}}};
-        for (auto& s : column10_partials(from, kDayOrdinary)) total.selections.push_back(s);
+            1, 5, {{from, day_ordinary, sums(1, std::vector{classes(12)} + years(12, 1, 8))}}};
+        for (auto& s : column10_partials(from, day_ordinary)) total.selections.push_back(s);
         const std::string sums_0709_0710 = classes(9) + " + " + classes(10);
         return {
             "tab3",
@@ -236,24 +236,28 @@ struct Builder {
         const std::string from = "bqnc t";
         const auto pupils = year_pairs(1, 8);
         std::vector<Block> blocks = {
-            {1, 6, {{from, kDayOrdinary + " AND " + kTotal, sums(1, pupils)}}},
-            {38, 42, field_language_block(from, kDayOrdinary)},
+            {1, 6, {{from, day_ordinary + " AND " + total_condition, sums(1, pupils)}}},
+            {38, 42, field_language_block(from, day_ordinary)},
         };
         int heading = 75;
-        for (const auto& kind : kKinds) {
-            blocks.push_back({heading,
-                              heading + 5,
-                              {{from, kDayOrdinary + " AND " + kind_is(kind) + " AND " + kPupils,
-                                sums(1, pupils)}}});
+        for (const auto& kind : kind_order) {
+            blocks.push_back(
+                {heading,
+                 heading + 5,
+                 {{from, day_ordinary + " AND " + kind_is(kind) + " AND " + pupils_condition,
+                   sums(1, pupils)}}});
             heading += 37;
         }
         blocks.push_back(
             {445,
              450,
-             {{from, kDayOrdinary + " AND " + kTotal + Sql(" AND " + cell(11, 1, 3) + " > 0"),
+             {{from,
+               day_ordinary + " AND " + total_condition + Sql(" AND " + cell(11, 1, 3) + " > 0"),
                sums(1, year_pairs(3, 8))}}});
         blocks.push_back(
-            {482, 487, {{from, kDayOrdinary + " AND " + kTotal, sums(1, cells(11, 1, 23, 29))}}});
+            {482,
+             487,
+             {{from, day_ordinary + " AND " + total_condition, sums(1, cells(11, 1, 23, 29))}}});
         return {"tab4", "Tab4", 18, blocks};
     }
 
@@ -261,11 +265,12 @@ struct Builder {
         const std::string from = "bqnc t";
         auto block = [&](int heading, int k, int column) {
             const auto entrants = pair(11, 1, column);
-            Block b{heading, k, {{from, kDayOrdinary + " AND " + kTotal, sums(1, entrants)}}};
+            Block b{
+                heading, k, {{from, day_ordinary + " AND " + total_condition, sums(1, entrants)}}};
             int s = 3;
-            for (const auto& kind : kKinds) {
+            for (const auto& kind : kind_order) {
                 b.selections.push_back(
-                    {from, kDayOrdinary + " AND " + kind_is(kind), sums(s, entrants)});
+                    {from, day_ordinary + " AND " + kind_is(kind), sums(s, entrants)});
                 s += 2;
             }
             return b;
@@ -282,7 +287,7 @@ struct Builder {
                 13,
                 {{1,
                   7,
-                  {{"bqnb t", kDayOrdinary,
+                  {{"bqnb t", day_ordinary,
                     sums(1, std::vector{p0910 + " + " + p1000, p0910} + rows0901_0909 +
                                 std::vector{p1000, cell(10, 0, 3)})}}}}};
     }
@@ -296,7 +301,7 @@ struct Builder {
             9,
             {{1,
               6,
-              {{"bqnb t", kDayOrdinary, sums(1, std::vector{learners} + cells(8, 12, 1, 8))}}}}};
+              {{"bqnb t", day_ordinary, sums(1, std::vector{learners} + cells(8, 12, 1, 8))}}}}};
     }
 
     Table tab8() const {
@@ -316,9 +321,9 @@ struct Builder {
         const std::string from = "bqnb t";
         Block block{1,
                     5,
-                    {{from, kExternal + Sql(" AND " + cell(7, 12, 9) + " > 0"),
+                    {{from, external + Sql(" AND " + cell(7, 12, 9) + " > 0"),
                       sums(1, std::vector{cell(7, 12, 9)} + cells(7, 12, 1, 8))}}};
-        for (auto& s : column10_partials(from, kExternal)) block.selections.push_back(s);
+        for (auto& s : column10_partials(from, external)) block.selections.push_back(s);
         return {"tab10", "Tab10", 13, {block}};
     }
 
@@ -326,14 +331,14 @@ struct Builder {
         const std::string from = "bqnc t";
         const auto columns = year_pairs(1, 6) + pair(11, 1, 19) + pair(11, 1, 21);
         std::vector<Block> blocks = {
-            {1, 6, {{from, kExternal + " AND " + kTotal, sums(1, columns)}}},
-            {38, 42, field_language_block(from, kExternal)},
+            {1, 6, {{from, external + " AND " + total_condition, sums(1, columns)}}},
+            {38, 42, field_language_block(from, external)},
         };
         int heading = 75;
-        for (const auto& kind : kKinds) {
+        for (const auto& kind : kind_order) {
             blocks.push_back({heading,
                               heading + 5,
-                              {{from, kExternal + " AND " + kind_is(kind), sums(1, columns)}}});
+                              {{from, external + " AND " + kind_is(kind), sums(1, columns)}}});
             heading += 37;
         }
         return {"tab11", "Tab11", 18, blocks};
@@ -342,19 +347,19 @@ struct Builder {
     // ---- The special tables, over the special-school selection `s` ----
 
     // The disability groups of the special tables' columns, in column order.
-    const std::vector<std::string> kDisabilityGroups = {"N", "2", "3", "5", "M",
+    const std::vector<std::string> disability_groups = {"N", "2", "3", "5", "M",
                                                         "S", "Z", "T", "8", "9"};
     // Lines of kinds of study, each one column (pair) of the special tables.
     struct KindLine {
         std::vector<std::string> kinds;
         std::vector<int> rows;  // the rows of table 07 that hold them
     };
-    const std::vector<KindLine> kKindLines = {
+    const std::vector<KindLine> kind_lines = {
         {{"3G8", "3G6"}, {1, 2}}, {{"3GX"}, {3}},           {{"3VX"}, {4}},     {{"4VX"}, {8}},
         {{"5VX"}, {7}},           {{"6VX", "6V8"}, {5, 6}}, {{"2VX"}, {9, 10}}, {{"1PX"}, {11}}};
-    const Sql kSameFlag = "t.special = s.special";
-    const Sql kSpecialSchool = "s.special = 0";
-    const Sql kDaySameFlag = kSameFlag + " AND " + kDay;
+    const Sql same_flag = "t.special = s.special";
+    const Sql special_school = "s.special = 0";
+    const Sql day_same_flag = same_flag + " AND " + day;
 
     static Sql kind_in(const std::vector<std::string>& kinds) {
         return Sql("t.p1100_c IN (") + bound_list(kinds) + Sql(")");
@@ -363,12 +368,12 @@ struct Builder {
     Table tab1sp() const {
         Selection rows{
             "bqn t",
-            kInOperation,
+            in_operation_condition,
             {count_if(1, "1"),
              count_if(2, Sql("s.druhsk > ") + bound(std::string(data::special_kind_bound))),
              count_if(3, Sql("s.druhsk < ") + bound(std::string(data::special_kind_bound)))}};
         int column = 4;
-        for (const auto& d : kDisabilityGroups)
+        for (const auto& d : disability_groups)
             rows.values.push_back(count_if(column++, equals("s.postih", d)));
         return {"tab1sp", "Tab1", 13, {{1, 8, {rows}}}};
     }
@@ -376,12 +381,12 @@ struct Builder {
     Table tab2sp() const {
         std::vector<std::string> classrooms;
         for (int r = 1; r <= 5; ++r) classrooms.push_back(cell(5, r, 1));
-        return {"tab2sp", "Tab2", 5, {{1, 6, {{"bqna t", kSpecialSchool, sums(1, classrooms)}}}}};
+        return {"tab2sp", "Tab2", 5, {{1, 6, {{"bqna t", special_school, sums(1, classrooms)}}}}};
     }
 
     Table tab3sp() const {
         std::vector<std::string> by_kind;
-        for (const auto& line : kKindLines) {
+        for (const auto& line : kind_lines) {
             std::string sum;
             for (int r : line.rows) sum += (sum.empty() ? "" : " + ") + cell(7, r, 9);
             by_kind.push_back(sum);
@@ -391,14 +396,14 @@ struct Builder {
                 18,
                 {{1,
                   7,
-                  {{"bqnb t", kSameFlag,
+                  {{"bqnb t", same_flag,
                     sums(1, std::vector{cell(7, 12, 9)} + cells(7, 12, 1, 8) + by_kind)},
                    {"bqnb t", "t.special = 1", {sum(18, cell(7, 12, 9))}}}}}};
     }
 
     Table tab4sp() const {
         const std::string from = "bqnc t";
-        const Sql totals = kDaySameFlag + " AND " + kTotal;
+        const Sql totals = day_same_flag + " AND " + total_condition;
         const auto pupils = pair(11, 1, 1);
         Block by_year{1,
                       6,
@@ -406,17 +411,17 @@ struct Builder {
                        {from, totals + " AND t.special = 1", sums(19, pupils)}}};
         Block by_disability{39, 44, {}};
         int column = 1;
-        for (const auto& d : kDisabilityGroups) {
+        for (const auto& d : disability_groups) {
             by_disability.selections.push_back(
-                {from, kDaySameFlag + " AND " + kFieldRecord + " AND " + equals("s.postih", d),
+                {from, day_same_flag + " AND " + field_record + " AND " + equals("s.postih", d),
                  sums(column, pupils)});
             column += 2;
         }
         Block by_kind{77, 83, {}};
         column = 1;
-        for (const auto& line : kKindLines) {
+        for (const auto& line : kind_lines) {
             by_kind.selections.push_back(
-                {from, kDaySameFlag + " AND " + kind_in(line.kinds), sums(column, pupils)});
+                {from, day_same_flag + " AND " + kind_in(line.kinds), sums(column, pupils)});
             column += 2;
         }
         return {
@@ -434,14 +439,14 @@ struct Builder {
 
     Table tab5sp() const {
         const std::string from = "bqnc t";
-        const Sql totals = kDaySameFlag + " AND " + kTotal;
+        const Sql totals = day_same_flag + " AND " + total_condition;
         auto block = [&](int heading, int k, int column) {
             const auto pair_ = pair(11, 1, column);
             Block b{heading, k, {{from, totals, sums(1, pair_)}}};
             int s = 3;
-            for (const auto& line : kKindLines) {
+            for (const auto& line : kind_lines) {
                 b.selections.push_back(
-                    {from, kDaySameFlag + " AND " + kind_in(line.kinds), sums(s, pair_)});
+                    {from, day_same_flag + " AND " + kind_in(line.kinds), sums(s, pair_)});
                 s += 2;
             }
             b.selections.push_back({from, totals + " AND t.special = 1", sums(19, pair_)});
@@ -453,24 +458,24 @@ struct Builder {
     Table tab6sp() const {
         Table t = tab6();
         t.procedure = "tab6sp";
-        t.blocks[0].selections[0].where = kSameFlag;
+        t.blocks[0].selections[0].where = same_flag;
         return t;
     }
 
     Table tab7sp() const {
         Table t = tab7();
         t.procedure = "tab7sp";
-        t.blocks[0].selections[0].where = kSameFlag;
+        t.blocks[0].selections[0].where = same_flag;
         return t;
     }
 
     Table tab8sp() const {
         Table t = tab8();
         t.procedure = "tab8sp";
-        for (auto& b : t.blocks) b.selections[0].where = kSpecialSchool;
+        for (auto& b : t.blocks) b.selections[0].where = special_school;
         std::vector<std::string> teachers;
         for (int r : {1, 2, 6, 10}) teachers = teachers + pair(1, r, 3);
-        t.blocks.push_back({75, 81, {{"bqna t", kSpecialSchool, sums(1, teachers)}}});
+        t.blocks.push_back({75, 81, {{"bqna t", special_school, sums(1, teachers)}}});
         return t;
     }
 };

@@ -18,7 +18,7 @@
 
 namespace yearbook {
 
-const std::string kNoKindChosen = "Vyberte druh škôl, pre ktoré sa majú tabuľky vytvoriť!";
+const std::string no_kind_chosen = "Vyberte druh škôl, pre ktoré sa majú tabuľky vytvoriť!";
 
 namespace {
 
@@ -26,10 +26,10 @@ QString q(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-const std::string kInstruction = "Vyberte druh škôl, pre ktoré sa majú vytvoriť tabuľky";
-const std::string kTitle5 = "Orvanta - bežné stredné školy bez špeciálnych tried";
-const std::string kTitle6 = "Orvanta - špeciálne stredné školy vrátane špeciálnych tried";
-const std::string kOutputSubfolder = "PUBLIKACIE";
+const std::string instruction_text = "Vyberte druh škôl, pre ktoré sa majú vytvoriť tabuľky";
+const std::string title_5 = "Orvanta - bežné stredné školy bez špeciálnych tried";
+const std::string title_6 = "Orvanta - špeciálne stredné školy vrátane špeciálnych tried";
+const std::string output_subfolder = "PUBLIKACIE";
 
 // Runs the step a handler does (what the user asked, "vytvoriť tabuľku ..."); a failure of a
 // table or file ends it with a message.
@@ -60,7 +60,7 @@ Page build_page(QWidget* widget, const std::string& title, const char* group_nam
     auto* heading = new QLabel(q(title), widget);
     heading->setObjectName("Label1");
     layout->addWidget(heading);
-    auto* instruction = new QLabel(q(kInstruction), widget);
+    auto* instruction = new QLabel(q(instruction_text), widget);
     instruction->setObjectName("Label2");
     layout->addWidget(instruction);
     auto* group = new QButtonGroup(widget);
@@ -83,11 +83,11 @@ void run_button(data::Program& program, const TableProcedures& procedures, const
                 const YearbookButton& button) {
     guarded(program, fmt::format("vytvoriť tabuľku „{}“", button.caption), [&] {
         if (!page.group->checkedButton() || (button.page == 5 && !kind_choice(program.predruh))) {
-            program.ui.message(kNoKindChosen);
+            program.ui.message(no_kind_chosen);
             return;
         }
         auto file = outputs::ask_output_file(
-            program.ui, outputs::output_folder(program.cesta4, kOutputSubfolder), button.meno1,
+            program.ui, outputs::output_folder(program.cesta4, output_subfolder), button.meno1,
             outputs::Replace::ask);
         program.dotaz = file.dotaz;
         if (!file.meno) return;
@@ -112,15 +112,15 @@ const std::vector<YearbookButton>& yearbook_buttons() {
         {5, "Command7", "Tab7 - Žiaci učiaci sa cudzí jazyk", "ROC_Tab7", "", "tab7"},
         {5, "Command8", "Tab8 - Zamestnanci a učitelia vo fyzických osobách", "ROC_Tab8", "",
          "tab8"},
-        {5, "Command9", tab9 + "ŠTÁTNE", "ROC_Tab9V", kStatePreforma, "tab9"},
-        {5, "Command10", tab9 + "CIRKEVNÉ", "ROC_Tab9C", kChurchPreforma, "tab9"},
-        {5, "Command11", tab9 + "SÚKROMNÉ", "ROC_Tab9S", kPrivatePreforma, "tab9"},
+        {5, "Command9", tab9 + "ŠTÁTNE", "ROC_Tab9V", state_preforma, "tab9"},
+        {5, "Command10", tab9 + "CIRKEVNÉ", "ROC_Tab9C", church_preforma, "tab9"},
+        {5, "Command11", tab9 + "SÚKROMNÉ", "ROC_Tab9S", private_preforma, "tab9"},
         {5, "Command12", "Tab10 - Triedy - externé", "ROC_Tab10", "", "tab10"},
         {5, "Command13", "Tab11 - Žiaci, novoprijatí, absolventi - externé", "ROC_Tab11", "",
          "tab11"},
-        {5, "Command14", tab12 + " - externé - ŠTÁTNE", "ROC_Tab12V", kStatePreforma, "tab12"},
-        {5, "Command15", tab12 + "  - externé - CIRKEVNÉ", "ROC_Tab12C", kChurchPreforma, "tab12"},
-        {5, "Command16", tab12 + " - externé - SÚKROMNÉ", "ROC_Tab12S", kPrivatePreforma, "tab12"},
+        {5, "Command14", tab12 + " - externé - ŠTÁTNE", "ROC_Tab12V", state_preforma, "tab12"},
+        {5, "Command15", tab12 + "  - externé - CIRKEVNÉ", "ROC_Tab12C", church_preforma, "tab12"},
+        {5, "Command16", tab12 + " - externé - SÚKROMNÉ", "ROC_Tab12S", private_preforma, "tab12"},
         {6, "Command1", "Tab1 - Školy, internát školy", "ROC_Tab1", "", "tab1sp"},
         {6, "Command2", "Tab2 - Učebne, 2. zmena", "ROC_Tab2", "", "tab2sp"},
         {6, "Command3", "Tab3 - Triedy", "ROC_Tab3", "", "tab3sp"},
@@ -130,9 +130,9 @@ const std::vector<YearbookButton>& yearbook_buttons() {
         {6, "Command7", "Tab7 - Žiaci učiaci sa cudzí jazyk", "ROC_Tab7", "", "tab7sp"},
         {6, "Command8", "Tab8 - Zamestnanci a učitelia vo fyzických osobách", "ROC_Tab8", "",
          "tab8sp"},
-        {6, "Command9", tab9 + "ŠTÁTNE", "ROC_Tab9V", kStatePreforma, "tab9sp"},
-        {6, "Command10", tab9 + "CIRKEVNÉ", "ROC_Tab9C", kChurchPreforma, "tab9sp"},
-        {6, "Command11", tab9 + "SÚKROMNÉ", "ROC_Tab9S", kPrivatePreforma, "tab9sp"},
+        {6, "Command9", tab9 + "ŠTÁTNE", "ROC_Tab9V", state_preforma, "tab9sp"},
+        {6, "Command10", tab9 + "CIRKEVNÉ", "ROC_Tab9C", church_preforma, "tab9sp"},
+        {6, "Command11", tab9 + "SÚKROMNÉ", "ROC_Tab9S", private_preforma, "tab9sp"},
     };
     return all;
 }
@@ -162,8 +162,8 @@ void build_pages(QWidget* page5, QWidget* page6, data::Program& program,
     std::vector<std::string> kinds, groups;
     for (const auto& k : kind_choices()) kinds.push_back(k.caption);
     for (const auto& g : special_groups()) groups.push_back(g.caption);
-    const Page pages[] = {build_page(page5, kTitle5, "Optiongroup1", kinds),
-                          build_page(page6, kTitle6, "Optiongroup2", groups)};
+    const Page pages[] = {build_page(page5, title_5, "Optiongroup1", kinds),
+                          build_page(page6, title_6, "Optiongroup2", groups)};
 
     // The marked option counts however it was marked: mouse, keyboard or an assistive tool.
     QObject::connect(pages[0].group, &QButtonGroup::idToggled, pages[0].widget,

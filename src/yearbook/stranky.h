@@ -24,7 +24,8 @@ struct YearbookButton {
 };
 const std::vector<YearbookButton>& yearbook_buttons();
 
-extern const std::string kNoKindChosen;  // "Vyberte druh škôl, pre ktoré sa majú tabuľky vytvoriť!"
+extern const std::string
+    no_kind_chosen;  // "Vyberte druh škôl, pre ktoré sa majú tabuľky vytvoriť!"
 
 // A yearbook table as a button runs it: the output path and the founder condition.
 using TableProcedure = std::function<bool(data::Program&, const std::filesystem::path& meno,

@@ -32,12 +32,12 @@ const std::vector<KindDisability>& kind_disabilities() {
 }
 
 // The mental disability "1" is grouped as "M" under its own name.
-constexpr const char* kMentalCode = "1";
-constexpr const char* kMentalGroup = "M";
+constexpr const char* mental_code = "1";
+constexpr const char* mental_group = "M";
 
 }  // namespace
 
-const std::string kKindMissing = "Daný druh školy nie je v databáze";
+const std::string kind_missing = "Daný druh školy nie je v databáze";
 
 std::span<const KindChoice> kind_choices() {
     static const std::vector<KindChoice> list = {
@@ -58,7 +58,7 @@ bool choose_kind(data::Program& program, const KindChoice& choice) {
     const Sql test =
         Sql("SELECT 1 FROM bqn t WHERE ") + in_codes("t.druhsk", choice.prefixes) + Sql(" LIMIT 1");
     if (program.workspace.query(test).empty()) {
-        program.ui.message(kKindMissing);
+        program.ui.message(kind_missing);
         return false;
     }
     program.predruh = choice.predruh;
@@ -110,10 +110,10 @@ void choose_group(data::Program& program, const SpecialGroup& group) {
         name_case +=
             Sql(" WHEN ") + in_codes("d.druhsk", d.kinds) + Sql(" THEN ") + bound(d.postihnaz);
     }
-    code_case += Sql(" WHEN d.postih = ") + bound(std::string(kMentalCode)) + Sql(" THEN ") +
-                 bound(std::string(kMentalGroup)) + Sql(" ELSE d.postih END");
+    code_case += Sql(" WHEN d.postih = ") + bound(std::string(mental_code)) + Sql(" THEN ") +
+                 bound(std::string(mental_group)) + Sql(" ELSE d.postih END");
     name_case += " ELSE d.nazov END";
-    ws.create_from_query(kSelectionTable,
+    ws.create_from_query(selection_table,
                          Sql("WITH s AS (") + schools + Sql("), d AS (") + codes +
                              Sql(") SELECT DISTINCT s.kodsko, d.druhsk, s.special, s.druhnaz, ") +
                              code_case + Sql(" AS postih, ") + name_case +

@@ -22,7 +22,7 @@ std::span<const KindChoice> kind_choices();
 // The choice whose list `predruh` holds; nullptr for an empty or unknown list.
 const KindChoice* kind_choice(std::string_view predruh);
 
-extern const std::string kKindMissing;  // "Daný druh školy nie je v databáze"
+extern const std::string kind_missing;  // "Daný druh školy nie je v databáze"
 
 // Sets `predruh` when `bqn` holds a school of the kind (header code); otherwise shows the
 // message, leaves `predruh` and returns false.
@@ -41,7 +41,7 @@ std::span<const SpecialGroup> special_groups();
 // The workspace table of the special-school selection (`kodsko`, `druhsk`, `special`,
 // `druhnaz`, `postih`, `postihnaz`): a name no scratch step uses, so no other output replaces
 // it between the choice and the special tables.
-inline constexpr const char* kSelectionTable = "rocenka_pom3";
+inline constexpr const char* selection_table = "rocenka_pom3";
 
 // Builds the special-school selection of the group anew: one distinct row per school of the
 // group and disability group of that school.

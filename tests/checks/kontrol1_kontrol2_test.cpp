@@ -125,7 +125,7 @@ TEST_F(Windows, NoSchoolChosenStopsBothButtons) {
     w.findChild<QPushButton*>("Skontroluj")->click();
     w.findChild<QPushButton*>("Vytlac")->click();
     EXPECT_EQ(f.ui.messages(),
-              (std::vector<std::string>{outputs::kNoSchoolChosen, outputs::kNoSchoolChosen}));
+              (std::vector<std::string>{outputs::no_school_chosen, outputs::no_school_chosen}));
     EXPECT_TRUE(chyby1_calls.empty());
     EXPECT_FALSE(w.reopen());
 }

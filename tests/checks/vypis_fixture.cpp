@@ -43,7 +43,7 @@ std::vector<FieldDef> bqn_fields() {
     return out;
 }
 
-const char* const kCodes[] = {"icrkoko", "druhsk", "vyujaz", "formaz"};
+const char* const code_fields[] = {"icrkoko", "druhsk", "vyujaz", "formaz"};
 
 }  // namespace
 
@@ -98,7 +98,7 @@ void ListFolder::submitted(const std::string& kodsko, Values header) {
                 {"adrobeo", "Mesto O"}, {"adrulio", "Ulica O"},
                 {"cistelo", "999"},     {"emailo", "own@example.sk"}};
     if (!reg.empty())
-        for (std::size_t i = 0; i < std::size(kCodes); ++i) h[kCodes[i]] = reg[0][i];
+        for (std::size_t i = 0; i < std::size(code_fields); ++i) h[code_fields[i]] = reg[0][i];
     for (auto& [k, value] : header) h[k] = value;
     w.insert("BQN_01", {make_row(w.fields("BQN_01"), h)});
     if (reg.empty()) return;

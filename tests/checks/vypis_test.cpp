@@ -119,7 +119,7 @@ TEST_F(BatchErrors, CompleteCheckOrdersSchoolsErrorsAndCompletenessLines) {
 
     const std::string school1 = "Škola 000000001, Mesto, Ulica 1 / tel: 02/ 123456";
     const Rows lines = {
-        {"***", "000000007", "", "", "I00100", checks::kUnknownSchoolText, "", "", "", "", ""},
+        {"***", "000000007", "", "", "I00100", checks::unknown_school_text, "", "", "", "", ""},
         {"***", "000000001", "101", "801", "200", school1, "2", "202308", "", "", ""},
         {"", "", "", "", "I00001", "Zlý rok", "", "Rok", "", "", ""},
         {"", "", "Exter", "", "L01001", "Súčet nesedí", "", "R 0101", "", "", ""},
@@ -133,11 +133,11 @@ TEST_F(BatchErrors, CompleteCheckOrdersSchoolsErrorsAndCompletenessLines) {
         {"***", "000000003", "301", "801", "200",
          "Škola 000000003, Mesto, Ulica 1 / tel: 02/ 123456", "1", "", "", "", ""},
         {"***", "000000009", "801", "", "I00101",
-         checks::kNotLoadedText +
+         checks::not_loaded_text +
              "Škola 000000009, Mesto, Ulica 1 / tel: 02/ 123456/ skola@example.sk",
          "1", "", "", "", ""},
         {"***", "000000010", "801", "", "I00101",
-         checks::kNotLoadedText +
+         checks::not_loaded_text +
              "Škola 000000010, Mesto, Ulica 1 / tel: 02/ 123456/ skola@example.sk",
          "1", "", "", "", ""},
     };
@@ -188,8 +188,8 @@ TEST(CompletenessText, LongRegisterTextIsCutAt120) {
     const auto rows = f.ws().query("SELECT chyba FROM pom3");
     ASSERT_EQ(rows.size(), 1u);
     const std::string text = std::get<std::string>(rows[0][0]);
-    EXPECT_EQ(text.rfind(checks::kNotLoadedText, 0), 0u);
-    EXPECT_EQ(text, checks::kNotLoadedText + std::string(70, 'x') + ", Mesto, " +
+    EXPECT_EQ(text.rfind(checks::not_loaded_text, 0), 0u);
+    EXPECT_EQ(text, checks::not_loaded_text + std::string(70, 'x') + ", Mesto, " +
                         std::string(120 - 18 - 70 - 9, 'y'));
 }
 

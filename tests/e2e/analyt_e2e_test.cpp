@@ -33,16 +33,16 @@ struct Button {
     const char* meno1;
     const char* subfolder;
 };
-constexpr Button kButtons[] = {{"Zostava2", "PREHLAD", "PREHLADY"}, {"Command4", "AN1", "SUMARE"},
-                               {"Command3", "AN2a", "SUMARE"},      {"Command5", "AN2b", "SUMARE"},
-                               {"Command6", "AN2c", "SUMARE"},      {"Command7", "AN3a", "SUMARE"},
-                               {"Command8", "AN3b", "SUMARE"},      {"Command9", "AN3c", "SUMARE"},
-                               {"Command10", "AN4", "SUMARE"}};
+constexpr Button buttons[] = {{"Zostava2", "PREHLAD", "PREHLADY"}, {"Command4", "AN1", "SUMARE"},
+                              {"Command3", "AN2a", "SUMARE"},      {"Command5", "AN2b", "SUMARE"},
+                              {"Command6", "AN2c", "SUMARE"},      {"Command7", "AN3a", "SUMARE"},
+                              {"Command8", "AN3b", "SUMARE"},      {"Command9", "AN3c", "SUMARE"},
+                              {"Command10", "AN4", "SUMARE"}};
 
 // Reads cells back with the independent reader. A query is "sheet!CELL", or
 // "sheet!find!A=Denné;C^xxx!rows!COLUMN": the first row whose cells equal (=) or begin with (^)
 // the texts, then the cell `rows` rows below it in COLUMN. Each answer is printed on a line.
-constexpr const char* kReader = R"(import sys, openpyxl
+constexpr const char* reader = R"(import sys, openpyxl
 from openpyxl.utils import column_index_from_string as col
 wb = openpyxl.load_workbook(sys.argv[1])
 for q in sys.argv[2:]:
@@ -66,7 +66,7 @@ for q in sys.argv[2:]:
 struct SampleFolder : e2e::SampleFolder {
     void SetUp() override {
         e2e::SampleFolder::SetUp();
-        std::ofstream(folder / "read.py") << kReader;
+        std::ofstream(folder / "read.py") << reader;
     }
 
     std::vector<std::string> read_back(const fs::path& book, const std::vector<std::string>& qs) {
@@ -105,19 +105,19 @@ TEST_F(SampleFolder, OverviewAndAnalyticTablesOfTheCountry) {
     window.pages()->setCurrentIndex(1);
     ASSERT_EQ(program.workspace.count("pom"), 0);
     ui.events.clear();
-    for (const Button& b : kButtons) find<QPushButton>(window.page(2), b.object)->click();
+    for (const Button& b : buttons) find<QPushButton>(window.page(2), b.object)->click();
     EXPECT_EQ(ui.messages(),
-              std::vector<std::string>(std::size(kButtons), outputs::kNoSchoolMessage));
-    EXPECT_EQ(ui.events.size(), std::size(kButtons));
+              std::vector<std::string>(std::size(buttons), outputs::no_school_message));
+    EXPECT_EQ(ui.events.size(), std::size(buttons));
 
     // The whole country; Cancel in the name prompt makes nothing.
     window.pages()->setCurrentIndex(0);
     for (const char* list : lists) find<QListWidget>(window.page(1), list)->clearSelection();
     window.pages()->setCurrentIndex(1);
     ui.events.clear();
-    for (const Button& b : kButtons) find<QPushButton>(window.page(2), b.object)->click();
+    for (const Button& b : buttons) find<QPushButton>(window.page(2), b.object)->click();
     EXPECT_EQ(ui.messages(),
-              std::vector<std::string>(std::size(kButtons),
+              std::vector<std::string>(std::size(buttons),
                                        "Nezadali ste žiadne meno súboru, nepracujem!"));
     EXPECT_TRUE(outputs().empty());
 
@@ -126,19 +126,19 @@ TEST_F(SampleFolder, OverviewAndAnalyticTablesOfTheCountry) {
     ui.accept_prompt_defaults = true;
     ui.yes_no_answers = {false, true};
     find<QPushButton>(window.page(2), "zostava1")->click();
-    for (const Button& b : kButtons) find<QPushButton>(window.page(2), b.object)->click();
+    for (const Button& b : buttons) find<QPushButton>(window.page(2), b.object)->click();
     EXPECT_TRUE(ui.messages().empty()) << testing::PrintToString(ui.messages());
     const fs::path vystupy = folder / "VYSTUPY";
     const fs::path sum = vystupy / "SUMARE" / "SUM.xlsm";
     ASSERT_TRUE(fs::exists(sum));
     std::map<std::string, fs::path> books;
-    for (const Button& b : kButtons) {
+    for (const Button& b : buttons) {
         const fs::path book = vystupy / b.subfolder / (std::string(b.meno1) + ".xlsm");
         ASSERT_TRUE(fs::exists(book)) << book;
         fs::copy_file(book, kept / book.filename(), fs::copy_options::overwrite_existing);
         books[b.meno1] = book;
     }
-    EXPECT_EQ(ui.shown().size(), std::size(kButtons) + 1);
+    EXPECT_EQ(ui.shown().size(), std::size(buttons) + 1);
     std::vector<fs::path> kept_books;
     for (const auto& [name, book] : books) kept_books.push_back(kept / book.filename());
     // The overview's caption rows say what every column holds, and print every word whole, as

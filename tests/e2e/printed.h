@@ -107,20 +107,20 @@ inline double median_height(const Page& page) {
 
 // A word's box is the line of its font, some way taller than the font's size: a workbook of one
 // text of this size at full scale tells how much taller, whatever font the machine prints with.
-constexpr double kCalibrationSize = 10;
+constexpr double calibration_size = 10;
 
 inline void write_calibration(const fs::path& book) {
     auto workbook = platform::sheet::Workbook::create();
     auto& sheet = workbook.active_sheet();
     sheet.set_text(1, 1, "Veľkosť písma desať bodov");
-    sheet.set_font_size("A1", kCalibrationSize);
+    sheet.set_font_size("A1", calibration_size);
     sheet.set_page_setup(false, 0, 100);
     workbook.save(book);
 }
 
 // Copies of the workbooks whose first visible sheet is not the one they open on, with the
 // visible sheets before that one hidden, so that their first printed page is the open sheet's.
-constexpr const char* kOpenSheetFirst = R"py(import re, sys, zipfile
+constexpr const char* open_sheet_first = R"py(import re, sys, zipfile
 for source, target in zip(sys.argv[1::2], sys.argv[2::2]):
     with zipfile.ZipFile(source) as z:
         book = z.read('xl/workbook.xml').decode('utf-8')
@@ -187,7 +187,7 @@ inline std::optional<std::map<fs::path, Printed>> print(const std::vector<fs::pa
     EXPECT_TRUE(detail::convert(all, out, work, false));
 
     const fs::path script = work / "open_sheet_first.py", listed = work / "open_sheet_first.txt";
-    std::ofstream(script) << detail::kOpenSheetFirst;
+    std::ofstream(script) << detail::open_sheet_first;
     std::string command = std::string(SK_PYTHON) + " " + quoted(script);
     for (const auto& copy : copies)
         command += " " + quoted(copy) + " " + quoted(first / copy.filename());
@@ -201,9 +201,9 @@ inline std::optional<std::map<fs::path, Printed>> print(const std::vector<fs::pa
     EXPECT_FALSE(calibration_pages.empty() || calibration_pages[0].words.empty());
     if (calibration_pages.empty() || calibration_pages[0].words.empty()) return std::nullopt;
     const double box_per_point =
-        detail::median_height(calibration_pages[0]) / detail::kCalibrationSize;
+        detail::median_height(calibration_pages[0]) / detail::calibration_size;
 
-    constexpr double kA4Short = 595.3, kA4Long = 841.9, kSlack = 2;
+    constexpr double a4_short = 595.3, a4_long = 841.9, slack = 2;
     std::map<fs::path, Printed> printed;
     for (size_t i = 0; i < books.size(); ++i) {
         const std::string stem = std::to_string(i);
@@ -216,7 +216,7 @@ inline std::optional<std::map<fs::path, Printed>> print(const std::vector<fs::pa
             const int number = static_cast<int>(n) + 1;
             const double shorter = std::min(page.width, page.height),
                          longer = std::max(page.width, page.height);
-            if (std::abs(shorter - kA4Short) > kSlack || std::abs(longer - kA4Long) > kSlack)
+            if (std::abs(shorter - a4_short) > slack || std::abs(longer - a4_long) > slack)
                 p.off_a4.push_back(number);
             if (page.words.empty()) continue;
             p.text_size[number] = detail::median_height(page) / box_per_point;

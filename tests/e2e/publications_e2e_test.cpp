@@ -24,7 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // The recapitulation's pupils over its total rows, and the field headings' pupils of "Odbor".
-constexpr const char* kReadTotals = R"(import sys, openpyxl
+constexpr const char* read_totals_script = R"(import sys, openpyxl
 siet = openpyxl.load_workbook(sys.argv[1])
 labels = ("Denná forma spolu", "Špeciálna trieda", "Externá forma spolu")
 rekapit = siet["Rekapit"]
@@ -86,7 +86,7 @@ TEST_F(Publications, BothPublicationsOfTheCountry) {
     ASSERT_GT(totals, 0);
 
     const fs::path script = folder / "totals.py";
-    std::ofstream(script) << kReadTotals;
+    std::ofstream(script) << read_totals_script;
     const fs::path out = folder / "totals.txt";
     const std::string command = std::string(SK_PYTHON) + " " + script.string() + " " +
                                 siet.string() + " " + odbor.string() + " > " + out.string();

@@ -199,7 +199,7 @@ TEST_F(SampleFolder, RegularAndSpecialTablesAgreeWithTheWorkingTables) {
     window.grab().save(QString::fromStdString((kept.parent_path() / "vystupy_6.png").string()));
     std::vector<std::string> groups;
     for (const auto& r : program.workspace.query(std::string("SELECT DISTINCT postih FROM ") +
-                                                 yearbook::kSelectionTable + " ORDER BY 1"))
+                                                 yearbook::selection_table + " ORDER BY 1"))
         groups.push_back(platform::table::as_text(r[0]));
     EXPECT_EQ(groups, (std::vector<std::string>{"2", "3", "5", "8", "9", "M", "N", "S", "T", "Z"}));
 
@@ -208,7 +208,7 @@ TEST_F(SampleFolder, RegularAndSpecialTablesAgreeWithTheWorkingTables) {
     const fs::path kept_sp = fs::path(SK_BINARY_DIR) / "e2e" / "rocenka_sp";
     fs::create_directories(kept_sp);
     const std::string sel =
-        std::string(" t JOIN ") + yearbook::kSelectionTable + " s ON s.kodsko = t.kodsko WHERE ";
+        std::string(" t JOIN ") + yearbook::selection_table + " s ON s.kodsko = t.kodsko WHERE ";
     const std::string same = "t.special = s.special";
     const std::string totals = same + " AND t.formas = 'D' AND t.p1100_a = 'xxxxxxx'";
     std::vector<std::tuple<std::string, std::string, std::string>> special = {
@@ -224,7 +224,7 @@ TEST_F(SampleFolder, RegularAndSpecialTablesAgreeWithTheWorkingTables) {
     const std::string field_records =
         " JOIN ciselnik_odborst o ON o.kod = t.p1100_a JOIN ciselnik_jazykst j ON j.kod = "
         "t.p1100_e JOIN (SELECT DISTINCT kodsko, special FROM " +
-        std::string(yearbook::kSelectionTable) +
+        std::string(yearbook::selection_table) +
         ") s ON s.kodsko = t.kodsko AND s.special = t.special WHERE t.formas = 'D' AND t.p1100_a "
         "<> 'xxxxxxx' AND ";
     for (const auto& [letter, test] : founders)

@@ -18,7 +18,8 @@ using platform::sheet::column_number;
 using platform::sheet::Value;
 using platform::sheet::Workbook;
 
-const std::filesystem::path kTemplate = std::filesystem::path(SK_BINARY_DIR) / "ZOSTAVY/Sumar.xlsm";
+const std::filesystem::path template_file =
+    std::filesystem::path(SK_BINARY_DIR) / "ZOSTAVY/Sumar.xlsm";
 
 // What each sheet cell holds, over the rows the sheet uses and the columns of the form.
 using Snapshot = std::map<std::pair<int, int>, Value>;
@@ -74,7 +75,7 @@ std::string name(int table, int row, int column) {
 }
 
 // Table 07's rows and the columns written in each (the kinds' years; 0713 without column 10).
-const std::map<int, std::vector<int>> kTable07 = {{1, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+const std::map<int, std::vector<int>> table_07 = {{1, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
                                                   {2, {1, 2, 3, 4, 5, 6, 9, 10}},
                                                   {3, {1, 2, 3, 4, 5, 9, 10}},
                                                   {4, {1, 2, 3, 4, 5, 9, 10}},
@@ -107,7 +108,7 @@ class Placement : public testing::TestWithParam<WriterCase> {};
 
 TEST_P(Placement, EveryCellInItsPlaceAndNowhereElse) {
     const WriterCase& c = GetParam();
-    Workbook book = Workbook::open(kTemplate);
+    Workbook book = Workbook::open(template_file);
     auto& sheet = book.sheet("Strana 1");
     Snapshot before = snapshot(sheet);
     std::map<std::string, double> values;
@@ -118,8 +119,8 @@ TEST_P(Placement, EveryCellInItsPlaceAndNowhereElse) {
     for (const Grid& g : c.grids)
         for (int rr = g.first_row; rr <= g.last_row; ++rr)
             for (size_t col = 1; col <= g.columns.size(); ++col) {
-                if (g.table == 7 && !(kTable07.at(rr).end() != std::find(kTable07.at(rr).begin(),
-                                                                         kTable07.at(rr).end(),
+                if (g.table == 7 && !(table_07.at(rr).end() != std::find(table_07.at(rr).begin(),
+                                                                         table_07.at(rr).end(),
                                                                          static_cast<int>(col))))
                     continue;
                 expected[{rr + g.offset, column_number(g.columns[col - 1])}] =
@@ -167,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(Placement, Table07CrossedOutCellsKeepTheTemplate) {
-    Workbook book = Workbook::open(kTemplate);
+    Workbook book = Workbook::open(template_file);
     auto& sheet = book.sheet("Strana 1");
     std::map<std::string, double> values;
     outputs::EXC78910(sheet, distinct(data::InputTable::BQN_01B, &values), 1);
@@ -178,7 +179,7 @@ TEST(Placement, Table07CrossedOutCellsKeepTheTemplate) {
 }
 
 TEST(Placement, UnknownBlockWritesNothingAndEmptyRecordWritesZeros) {
-    Workbook book = Workbook::open(kTemplate);
+    Workbook book = Workbook::open(template_file);
     auto& sheet = book.sheet("Strana 1");
     Snapshot before = snapshot(sheet);
     outputs::EXC78910(sheet, CellRecord{}, 4);
@@ -204,7 +205,7 @@ TEST(Cudzinci, TwoListsSideBySideEveryRowFormatted) {
         int first, second;
     };
     for (Case c : {Case{2, 5}, Case{0, 3}, Case{3, 1}}) {
-        outputs::Zostava z(Workbook::open(kTemplate));
+        outputs::Zostava z(Workbook::open(template_file));
         const int format = z.workbook().sheet("Cudzinci").format_index(7, 5);
         outputs::EXC10(z, foreign(c.first, 100), 1);
         outputs::EXC10(z, foreign(c.second, 200), 2, c.first);
@@ -225,7 +226,7 @@ TEST(Cudzinci, TwoListsSideBySideEveryRowFormatted) {
 }
 
 TEST(Vekovka, GroupRowsBoldAndSpecialFlagAsText) {
-    outputs::Zostava z(Workbook::open(kTemplate));
+    outputs::Zostava z(Workbook::open(template_file));
     std::vector<outputs::AgeRow> rows(3);
     rows[0] = {"D", false, "STUD", "3VX", "spolu       ", {}};
     rows[1] = {"D", true, "STUD", "3VX", "diev.       ", {}};
@@ -248,7 +249,7 @@ TEST(Vekovka, GroupRowsBoldAndSpecialFlagAsText) {
 }
 
 TEST(Odbory, TenRowsPerGroupFromRow8) {
-    Workbook book = Workbook::open(kTemplate);
+    Workbook book = Workbook::open(template_file);
     auto& sheet = book.sheet("Odbory1");
     EXPECT_EQ(outputs::EXC11(sheet, {}), 8);
     EXPECT_EQ(sheet.selected(), (platform::sheet::CellRef{8, 1}));
@@ -287,7 +288,7 @@ TEST(Odbory, TenRowsPerGroupFromRow8) {
 
 // A block split across two printed pages loses its heading: pages break only before a block.
 TEST(Odbory, PagesBreakOnlyBeforeABlock) {
-    Workbook book = Workbook::open(kTemplate);
+    Workbook book = Workbook::open(template_file);
     for (const char* name : {"Odbory", "Odbory1"}) {
         auto& sheet = book.sheet(name);
         EXPECT_EQ(outputs::EXC11(sheet, std::vector<outputs::FieldGroup>(4)), 48);

@@ -167,7 +167,7 @@ TEST_F(SchoolFixture, NoSchoolGivesTheMessageOnceAndAnEmptyList) {
     auto departure = outputs::leave_criteria_page(ws, {{{"5xx Žilinský kraj"}, {}, {}, {}}}, ui);
     EXPECT_EQ(departure.pocet, 0);
     EXPECT_TRUE(departure.schools.empty());
-    EXPECT_EQ(ui.messages(), std::vector<std::string>{outputs::kNoSchoolMessage});
+    EXPECT_EQ(ui.messages(), std::vector<std::string>{outputs::no_school_message});
     EXPECT_EQ(departure.overview.size(), 11u);
     EXPECT_EQ(ws.count("pom"), 0);
 }
@@ -175,8 +175,8 @@ TEST_F(SchoolFixture, NoSchoolGivesTheMessageOnceAndAnEmptyList) {
 TEST_F(SchoolFixture, TablesBecomeFilesInTheProgramFolder) {
     const auto folder = sk_test::unique_folder("kriteria_test_files");
     outputs::leave_criteria_page(ws, {{{"1xx Bratislavský kraj"}, {}, {}, {}}}, ui);
-    outputs::write_tables(ws, folder, outputs::kDepartureTables);
-    for (const auto& table : outputs::kDepartureTables)
+    outputs::write_tables(ws, folder, outputs::departure_tables);
+    for (const auto& table : outputs::departure_tables)
         EXPECT_TRUE(std::filesystem::exists(folder / (table + ".dbf"))) << table;
     auto pom = platform::table::read_dbf(folder / "pom.dbf");
     EXPECT_EQ(pom.records.size(), 3u);

@@ -27,11 +27,11 @@ std::vector<std::string> form_fields() {
 }
 
 // Part A in columns E to T of the first row.
-const char* const kPartA[] = {
+const char* const part_a_cells[] = {
     "p0601_01", "p0603_01", "p0604_01", "p0501_01", "p0101_01", "p0101_02", "p0102_01", "p0102_02",
     "p0106_01", "p0106_02", "p0110_01", "p0110_02", "p0112_01", "p0112_02", "p0113_01", "p0113_02"};
 // Table 02, rows 0201 to 0203 in the rows k + 3 to k + 5: columns 04, 05, 06, 02, 03.
-const std::pair<int, const char*> kTable02[] = {
+const std::pair<int, const char*> table_02[] = {
     {4, "AD"}, {5, "AF"}, {6, "AG"}, {2, "BD"}, {3, "BE"}};
 
 struct Overview : Fixture {
@@ -90,10 +90,10 @@ struct Overview : Fixture {
                     {"tmenop1o", "Ján Novák"}});
         if (!part_a) return;
         Record a = {{"kodsko", kodsko(s)}, {"icrkoko", icrkoko}};
-        for (size_t i = 0; i < std::size(kPartA); ++i)
-            a[kPartA[i]] = std::int64_t(10 * s + static_cast<int>(i));
+        for (size_t i = 0; i < std::size(part_a_cells); ++i)
+            a[part_a_cells[i]] = std::int64_t(10 * s + static_cast<int>(i));
         for (int row = 1; row <= 3; ++row)
-            for (auto [c, letters] : kTable02)
+            for (auto [c, letters] : table_02)
                 a[fmt::format("p02{:02}_{:02}", row, c)] = std::int64_t(100 * s + 10 * row + c);
         add("bqna", a);
     }
@@ -171,10 +171,10 @@ TEST_F(Overview, EveryColumnOfTheFirstSchoolsBlock) {
     EXPECT_EQ(s.value(k + 5, 1),
               text("02/" + bqn_text("cistelo", "6666") + " " + bqn_text("emailo", "own@edu.sk")));
     EXPECT_EQ(s.value(k + 6, 1), text(bqn_text("tmenop1o", "Ján Novák")));
-    for (size_t i = 0; i < std::size(kPartA); ++i)
-        EXPECT_EQ(s.value(k, column_number("E") + int(i)), Value(10.0 + i)) << kPartA[i];
+    for (size_t i = 0; i < std::size(part_a_cells); ++i)
+        EXPECT_EQ(s.value(k, column_number("E") + int(i)), Value(10.0 + i)) << part_a_cells[i];
     for (int row = 1; row <= 3; ++row)
-        for (auto [c, letters] : kTable02)
+        for (auto [c, letters] : table_02)
             EXPECT_EQ(s.value(k + 2 + row, column_number(letters)), Value(100.0 + 10 * row + c))
                 << row << " " << letters;
     // Day ordinary and day special rows carry the form values; no external data: empty.

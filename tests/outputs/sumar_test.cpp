@@ -34,7 +34,7 @@ std::vector<FieldDef> list(data::CodeList l) {
 }
 
 // The register codes and marks that the working tables carry beside a part's own fields.
-const std::vector<FieldDef> kRegisterCodes = {
+const std::vector<FieldDef> register_codes = {
     {"icrkoko", 'C', 3, 0}, {"druhsk", 'C', 3, 0}, {"formaz", 'C', 3, 0}, {"vyujaz", 'C', 3, 0}};
 
 bool starts(const Value& value, const std::string& prefix) {
@@ -65,13 +65,13 @@ struct Fixture : testing::Test {
             bqn_fields.push_back({f, 'C', f == std::string("pozn") ? 1 : 20, 0});
         ws.create_table("bqn", bqn_fields);
         ws.create_table("BQN_01A", defs(data::InputTable::BQN_01A));
-        ws.create_table("bqna", plus(defs(data::InputTable::BQN_01A), kRegisterCodes));
+        ws.create_table("bqna", plus(defs(data::InputTable::BQN_01A), register_codes));
         for (auto [name, t] : {std::pair{"bqnb", data::InputTable::BQN_01B},
                                {"bqnc", data::InputTable::BQN_01C},
                                {"bqnd", data::InputTable::BQN_01D},
                                {"bqne", data::InputTable::BQN_01E},
                                {"bqnf", data::InputTable::BQN_01F}})
-            ws.create_table(name, plus(defs(t), kRegisterCodes));
+            ws.create_table(name, plus(defs(t), register_codes));
         ws.create_table("ciselnik_druhst", list(data::CodeList::druhst));
         ws.create_table("ciselnik_postih", list(data::CodeList::postih));
         ws.create_table("ciselnik_jazykst", list(data::CodeList::jazykst));

@@ -244,7 +244,7 @@ TEST_F(WindowFixture, LeavingCriteriaPageWritesTablesAndLists) {
     ASSERT_EQ(skoly->columnCount(), 5);
     EXPECT_FALSE(skoly->isHeaderHidden());
     for (int c = 0; c < 5; ++c) EXPECT_FALSE(skoly->headerItem()->text(c).isEmpty()) << c;
-    for (const auto& table : outputs::kDepartureTables)
+    for (const auto& table : outputs::departure_tables)
         EXPECT_TRUE(fs::exists(folder / (table + ".dbf"))) << table;
     EXPECT_TRUE(ui.messages().empty());
 }
@@ -254,14 +254,14 @@ TEST_F(WindowFixture, NoSchoolMessageOnceAndThePageStillChanges) {
     find<QListWidget>(*w, 1, "List1")->item(5)->setSelected(true);  // 5xx Žilinský kraj
     w->pages()->setCurrentIndex(4);                                 // a yearbook page
     EXPECT_EQ(w->pages()->currentIndex(), 4);
-    EXPECT_EQ(ui.messages(), std::vector<std::string>{outputs::kNoSchoolMessage});
+    EXPECT_EQ(ui.messages(), std::vector<std::string>{outputs::no_school_message});
     EXPECT_EQ(find<QTreeWidget>(*w, 4, "skoly")->topLevelItemCount(), 0);
     EXPECT_EQ(find<QListWidget>(*w, 2, "prehlad")->count(), 11);
 
     w->pages()->setCurrentIndex(1);  // not from page 1: no departure
     ui.events.clear();
     find<QPushButton>(*w, 2, "zostava1")->click();
-    EXPECT_EQ(ui.messages(), std::vector<std::string>{outputs::kNoSchoolMessage});
+    EXPECT_EQ(ui.messages(), std::vector<std::string>{outputs::no_school_message});
     EXPECT_EQ(ui.events.size(), 1u);  // neither the question nor the prompt
     EXPECT_TRUE(sumar_calls.empty());
 }

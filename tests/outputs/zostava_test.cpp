@@ -12,7 +12,7 @@ namespace fs = std::filesystem;
 using namespace outputs;
 using platform::sheet::Error;
 
-const fs::path kTemplates = fs::path(SK_BINARY_DIR) / "ZOSTAVY";
+const fs::path templates = fs::path(SK_BINARY_DIR) / "ZOSTAVY";
 
 Rows numbered_rows(int n) {
     Rows rows;
@@ -24,12 +24,12 @@ Rows numbered_rows(int n) {
 // 24 (height 20, the constant "vzor" in C).
 class TestTemplate : public ::testing::Test {
   protected:
-    Workbook book = Workbook::open(kTemplates / "Test.xlsm");
+    Workbook book = Workbook::open(templates / "Test.xlsm");
 };
 
 TEST_F(TestTemplate, FormatRowAsTheFirstRowOfTheList) {
     for (int n : {0, 1, 3}) {
-        auto copy = Workbook::open(kTemplates / "Test.xlsm");
+        auto copy = Workbook::open(templates / "Test.xlsm");
         Sheet& s = copy.sheet("Zoznam");
         int bold_code = s.format_index(7, 1);
         write_list_from_format_row(s, 7, numbered_rows(n));
@@ -49,7 +49,7 @@ TEST_F(TestTemplate, FormatRowAsTheFirstRowOfTheList) {
 
 TEST_F(TestTemplate, FormatRowAboveTheList) {
     for (int n : {0, 1, 3}) {
-        auto copy = Workbook::open(kTemplates / "Test.xlsm");
+        auto copy = Workbook::open(templates / "Test.xlsm");
         Sheet& s = copy.sheet("Anal");
         int k = write_list_below_format_row(s, 24, 25, numbered_rows(n));
         EXPECT_EQ(k, 25 + n);
@@ -89,7 +89,7 @@ class OutputFolder : public ::testing::Test {
     void SetUp() override { dir = sk_test::unique_folder("sk_out"); }
     void TearDown() override { fs::remove_all(dir); }
     Job job(std::string template_name, fs::path meno) {
-        return Job{kTemplates, std::move(template_name), std::move(meno), ui, "Strana 1"};
+        return Job{templates, std::move(template_name), std::move(meno), ui, "Strana 1"};
     }
     std::vector<std::string> files() const {
         std::vector<std::string> out;
@@ -132,9 +132,9 @@ TEST_F(OutputFolder, FailedOutputKeepsTheOldFile) {
     };
     const Case cases[] = {
         {"missing template", "Chyba.xlsm", dir / "SUM.xlsm", [](Zostava&) {},
-         (kTemplates / "Chyba.xlsm").string(), "Šablóna sa nenašla."},
+         (templates / "Chyba.xlsm").string(), "Šablóna sa nenašla."},
         {"missing sheet", "Test.xlsm", dir / "SUM.xlsm", [](Zostava& z) { z.activate("Vekovka"); },
-         (kTemplates / "Test.xlsm").string(), "Vekovka"},
+         (templates / "Test.xlsm").string(), "Vekovka"},
         {"refused copy", "Test.xlsm", dir / "SUM.xlsm",
          [](Zostava& z) {
              z.xlsheet().set_text(30, 1, "a");

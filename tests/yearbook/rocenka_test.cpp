@@ -169,7 +169,7 @@ std::vector<FieldDef> plus(std::vector<FieldDef> fields, const std::vector<Field
 std::vector<FieldDef> defs(data::InputTable t) {
     return data::to_field_defs(data::input_table(t).fields);
 }
-const std::vector<FieldDef> kRegisterCodes = {
+const std::vector<FieldDef> register_codes = {
     {"icrkoko", 'C', 3, 0}, {"druhsk", 'C', 3, 0}, {"formaz", 'C', 3, 0}, {"vyujaz", 'C', 3, 0}};
 
 using Fields = std::map<std::string, TValue>;
@@ -187,9 +187,9 @@ struct Tables : testing::Test {
         auto bqn = defs(data::InputTable::BQN_01);
         bqn.push_back({"pozn", 'C', 1, 0});
         ws.create_table("bqn", bqn);
-        ws.create_table("bqna", plus(defs(data::InputTable::BQN_01A), kRegisterCodes));
-        ws.create_table("bqnb", plus(defs(data::InputTable::BQN_01B), kRegisterCodes));
-        ws.create_table("bqnc", plus(defs(data::InputTable::BQN_01C), kRegisterCodes));
+        ws.create_table("bqna", plus(defs(data::InputTable::BQN_01A), register_codes));
+        ws.create_table("bqnb", plus(defs(data::InputTable::BQN_01B), register_codes));
+        ws.create_table("bqnc", plus(defs(data::InputTable::BQN_01C), register_codes));
     }
     void TearDown() override { fs::remove_all(dir); }
 
@@ -359,7 +359,7 @@ TEST(TableSpecs, DeletedColumnsFollowTheWidestBlock) {
 struct SpecialTables : Tables {
     void SetUp() override {
         Tables::SetUp();
-        ws.create_table(yearbook::kSelectionTable, {{"kodsko", 'C', 9, 0},
+        ws.create_table(yearbook::selection_table, {{"kodsko", 'C', 9, 0},
                                                     {"druhsk", 'C', 3, 0},
                                                     {"special", 'L', 1, 0},
                                                     {"druhnaz", 'C', 30, 0},
@@ -368,7 +368,7 @@ struct SpecialTables : Tables {
     }
     void selected(const std::string& kodsko, const std::string& druhsk, bool special,
                   const std::string& postih, const std::string& postihnaz) {
-        add(yearbook::kSelectionTable, {{"kodsko", kodsko},
+        add(yearbook::selection_table, {{"kodsko", kodsko},
                                         {"druhsk", druhsk},
                                         {"special", std::int64_t{special}},
                                         {"druhnaz", "Praktické školy"},
@@ -502,7 +502,7 @@ TEST_F(FieldTables, RowsOfOneFounderGroupByLevelStudyGroupAndField) {
     add("bqnc", with(reg("1"), {{"p1100_a", "xxxxxxx"}, {"formas", "D"}, {"p1101_01", 999}}));
     const fs::path meno = dir / "tab9.xlsm";
     ASSERT_TRUE(yearbook::run_field_table(program, yearbook::FieldTable::tab9,
-                                          yearbook::kStatePreforma, meno));
+                                          yearbook::state_preforma, meno));
     auto book = Workbook::open(meno);
     auto& s = book.sheet("Tab9");
     EXPECT_EQ(text(s.value(1, 1)), "Stredné odborné školy k 15. 9. 2024");
@@ -547,7 +547,7 @@ TEST_F(FieldTables, SpecialTableCountsARecordOncePerSchoolWhateverItsGroups) {
     field("2", "801", "2414L01", "4VX", "20", 30);  // the ordinary classes stay out
     const fs::path meno = dir / "tab9sp.xlsm";
     ASSERT_TRUE(yearbook::run_field_table(program, yearbook::FieldTable::tab9sp,
-                                          yearbook::kStatePreforma, meno));
+                                          yearbook::state_preforma, meno));
     auto book = Workbook::open(meno);
     auto& s = book.sheet("Tab9");
     EXPECT_EQ(text(s.value(1, 1)), "Praktické školy k 15. 9. 2024");

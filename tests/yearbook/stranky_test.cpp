@@ -112,7 +112,7 @@ struct Pages : testing::Test {
     std::vector<std::vector<std::string>> selection() {
         std::vector<std::vector<std::string>> out;
         for (const auto& r : ws.query(std::string("SELECT kodsko, postih, rtrim(postihnaz) FROM ") +
-                                      yearbook::kSelectionTable + " ORDER BY 1, 2"))
+                                      yearbook::selection_table + " ORDER BY 1, 2"))
             out.push_back({platform::table::as_text(r[0]).substr(0, 1),
                            platform::table::as_text(r[1]), platform::table::as_text(r[2])});
         return out;
@@ -188,11 +188,11 @@ TEST_F(Pages, RefusedKindUnmarksItsOptionAndKeepsTheLastList) {
     school("1", "411", false, {"X"});
     choose(page5, "Optiongroup1", 2);
     choose(page5, "Optiongroup1", 3);
-    EXPECT_EQ(ui.messages(), std::vector<std::string>{yearbook::kKindMissing});
+    EXPECT_EQ(ui.messages(), std::vector<std::string>{yearbook::kind_missing});
     EXPECT_EQ(group(page5, "Optiongroup1")->checkedButton(), nullptr);
     EXPECT_EQ(program.predruh, R"(("4"))");
     press(page5, "Command2");
-    EXPECT_EQ(ui.messages().back(), yearbook::kNoKindChosen);
+    EXPECT_EQ(ui.messages().back(), yearbook::no_kind_chosen);
 }
 
 TEST_F(Pages, ButtonRefusesWithoutAnOptionOrAName) {
@@ -200,13 +200,13 @@ TEST_F(Pages, ButtonRefusesWithoutAnOptionOrAName) {
     press(page5, "Command1");
     press(page6, "Command1");
     EXPECT_EQ(ui.messages(),
-              (std::vector<std::string>{yearbook::kNoKindChosen, yearbook::kNoKindChosen}));
+              (std::vector<std::string>{yearbook::no_kind_chosen, yearbook::no_kind_chosen}));
     EXPECT_EQ(ui.events.size(), 2u);  // no name asked for
 
     choose(page5, "Optiongroup1", 2);
     ui.prompt_answers = {"   "};
     press(page5, "Command2");
-    EXPECT_EQ(ui.messages().back(), outputs::kEmptyNameMessage);
+    EXPECT_EQ(ui.messages().back(), outputs::empty_name_message);
     EXPECT_TRUE(fs::is_empty(dir / "VYSTUPY" / "PUBLIKACIE"));
 }
 
@@ -217,7 +217,7 @@ TEST_F(Pages, ExistingWorkbookIsReplacedOnlyAfterYes) {
     std::ofstream(book) << "old workbook";
     ui.prompt_answers = {" Moja "};
     press(page5, "Command2");
-    EXPECT_EQ(ui.events.back().text, outputs::kReplaceQuestion);
+    EXPECT_EQ(ui.events.back().text, outputs::replace_question);
     std::ifstream in(book);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old workbook");
 
@@ -247,7 +247,7 @@ TEST_F(Pages, SelectionGroupsDisabilitiesAndHoldsDistinctRows) {
                                                      {"6", "S", "mentálny a sluchový"},
                                                      {"7", "3", "zrakové postihnutie"}}));
     const auto druhnaz =
-        ws.query(std::string("SELECT DISTINCT druhnaz FROM ") + yearbook::kSelectionTable);
+        ws.query(std::string("SELECT DISTINCT druhnaz FROM ") + yearbook::selection_table);
     ASSERT_EQ(druhnaz.size(), 1u);
     EXPECT_EQ(platform::table::as_text(druhnaz[0][0]), "Špeciálne stredné školy spolu");
 

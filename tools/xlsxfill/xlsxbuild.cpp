@@ -116,7 +116,7 @@ std::pair<int, int> lines(std::string_view address, bool columns) {
 
 using Command = std::function<void(Builder&, std::string_view)>;
 
-const std::pair<std::string_view, Command> kCommands[] = {
+const std::pair<std::string_view, Command> commands[] = {
     {"sheet",
      [](Builder& b, std::string_view name) {
          if (!b.named_first) {
@@ -291,7 +291,7 @@ int main(int argc, char** argv) {
             if (start == std::string::npos || line[start] == '#') continue;
             auto [word, rest] = first_word(std::string_view(line).substr(start));
             bool known = false;
-            for (const auto& [name, command] : kCommands)
+            for (const auto& [name, command] : commands)
                 if (name == word) {
                     command(builder, rest);
                     known = true;

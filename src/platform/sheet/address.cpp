@@ -36,7 +36,7 @@ std::optional<Parts> split(std::string_view text) {
     if (!digits.empty()) {
         if (digits.size() > 7) return std::nullopt;
         for (char c : digits) parts.row = parts.row * 10 + (c - '0');
-        if (parts.row < 1 || parts.row > kMaxRow) return std::nullopt;
+        if (parts.row < 1 || parts.row > max_row) return std::nullopt;
     }
     return parts;
 }
@@ -50,7 +50,7 @@ int column_number(std::string_view letters) {
         if (!is_letter(c)) return 0;
         n = n * 26 + ((c >= 'a' ? c - 'a' : c - 'A') + 1);
     }
-    return n <= kMaxColumn ? n : 0;
+    return n <= max_column ? n : 0;
 }
 
 std::string column_letters(int column) {
@@ -91,9 +91,9 @@ std::optional<Range> parse_range(std::string_view address) {
     bool columns_only = first->row == 0 && last->row == 0 && first->column && last->column;
     bool cells = first->row && first->column && last->row && last->column;
     if (rows_only) {
-        range = {first->row, 1, last->row, kMaxColumn};
+        range = {first->row, 1, last->row, max_column};
     } else if (columns_only) {
-        range = {1, first->column, kMaxRow, last->column};
+        range = {1, first->column, max_row, last->column};
     } else if (cells) {
         range = {first->row, first->column, last->row, last->column};
     } else {

@@ -8,8 +8,8 @@
 
 namespace platform::sheet {
 
-inline constexpr int kMaxRow = 1048576;
-inline constexpr int kMaxColumn = 16384;
+inline constexpr int max_row = 1048576;
+inline constexpr int max_column = 16384;
 
 struct CellRef {
     int row = 0;
@@ -25,8 +25,8 @@ struct Range {
     int last_column = 1;
     bool operator==(const Range&) const = default;
 
-    bool whole_rows() const { return first_column == 1 && last_column == kMaxColumn; }
-    bool whole_columns() const { return first_row == 1 && last_row == kMaxRow; }
+    bool whole_rows() const { return first_column == 1 && last_column == max_column; }
+    bool whole_columns() const { return first_row == 1 && last_row == max_row; }
     bool contains(int row, int column) const {
         return row >= first_row && row <= last_row && column >= first_column &&
                column <= last_column;

@@ -37,16 +37,16 @@ std::string to_string(pugi::xml_node node);
 // for an escaped character.
 void append_escaped(std::string& out, std::string_view text, bool attribute);
 void append_number(std::string& out, double value);
-// The same into a buffer of at least kMostNumberChars; returns the end of what it wrote.
-inline constexpr size_t kMostNumberChars = 32;
+// The same into a buffer of at least most_number_chars; returns the end of what it wrote.
+inline constexpr size_t most_number_chars = 32;
 char* write_number(char* out, double value);
 void append_int(std::string& out, long long value);
 // Case folding for names: ASCII and the Latin letters of Central European languages.
 std::string fold_case(std::string_view utf8);
 size_t code_points(std::string_view utf8);
 
-extern const std::vector<std::string_view> kWorksheetOrder;
-extern const std::vector<std::string_view> kWorkbookOrder;
+extern const std::vector<std::string_view> worksheet_order;
+extern const std::vector<std::string_view> workbook_order;
 
 // ---- Package -----------------------------------------------------------------------------
 

@@ -92,7 +92,7 @@ std::optional<Range> print_range(std::string_view text, std::string_view sheet_n
 
 bool is_print_name(pugi::xml_node n) {
     std::string_view name = n.attribute("name").value();
-    return name == layout::kPrintArea || name == layout::kPrintTitles;
+    return name == layout::print_area || name == layout::print_titles;
 }
 
 pugi::xml_node find_name(WorkbookImpl& impl, const Sheet& sheet, std::string_view name) {
@@ -114,7 +114,7 @@ void set_print_name(WorkbookImpl& impl, const Sheet& sheet, std::string_view nam
     }
     if (!n) {
         pugi::xml_node wb = impl.workbook_doc.document_element();
-        pugi::xml_node names = ensure_child(wb, "definedNames", kWorkbookOrder);
+        pugi::xml_node names = ensure_child(wb, "definedNames", workbook_order);
         n = names.append_child((prefix_of(wb.name()) + "definedName").c_str());
         n.append_attribute("name") = std::string(name).c_str();
         n.append_attribute("localSheetId") = tab_of(impl, sheet);
@@ -129,7 +129,7 @@ void set_print_name(WorkbookImpl& impl, const Sheet& sheet, std::string_view nam
 
 // Print titles hold rows, columns or one area of each; a print area is one range.
 bool movable_areas(std::string_view name, const std::vector<Range>& areas) {
-    if (name == layout::kPrintArea) return areas.size() == 1;
+    if (name == layout::print_area) return areas.size() == 1;
     int rows = 0, columns = 0;
     for (const Range& r : areas) {
         rows += r.whole_rows() && !r.whole_columns();
@@ -146,8 +146,8 @@ struct BreakKind {
     int max_id;  // the last cell of the line a break runs along, counted from 0
     int max_line;
 };
-constexpr BreakKind kRowBreaks{"rowBreaks", kMaxColumn - 1, kMaxRow};
-constexpr BreakKind kColumnBreaks{"colBreaks", kMaxRow - 1, kMaxColumn};
+constexpr BreakKind row_break_kind{"rowBreaks", max_column - 1, max_row};
+constexpr BreakKind column_break_kind{"colBreaks", max_row - 1, max_column};
 
 std::vector<int> read_breaks(const SheetData& d, const BreakKind& kind) {
     std::vector<int> out;
@@ -168,7 +168,7 @@ void write_breaks(SheetData& d, const BreakKind& kind, std::vector<int> lines) {
     pugi::xml_node root = d.doc.document_element();
     if (pugi::xml_node old = child(root, kind.element)) root.remove_child(old);
     if (lines.empty()) return;
-    pugi::xml_node list = ensure_child(root, kind.element, kWorksheetOrder);
+    pugi::xml_node list = ensure_child(root, kind.element, worksheet_order);
     list.append_attribute("count") = static_cast<int>(lines.size());
     list.append_attribute("manualBreakCount") = static_cast<int>(lines.size());
     const std::string brk = d.prefix + "brk";
@@ -233,7 +233,7 @@ void detail::rename_print_names(WorkbookImpl& impl, const Sheet& sheet, std::str
 
 void detail::move_breaks(SheetData& d, bool rows,
                          const std::function<std::optional<int>(int)>& move) {
-    const BreakKind& kind = rows ? kRowBreaks : kColumnBreaks;
+    const BreakKind& kind = rows ? row_break_kind : column_break_kind;
     if (!child(d.doc.document_element(), kind.element)) return;
     std::vector<int> moved;
     for (int line : read_breaks(d, kind))
@@ -242,17 +242,17 @@ void detail::move_breaks(SheetData& d, bool rows,
 }
 
 void Sheet::set_page_setup(bool landscape, int pages_wide, int scale) {
-    if (pages_wide < 0 || pages_wide > layout::kMostPagesWide || scale < layout::kLeastScale ||
-        scale > layout::kMostScale)
+    if (pages_wide < 0 || pages_wide > layout::most_pages_wide || scale < layout::least_scale ||
+        scale > layout::most_scale)
         throw Error(fmt::format(fault::bad_page_fit, name_));
     SheetData& d = data();
     pugi::xml_node root = d.doc.document_element();
-    pugi::xml_node setup = ensure_child(root, "pageSetup", kWorksheetOrder);
-    attr(setup, "paperSize").set_value(layout::kPaperA4);
+    pugi::xml_node setup = ensure_child(root, "pageSetup", worksheet_order);
+    attr(setup, "paperSize").set_value(layout::paper_a4);
     attr(setup, "orientation")
-        .set_value(std::string(landscape ? layout::kLandscape : layout::kPortrait).c_str());
-    pugi::xml_node properties = ensure_child(root, "sheetPr", kWorksheetOrder);
-    pugi::xml_node fit = ensure_child(properties, "pageSetUpPr", layout::kSheetPrOrder);
+        .set_value(std::string(landscape ? layout::landscape : layout::portrait).c_str());
+    pugi::xml_node properties = ensure_child(root, "sheetPr", worksheet_order);
+    pugi::xml_node fit = ensure_child(properties, "pageSetUpPr", layout::sheet_pr_order);
     if (pages_wide > 0) {
         attr(fit, "fitToPage").set_value(1);
         attr(setup, "fitToWidth").set_value(pages_wide);
@@ -270,11 +270,11 @@ void Sheet::set_margins(double left, double right, double top, double bottom) {
     for (double m : {left, right, top, bottom})
         if (!(m >= 0 && m <= 10)) throw Error(fmt::format(fault::bad_margin, name_));
     pugi::xml_node margins =
-        ensure_child(data().doc.document_element(), "pageMargins", kWorksheetOrder);
+        ensure_child(data().doc.document_element(), "pageMargins", worksheet_order);
     const std::pair<const char*, double> values[] = {
-        {"left", left / layout::kCmPerInch}, {"right", right / layout::kCmPerInch},
-        {"top", top / layout::kCmPerInch},   {"bottom", bottom / layout::kCmPerInch},
-        {"header", layout::kHeaderMargin},   {"footer", layout::kHeaderMargin}};
+        {"left", left / layout::cm_per_inch}, {"right", right / layout::cm_per_inch},
+        {"top", top / layout::cm_per_inch},   {"bottom", bottom / layout::cm_per_inch},
+        {"header", layout::header_margin},    {"footer", layout::header_margin}};
     for (const auto& [name, inches] : values)
         attr(margins, name).set_value(number_text(std::round(inches * 1000) / 1000).c_str());
 }
@@ -293,35 +293,35 @@ void Sheet::set_print_titles(std::string_view rows, std::string_view columns) {
             throw Error(fmt::format(fault::titles_not_rows, rows, name_));
         areas.push_back(*range);
     }
-    set_print_name(*book_, *this, layout::kPrintTitles, areas);
+    set_print_name(*book_, *this, layout::print_titles, areas);
 }
 
 void Sheet::set_row_breaks(const std::vector<int>& rows) {
-    for (int r : rows) check_line(*this, r, kRowBreaks);
-    write_breaks(data(), kRowBreaks, rows);
+    for (int r : rows) check_line(*this, r, row_break_kind);
+    write_breaks(data(), row_break_kind, rows);
 }
 
 void Sheet::set_column_breaks(const std::vector<int>& columns) {
-    for (int c : columns) check_line(*this, c, kColumnBreaks);
-    write_breaks(data(), kColumnBreaks, columns);
+    for (int c : columns) check_line(*this, c, column_break_kind);
+    write_breaks(data(), column_break_kind, columns);
 }
 
 std::vector<int> Sheet::row_breaks() const {
-    return read_breaks(data(), kRowBreaks);
+    return read_breaks(data(), row_break_kind);
 }
 
 std::vector<int> Sheet::column_breaks() const {
-    return read_breaks(data(), kColumnBreaks);
+    return read_breaks(data(), column_break_kind);
 }
 
 void Sheet::set_print_area(std::string_view address) {
     auto range = parse_range(address);
     if (!range) throw Error(fmt::format(fault::bad_print_area, address, name_));
-    set_print_name(*book_, *this, layout::kPrintArea, *range);
+    set_print_name(*book_, *this, layout::print_area, *range);
 }
 
 std::optional<Range> Sheet::print_area() const {
-    pugi::xml_node n = find_name(*book_, *this, layout::kPrintArea);
+    pugi::xml_node n = find_name(*book_, *this, layout::print_area);
     if (!n) return std::nullopt;
     return print_range(n.text().get(), name_);
 }
@@ -329,16 +329,16 @@ std::optional<Range> Sheet::print_area() const {
 void Sheet::end_print_area(int last_row) {
     auto area = print_area();
     if (!area) return;
-    area->last_row = std::clamp(last_row, area->first_row, kMaxRow);
-    set_print_name(*book_, *this, layout::kPrintArea, *area);
+    area->last_row = std::clamp(last_row, area->first_row, max_row);
+    set_print_name(*book_, *this, layout::print_area, *area);
 }
 
 void Sheet::freeze(int row, int column) {
-    if (row < 1 || column < 1 || row > kMaxRow || column > kMaxColumn || (row == 1 && column == 1))
+    if (row < 1 || column < 1 || row > max_row || column > max_column || (row == 1 && column == 1))
         throw Error(fmt::format(fault::bad_freeze, name_));
     CellRef selection = selected();
     SheetData& d = data();
-    pugi::xml_node views = ensure_child(d.doc.document_element(), "sheetViews", kWorksheetOrder);
+    pugi::xml_node views = ensure_child(d.doc.document_element(), "sheetViews", worksheet_order);
     pugi::xml_node view = child(views, "sheetView");
     if (!view) {
         view = views.append_child((d.prefix + "sheetView").c_str());
@@ -354,7 +354,7 @@ void Sheet::freeze(int row, int column) {
                          : row > 1             ? "bottomLeft"
                                                : "topRight";
     pane.append_attribute("activePane") = active;
-    pane.append_attribute("state") = std::string(layout::kFrozen).c_str();
+    pane.append_attribute("state") = std::string(layout::frozen).c_str();
     // The selection belongs to the pane that scrolls.
     select(selection.row, selection.column);
 }

@@ -12,7 +12,7 @@ namespace platform::sheet::detail {
 
 namespace {
 
-constexpr unsigned kParseFlags =
+constexpr unsigned parse_flags =
     pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata_single;
 
 double parse_double(std::string_view text) {
@@ -128,7 +128,7 @@ int column_of(std::string_view ref, int previous) {
         digits = ref[k] >= '0' && ref[k] <= '9';
         row = row * 10 + (ref[k] - '0');
     }
-    if (i > 0 && digits && column <= kMaxColumn && row >= 1 && row <= kMaxRow) return column;
+    if (i > 0 && digits && column <= max_column && row >= 1 && row <= max_row) return column;
     auto cell = parse_cell(ref);
     return cell ? cell->column : previous + 1;
 }
@@ -318,7 +318,7 @@ class Scanner {
         }
         std::string_view text = s_.substr(start, at_ - start);
         pugi::xml_document doc;
-        if (!doc.load_buffer(text.data(), text.size(), kParseFlags, pugi::encoding_utf8))
+        if (!doc.load_buffer(text.data(), text.size(), parse_flags, pugi::encoding_utf8))
             return false;
         pugi::xml_node c = doc.document_element();
         if (!c || c.next_sibling()) return false;
@@ -370,7 +370,7 @@ bool read_scanned(SheetData& d, const std::string& xml) {
     frame.append(xml, 0, gt);
     frame += "/>";
     frame.append(xml, rest);
-    if (!d.doc.load_buffer(frame.data(), frame.size(), kParseFlags, pugi::encoding_utf8))
+    if (!d.doc.load_buffer(frame.data(), frame.size(), parse_flags, pugi::encoding_utf8))
         return false;
     pugi::xml_node root = d.doc.document_element();
     d.prefix = prefix_of(root.name());
@@ -389,7 +389,7 @@ void load_sheet(SheetData& d, const std::string& xml, const std::string& part, b
         parse_xml(d.doc, xml, part);
         pugi::xml_node root = d.doc.document_element();
         d.prefix = prefix_of(root.name());
-        read_rows_dom(d, ensure_child(root, "sheetData", kWorksheetOrder));
+        read_rows_dom(d, ensure_child(root, "sheetData", worksheet_order));
     }
     pugi::xml_node root = d.doc.document_element();
     if (pugi::xml_node cols = child(root, "cols")) {
@@ -400,8 +400,8 @@ void load_sheet(SheetData& d, const std::string& xml, const std::string& part, b
                 std::string_view name = a.name();
                 if (name != "min" && name != "max") attrs.emplace_back(a.name(), a.value());
             }
-            int first = std::clamp(c.attribute("min").as_int(1), 1, kMaxColumn);
-            int last = std::clamp(c.attribute("max").as_int(first), first, kMaxColumn);
+            int first = std::clamp(c.attribute("min").as_int(1), 1, max_column);
+            int last = std::clamp(c.attribute("max").as_int(first), first, max_column);
             for (int k = first; k <= last; ++k) d.columns[k] = attrs;
         }
         root.remove_child(cols);

@@ -108,13 +108,13 @@ namespace {
 // Parts are deflated here, not by libzip, so that a large part is deflated in pieces on several
 // threads: each piece is primed with the 32 KB of text before it and ends on a byte boundary, so
 // the pieces join into one stream, the same whatever the number of threads.
-constexpr size_t kPiece = size_t{1} << 20;
-constexpr size_t kWindow = 32768;
+constexpr size_t piece_bytes = size_t{1} << 20;
+constexpr size_t window = 32768;
 // Level 2 for large parts: measured on the overview's sheet XML, a tenth smaller than level 1 for
 // a few per cent more time, and three times as fast as level 5, which is a fifth smaller again.
-constexpr int kLargeLevel = 2;
-constexpr int kSmallLevel = 6;
-constexpr unsigned kMostThreads = 8;
+constexpr int large_level = 2;
+constexpr int small_level = 6;
+constexpr unsigned most_threads = 8;
 
 struct Piece {
     size_t entry = 0;
@@ -149,7 +149,7 @@ class Deflater {
         if (!z || deflateReset(z) != Z_OK) return false;
         const auto* in = reinterpret_cast<const Bytef*>(text.data());
         if (piece.from > 0) {
-            const size_t primer = std::min(kWindow, piece.from);
+            const size_t primer = std::min(window, piece.from);
             if (deflateSetDictionary(z, in + piece.from - primer, static_cast<uInt>(primer)) !=
                 Z_OK)
                 return false;
@@ -196,9 +196,9 @@ bool deflate_made(Deflater& deflater, Piece& piece) {
     uLong crc = 0;
     size_t from = 0;
     do {
-        const size_t n = std::min(kPiece, text.size() - from);
+        const size_t n = std::min(piece_bytes, text.size() - from);
         Piece slice{piece.entry, from, n, piece.last && from + n == text.size(), {}, 0, nullptr};
-        if (!deflater.run(text, kLargeLevel, slice)) return false;
+        if (!deflater.run(text, large_level, slice)) return false;
         out += slice.out;
         crc = from == 0 ? slice.crc : crc32_combine(crc, slice.crc, static_cast<z_off_t>(n));
         from += n;
@@ -217,8 +217,8 @@ std::vector<Deflated> deflate_all(const Package& package) {
             pieces.push_back({e, 0, 0, i + 1 == made.size(), {}, 0, &made[i]});
         if (!made.empty()) continue;
         const size_t size = package.entries[e].data.size();
-        for (size_t from = 0; from < size || from == 0; from += kPiece) {
-            const size_t n = std::min(kPiece, size - from);
+        for (size_t from = 0; from < size || from == 0; from += piece_bytes) {
+            const size_t n = std::min(piece_bytes, size - from);
             pieces.push_back({e, from, n, from + n == size, {}, 0, nullptr});
             if (n == 0) break;
         }
@@ -237,12 +237,12 @@ std::vector<Deflated> deflate_all(const Package& package) {
                 continue;
             }
             const std::string& text = package.entries[pieces[i].entry].data;
-            const int level = text.size() > kPiece ? kLargeLevel : kSmallLevel;
+            const int level = text.size() > piece_bytes ? large_level : small_level;
             if (!deflater.run(text, level, pieces[i])) failed = true;
         }
     };
     const unsigned threads =
-        std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, kMostThreads);
+        std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, most_threads);
     std::vector<std::thread> helpers;
     for (unsigned t = 1; t < threads && t < pieces.size(); ++t) helpers.emplace_back(work);
     work();

@@ -18,7 +18,7 @@ using namespace detail;
 
 namespace {
 
-constexpr std::string_view kDateFormat = "dd.mm.yyyy";
+constexpr std::string_view date_format = "dd.mm.yyyy";
 
 long long days_from_civil(int y, unsigned m, unsigned d) {
     y -= m <= 2;
@@ -34,7 +34,7 @@ long long days_from_civil(int y, unsigned m, unsigned d) {
 namespace {
 
 // A cell holds at most this many characters (UTF-16 units, as the format counts them).
-constexpr std::size_t kMaxTextLength = 32767;
+constexpr std::size_t max_text_length = 32767;
 
 // Refuses a text a workbook cannot hold: malformed UTF-8 (overlong forms and surrogates
 // included), the non-characters U+FFFE and U+FFFF, and texts longer than a cell takes.
@@ -63,9 +63,9 @@ void check_text(const Sheet& sheet, int row, int column, std::string_view text) 
         units += cp > 0xFFFF ? 2 : 1;
         i += static_cast<std::size_t>(extra) + 1;
     }
-    if (units > kMaxTextLength)
+    if (units > max_text_length)
         throw Error(fmt::format(fault::text_too_long, cell_address(row, column), sheet.name(),
-                                units, kMaxTextLength));
+                                units, max_text_length));
 }
 
 }  // namespace
@@ -80,10 +80,10 @@ void Sheet::check_references(const SheetData& d) const {
     const auto strings = static_cast<int>(book_->strings.size());
     const int formats = book_->styles.xf_count();
     for (const auto& [r, row] : d.rows) {
-        if (r < 1 || r > kMaxRow)
+        if (r < 1 || r > max_row)
             throw Error(fmt::format(fault::bad_row_number, name_, r), book_->source);
         for (const Cell& c : row.cells) {
-            if (c.column < 1 || c.column > kMaxColumn)
+            if (c.column < 1 || c.column > max_column)
                 throw Error(fmt::format(fault::bad_column, name_, r), book_->source);
             if (c.kind == CellKind::Shared && (c.index < 0 || c.index >= strings))
                 throw Error(
@@ -189,7 +189,7 @@ void Sheet::set_date(int row, int column, Date value) {
     c.kind = CellKind::Number;
     c.formula = false;
     c.number = static_cast<double>(serial);
-    c.style = book_->styles.with_number_format(c.style, kDateFormat);
+    c.style = book_->styles.with_number_format(c.style, date_format);
 }
 
 void Sheet::set(int row, int column, const Value& value) {

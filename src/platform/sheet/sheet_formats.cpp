@@ -23,7 +23,7 @@ struct FontStyle {
     bool bold;
     bool italic;
 };
-constexpr FontStyle kFontStyles[] = {{"Normálne", false, false},
+constexpr FontStyle font_styles[] = {{"Normálne", false, false},
                                      {"Tučné", true, false},
                                      {"Kurzíva", false, true},
                                      {"Tučná kurzíva", true, true}};
@@ -71,7 +71,7 @@ void apply_format(Sheet& sheet, SheetData& d, const Range& range,
 
 void Sheet::set_font_style(std::string_view address, std::string_view style_name) {
     const FontStyle* style = nullptr;
-    for (const auto& s : kFontStyles)
+    for (const auto& s : font_styles)
         if (s.name == style_name) style = &s;
     if (!style) throw Error(fmt::format(fault::unknown_font_style, style_name));
     auto& styles = book_->styles;
@@ -110,9 +110,9 @@ namespace {
 std::string_view line_style(BorderLine line) {
     switch (line) {
         case BorderLine::Thin:
-            return layout::kThin;
+            return layout::thin;
         case BorderLine::Medium:
-            return layout::kMedium;
+            return layout::medium;
         case BorderLine::None:
             break;
     }
@@ -135,7 +135,7 @@ void Sheet::set_borders(std::string_view address, BorderLine outline, BorderLine
         // Lines along whole rows, kept in the rows' own format: the sheet's empty cells stay
         // without a format of their own.
         for (int r = range.first_row; r <= range.last_row; ++r)
-            apply_format(*this, d, {r, 1, r, kMaxColumn}, [&](int xf) {
+            apply_format(*this, d, {r, 1, r, max_column}, [&](int xf) {
                 return styles.with_border(
                     xf, {"", "", r == range.first_row ? out : in, r == range.last_row ? out : in});
             });
@@ -162,13 +162,13 @@ void Sheet::set_fill(std::string_view address, std::string_view rgb) {
 
 void Sheet::set_alignment(std::string_view address, std::string_view horizontal,
                           std::string_view vertical) {
-    if ((!horizontal.empty() && !one_of(horizontal, layout::kHorizontalValues)) ||
-        (!vertical.empty() && !one_of(vertical, layout::kVerticalValues)))
+    if ((!horizontal.empty() && !one_of(horizontal, layout::horizontal_values)) ||
+        (!vertical.empty() && !one_of(vertical, layout::vertical_values)))
         throw Error(fmt::format(fault::bad_alignment, horizontal, vertical));
     auto& styles = book_->styles;
     apply_format(*this, data(), parse_or_throw(*this, address), [&](int xf) {
-        if (!horizontal.empty()) xf = styles.with_alignment(xf, layout::kHorizontal, horizontal);
-        if (!vertical.empty()) xf = styles.with_alignment(xf, layout::kVertical, vertical);
+        if (!horizontal.empty()) xf = styles.with_alignment(xf, layout::horizontal, horizontal);
+        if (!vertical.empty()) xf = styles.with_alignment(xf, layout::vertical, vertical);
         return xf;
     });
 }
@@ -176,7 +176,7 @@ void Sheet::set_alignment(std::string_view address, std::string_view horizontal,
 void Sheet::set_wrap(std::string_view address) {
     auto& styles = book_->styles;
     apply_format(*this, data(), parse_or_throw(*this, address),
-                 [&](int xf) { return styles.with_alignment(xf, layout::kWrapText, "1"); });
+                 [&](int xf) { return styles.with_alignment(xf, layout::wrap_text, "1"); });
 }
 
 void Sheet::merge(std::string_view address) {

@@ -45,7 +45,7 @@ inline double parse_double(std::string_view text) {
 }
 
 inline pugi::xml_node sheet_view(SheetData& d) {
-    pugi::xml_node views = ensure_child(d.doc.document_element(), "sheetViews", kWorksheetOrder);
+    pugi::xml_node views = ensure_child(d.doc.document_element(), "sheetViews", worksheet_order);
     pugi::xml_node view = child(views, "sheetView");
     if (!view) {
         view = views.append_child((d.prefix + "sheetView").c_str());
@@ -55,7 +55,7 @@ inline pugi::xml_node sheet_view(SheetData& d) {
 }
 
 inline void check_cell(const Sheet& sheet, int row, int column) {
-    if (row < 1 || row > kMaxRow || column < 1 || column > kMaxColumn)
+    if (row < 1 || row > max_row || column < 1 || column > max_column)
         throw Error(fmt::format(fault::cell_outside, sheet.name(), row, column));
 }
 

@@ -19,10 +19,10 @@ using namespace detail;
 namespace {
 
 // Sheet contents that hold cell references of their own, which the editor does not move.
-constexpr std::string_view kUnmovable[] = {"autoFilter",      "sortState",  "conditionalFormatting",
-                                           "dataValidations", "hyperlinks", "drawing",
-                                           "legacyDrawing",   "tableParts", "protectedRanges",
-                                           "scenarios"};
+constexpr std::string_view unmovable[] = {"autoFilter",      "sortState",  "conditionalFormatting",
+                                          "dataValidations", "hyperlinks", "drawing",
+                                          "legacyDrawing",   "tableParts", "protectedRanges",
+                                          "scenarios"};
 
 }  // namespace
 
@@ -53,7 +53,7 @@ void check_movable(Sheet& sheet, SheetData& d, WorkbookImpl& impl, const std::st
         for (const Cell& c : row.cells)
             if (c.formula) refuse(fmt::format(fault::has_formula, cell_address(r, c.column)));
     pugi::xml_node root = d.doc.document_element();
-    for (std::string_view element : kUnmovable)
+    for (std::string_view element : unmovable)
         if (child(root, element)) refuse(fmt::format(fault::has_element, element));
     pugi::xml_node names = child(impl.workbook_doc.document_element(), "definedNames");
     const int tab = tab_of(impl, sheet);
@@ -104,7 +104,7 @@ void Sheet::insert_rows(std::string_view rows) {
     check_movable(*this, d, *book_, fault::inserting_rows);
     int at = range.first_row;
     int count = range.last_row - range.first_row + 1;
-    if (!d.rows.empty() && d.rows.rbegin()->first + count > kMaxRow)
+    if (!d.rows.empty() && d.rows.rbegin()->first + count > max_row)
         throw Error(fmt::format(fault::sheet_full, name_));
     std::map<int, Row> moved;
     for (auto& [r, row] : d.rows) moved.emplace(r >= at ? r + count : r, std::move(row));
@@ -120,8 +120,8 @@ void Sheet::insert_rows(std::string_view rows) {
     });
     move_print_names(*book_, *this, [&](Range r) -> std::optional<Range> {
         if (r.whole_columns()) return r;
-        if (r.first_row >= at) r.first_row = std::min(r.first_row + count, kMaxRow);
-        if (r.last_row >= at) r.last_row = std::min(r.last_row + count, kMaxRow);
+        if (r.first_row >= at) r.first_row = std::min(r.first_row + count, max_row);
+        if (r.last_row >= at) r.last_row = std::min(r.last_row + count, max_row);
         return r;
     });
     // A page that began with a moved row still begins with it.

@@ -20,9 +20,9 @@ using namespace detail;
 
 namespace {
 
-constexpr std::string_view kMarker = "SK_SHEET_DATA_MARKER";
+constexpr std::string_view marker = "SK_SHEET_DATA_MARKER";
 // Cells in a run of rows made as one piece of a sheet's part: about a megabyte of text.
-constexpr size_t kRunCells = 30000;
+constexpr size_t run_cells = 30000;
 
 void write_attrs(std::string& out, const Attrs& attrs) {
     for (const auto& [name, value] : attrs) {
@@ -114,7 +114,7 @@ class RowWriter {
                 put(row_ref);
                 if (c.style) {
                     put(" s=\"");
-                    w = std::to_chars(w, w + kMostNumberChars, c.style).ptr;
+                    w = std::to_chars(w, w + most_number_chars, c.style).ptr;
                     *w++ = '"';
                 }
                 switch (c.kind) {
@@ -130,7 +130,7 @@ class RowWriter {
                     case CellKind::Shared:
                         put(" t=\"s\">");
                         put(v_open);
-                        w = std::to_chars(w, w + kMostNumberChars, c.index).ptr;
+                        w = std::to_chars(w, w + most_number_chars, c.index).ptr;
                         break;
                     case CellKind::Bool:
                         put(" t=\"b\">");
@@ -173,11 +173,11 @@ std::vector<PieceMaker> detail::serialize_sheet_pieces(SheetData& d) {
         max_col = std::max(max_col, last);
     }
     std::string dimension = min_row ? range_address({min_row, min_col, max_row, max_col}) : "A1";
-    attr(ensure_child(root, "dimension", kWorksheetOrder), "ref").set_value(dimension.c_str());
+    attr(ensure_child(root, "dimension", worksheet_order), "ref").set_value(dimension.c_str());
 
     pugi::xml_node cols;
     if (!d.columns.empty()) {
-        cols = ensure_child(root, "cols", kWorksheetOrder);
+        cols = ensure_child(root, "cols", worksheet_order);
         for (auto it = d.columns.begin(); it != d.columns.end();) {
             auto end = std::next(it);
             while (end != d.columns.end() && end->first == std::prev(end)->first + 1 &&
@@ -193,20 +193,20 @@ std::vector<PieceMaker> detail::serialize_sheet_pieces(SheetData& d) {
     }
     pugi::xml_node merges;
     if (!d.merges.empty()) {
-        merges = ensure_child(root, "mergeCells", kWorksheetOrder);
+        merges = ensure_child(root, "mergeCells", worksheet_order);
         merges.append_attribute("count") = static_cast<int>(d.merges.size());
         for (const Range& m : d.merges)
             merges.append_child((p + "mergeCell").c_str()).append_attribute("ref") =
                 range_address(m).c_str();
     }
-    pugi::xml_node sheet_data = ensure_child(root, "sheetData", kWorksheetOrder);
-    sheet_data.append_child(pugi::node_pcdata).set_value(std::string(kMarker).c_str());
+    pugi::xml_node sheet_data = ensure_child(root, "sheetData", worksheet_order);
+    sheet_data.append_child(pugi::node_pcdata).set_value(std::string(marker).c_str());
     std::string frame = to_string(d.doc);
     sheet_data.remove_children();
     if (cols) root.remove_child(cols);
     if (merges) root.remove_child(merges);
 
-    const size_t at = frame.find(kMarker);
+    const size_t at = frame.find(marker);
     size_t cells = 0;
     for (const auto& [r, row] : d.rows) cells += row.cells.size() + 1;
     // The rows in runs of about a piece's worth of text each, made when the part is written.
@@ -216,7 +216,7 @@ std::vector<PieceMaker> detail::serialize_sheet_pieces(SheetData& d) {
     RowIt run_begin = d.rows.begin();
     for (auto it = d.rows.begin(); it != d.rows.end(); ++it) {
         in_run += it->second.cells.size() + 1;
-        if (in_run >= kRunCells) {
+        if (in_run >= run_cells) {
             runs.emplace_back(run_begin, std::next(it));
             run_begin = std::next(it);
             in_run = 0;
@@ -229,11 +229,11 @@ std::vector<PieceMaker> detail::serialize_sheet_pieces(SheetData& d) {
     for (const auto& [from, to] : runs)
         pieces.push_back([writer, from, to] {
             std::string out;
-            out.reserve(kRunCells * 36);
+            out.reserve(run_cells * 36);
             writer->write(out, from, to);
             return out;
         });
-    pieces.push_back([tail = frame.substr(at + kMarker.size())] { return tail; });
+    pieces.push_back([tail = frame.substr(at + marker.size())] { return tail; });
     return pieces;
 }
 

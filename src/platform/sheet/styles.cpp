@@ -6,16 +6,16 @@ namespace platform::sheet::detail {
 
 namespace {
 
-const char* kDefaultStyles =
+const char* default_styles =
     R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
 <styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><fonts count="1"><font><sz val="11"/><color theme="1"/><name val="Calibri"/><family val="2"/><scheme val="minor"/></font></fonts><fills count="2"><fill><patternFill patternType="none"/></fill><fill><patternFill patternType="gray125"/></fill></fills><borders count="1"><border><left/><right/><top/><bottom/><diagonal/></border></borders><cellStyleXfs count="1"><xf numFmtId="0" fontId="0" fillId="0" borderId="0"/></cellStyleXfs><cellXfs count="1"><xf numFmtId="0" fontId="0" fillId="0" borderId="0" xfId="0"/></cellXfs><cellStyles count="1"><cellStyle name="Normal" xfId="0" builtinId="0"/></cellStyles><dxfs count="0"/><tableStyles count="0" defaultTableStyle="TableStyleMedium2" defaultPivotStyle="PivotStyleLight16"/></styleSheet>)";
 
-const std::vector<std::string_view> kStyleSheetOrder = {
+const std::vector<std::string_view> style_sheet_order = {
     "numFmts",    "fonts", "fills",       "borders", "cellStyleXfs", "cellXfs",
     "cellStyles", "dxfs",  "tableStyles", "colors",  "extLst"};
 
 // Number formats every workbook knows without declaring them.
-const std::pair<int, std::string_view> kBuiltinFormats[] = {
+const std::pair<int, std::string_view> builtin_formats[] = {
     {0, "General"},  {1, "0"},  {2, "0.00"},   {3, "#,##0"},
     {4, "#,##0.00"}, {9, "0%"}, {10, "0.00%"}, {49, "@"}};
 
@@ -40,15 +40,15 @@ void Styles::load(const std::string& xml, const std::string& part) {
 }
 
 void Styles::create() {
-    parse_xml(doc_, kDefaultStyles, "styles");
+    parse_xml(doc_, default_styles, "styles");
     index();
 }
 
 void Styles::index() {
     pugi::xml_node root = doc_.document_element();
     prefix_ = prefix_of(root.name());
-    fonts_node_ = ensure_child(root, "fonts", kStyleSheetOrder);
-    xfs_node_ = ensure_child(root, "cellXfs", kStyleSheetOrder);
+    fonts_node_ = ensure_child(root, "fonts", style_sheet_order);
+    xfs_node_ = ensure_child(root, "cellXfs", style_sheet_order);
     for (pugi::xml_node f = fonts_node_.first_child(); f; f = f.next_sibling())
         if (f.type() == pugi::node_element) fonts_.push_back(f);
     for (pugi::xml_node x = xfs_node_.first_child(); x; x = x.next_sibling())
@@ -64,7 +64,7 @@ void Styles::index() {
         xfs_.push_back(x);
         set_count(xfs_node_);
     }
-    for (const auto& [id, code] : kBuiltinFormats) {
+    for (const auto& [id, code] : builtin_formats) {
         format_ids_.emplace(std::string(code), id);
         format_codes_.emplace(id, std::string(code));
     }
@@ -175,7 +175,8 @@ int Styles::with_number_format(int xf, std::string_view code) {
         id = found->second;
     } else {
         id = next_format_id_++;
-        pugi::xml_node formats = ensure_child(doc_.document_element(), "numFmts", kStyleSheetOrder);
+        pugi::xml_node formats =
+            ensure_child(doc_.document_element(), "numFmts", style_sheet_order);
         pugi::xml_node f = formats.append_child((prefix_ + "numFmt").c_str());
         f.append_attribute("numFmtId") = id;
         f.append_attribute("formatCode") = std::string(code).c_str();
@@ -200,20 +201,20 @@ namespace platform::sheet::detail {
 namespace {
 
 // Named styles the editor makes when a workbook lacks them: name, bold.
-constexpr std::pair<std::string_view, bool> kMadeStyles[] = {{"Tučné", true}};
+constexpr std::pair<std::string_view, bool> made_styles[] = {{"Tučné", true}};
 
 }  // namespace
 
 int Styles::named_style(std::string_view name) {
     pugi::xml_node root = doc_.document_element();
-    pugi::xml_node styles = ensure_child(root, "cellStyles", kStyleSheetOrder);
+    pugi::xml_node styles = ensure_child(root, "cellStyles", style_sheet_order);
     for (pugi::xml_node s = styles.first_child(); s; s = s.next_sibling())
         if (name == s.attribute("name").value()) return s.attribute("xfId").as_int();
     const bool* bold = nullptr;
-    for (const auto& [made, is_bold] : kMadeStyles)
+    for (const auto& [made, is_bold] : made_styles)
         if (made == name) bold = &is_bold;
     if (!bold) return -1;
-    pugi::xml_node style_xfs = ensure_child(root, "cellStyleXfs", kStyleSheetOrder);
+    pugi::xml_node style_xfs = ensure_child(root, "cellStyleXfs", style_sheet_order);
     pugi::xml_node base = child(style_xfs, "xf");
     pugi::xml_node xf =
         base ? style_xfs.append_copy(base) : style_xfs.append_child((prefix_ + "xf").c_str());
@@ -255,7 +256,7 @@ namespace platform::sheet::detail {
 
 int Styles::append_item(std::string_view list, int index, const char* fallback,
                         const std::function<void(pugi::xml_node)>& edit) {
-    pugi::xml_node items = ensure_child(doc_.document_element(), list, kStyleSheetOrder);
+    pugi::xml_node items = ensure_child(doc_.document_element(), list, style_sheet_order);
     std::string item_name = prefix_ + std::string(list.substr(0, list.size() - 1));
     pugi::xml_node source;
     int count = 0;
@@ -282,10 +283,10 @@ int Styles::with_border(int xf, const std::array<std::string_view, 4>& sides) {
     std::uint64_t known = static_cast<std::uint64_t>(xf) << 8;
     for (std::size_t i = 0; i < sides.size(); ++i) {
         const std::string_view side = sides[i];
-        const std::uint64_t line = side.empty()              ? 0
-                                   : side == layout::kThin   ? 1
-                                   : side == layout::kMedium ? 2
-                                                             : 3;
+        const std::uint64_t line = side.empty()             ? 0
+                                   : side == layout::thin   ? 1
+                                   : side == layout::medium ? 2
+                                                            : 3;
         if (line == 3) return with_border_made(xf, sides);
         known |= line << (2 * i);
     }
@@ -304,10 +305,10 @@ int Styles::with_border_made(int xf, const std::array<std::string_view, 4>& side
         id = it->second;
     } else {
         id = append_item("borders", border, "<border/>", [&](pugi::xml_node b) {
-            for (auto side : layout::kBorderOrder) ensure_child(b, side, layout::kBorderOrder);
+            for (auto side : layout::border_order) ensure_child(b, side, layout::border_order);
             for (size_t i = 0; i < sides.size(); ++i) {
                 if (sides[i].empty()) continue;
-                pugi::xml_node n = child(b, layout::kBorderSides[i]);
+                pugi::xml_node n = child(b, layout::border_sides[i]);
                 attr(n, "style").set_value(std::string(sides[i]).c_str());
             }
         });
@@ -329,7 +330,7 @@ int Styles::with_fill(int xf, std::string_view rgb) {
         // A new fill rather than a copy: no other part of a pattern is kept.
         id = append_item("fills", -1, "<fill/>", [&](pugi::xml_node f) {
             pugi::xml_node pattern = f.append_child((prefix_ + "patternFill").c_str());
-            pattern.append_attribute("patternType") = std::string(layout::kSolid).c_str();
+            pattern.append_attribute("patternType") = std::string(layout::solid).c_str();
             pattern.append_child((prefix_ + "fgColor").c_str()).append_attribute("rgb") =
                 ("FF" + std::string(rgb)).c_str();
             pattern.append_child((prefix_ + "bgColor").c_str()).append_attribute("indexed") = 64;

@@ -19,34 +19,34 @@ using namespace detail;
 
 namespace {
 
-constexpr std::string_view kRelNs =
+constexpr std::string_view rel_ns =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 // A save writes "~NAME.xlsm.<random>.tmp" beside its target first.
-constexpr std::string_view kTempPrefix = "~";
-constexpr std::string_view kTempSuffix = ".tmp";
-constexpr std::string_view kWorkbookSuffix = "xlsm";
+constexpr std::string_view temp_prefix = "~";
+constexpr std::string_view temp_suffix = ".tmp";
+constexpr std::string_view workbook_suffix = "xlsm";
 
-constexpr std::string_view kMacroMainType = "application/vnd.ms-excel.sheet.macroEnabled.main+xml";
-constexpr std::string_view kWorksheetType =
+constexpr std::string_view macro_main_type = "application/vnd.ms-excel.sheet.macroEnabled.main+xml";
+constexpr std::string_view worksheet_type =
     "application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml";
-constexpr std::string_view kStylesType =
+constexpr std::string_view styles_type =
     "application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml";
-constexpr std::string_view kStringsType =
+constexpr std::string_view strings_type =
     "application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml";
 
-const char* kEmptyTypes =
+const char* empty_types =
     R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
 <Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"><Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/><Default Extension="xml" ContentType="application/xml"/><Override PartName="/xl/workbook.xml" ContentType="application/vnd.ms-excel.sheet.macroEnabled.main+xml"/></Types>)";
-const char* kEmptyRootRels =
+const char* empty_root_rels =
     R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
 <Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/></Relationships>)";
-const char* kEmptyWorkbook =
+const char* empty_workbook =
     R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
 <workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><bookViews><workbookView activeTab="0"/></bookViews><sheets/></workbook>)";
-const char* kEmptyWorkbookRels =
+const char* empty_workbook_rels =
     R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
 <Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"/>)";
-const char* kEmptySheet =
+const char* empty_sheet =
     R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
 <worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><sheetViews><sheetView workbookViewId="0"/></sheetViews><sheetFormatPr defaultRowHeight="15"/><sheetData/><pageMargins left="0.7" right="0.7" top="0.75" bottom="0.75" header="0.3" footer="0.3"/></worksheet>)";
 
@@ -103,9 +103,9 @@ std::string relation_id(pugi::xml_node sheet) {
 std::string relation_prefix(pugi::xml_node workbook) {
     for (pugi::xml_attribute a = workbook.first_attribute(); a; a = a.next_attribute()) {
         std::string_view name = a.name();
-        if (name.starts_with("xmlns:") && a.value() == kRelNs) return std::string(name.substr(6));
+        if (name.starts_with("xmlns:") && a.value() == rel_ns) return std::string(name.substr(6));
     }
-    workbook.append_attribute("xmlns:r") = std::string(kRelNs).c_str();
+    workbook.append_attribute("xmlns:r") = std::string(rel_ns).c_str();
     return "r";
 }
 
@@ -123,7 +123,7 @@ void add_relation(pugi::xml_node rels, std::string_view type, std::string_view t
     std::string id = new_relation_id(rels);
     pugi::xml_node r = rels.append_child("Relationship");
     r.append_attribute("Id") = id.c_str();
-    r.append_attribute("Type") = (std::string(kRelNs) + "/" + std::string(type)).c_str();
+    r.append_attribute("Type") = (std::string(rel_ns) + "/" + std::string(type)).c_str();
     r.append_attribute("Target") = std::string(target).c_str();
 }
 
@@ -242,15 +242,15 @@ Workbook Workbook::open(const std::filesystem::path& file) {
 Workbook Workbook::create() {
     Workbook book;
     WorkbookImpl& impl = *book.impl_;
-    impl.package.put("[Content_Types].xml", kEmptyTypes);
-    impl.package.put("_rels/.rels", kEmptyRootRels);
-    impl.package.put("xl/workbook.xml", kEmptyWorkbook);
-    impl.package.put("xl/_rels/workbook.xml.rels", kEmptyWorkbookRels);
+    impl.package.put("[Content_Types].xml", empty_types);
+    impl.package.put("_rels/.rels", empty_root_rels);
+    impl.package.put("xl/workbook.xml", empty_workbook);
+    impl.package.put("xl/_rels/workbook.xml.rels", empty_workbook_rels);
     impl.workbook_part = "xl/workbook.xml";
     impl.workbook_rels_part = "xl/_rels/workbook.xml.rels";
-    parse_xml(impl.workbook_doc, kEmptyWorkbook, impl.workbook_part);
-    parse_xml(impl.rels_doc, kEmptyWorkbookRels, impl.workbook_rels_part);
-    parse_xml(impl.types_doc, kEmptyTypes, "[Content_Types].xml");
+    parse_xml(impl.workbook_doc, empty_workbook, impl.workbook_part);
+    parse_xml(impl.rels_doc, empty_workbook_rels, impl.workbook_rels_part);
+    parse_xml(impl.types_doc, empty_types, "[Content_Types].xml");
     impl.styles.create();
     book.add_sheet("Hárok1");
     return book;
@@ -298,19 +298,19 @@ Sheet& Workbook::add_sheet(std::string_view name) {
         part = folder_of(impl.workbook_part) + "worksheets/sheet" +
                std::to_string(impl.next_sheet_number++) + ".xml";
     } while (impl.package.find(part));
-    impl.package.put(part, kEmptySheet);
+    impl.package.put(part, empty_sheet);
 
     pugi::xml_node rels = impl.rels_doc.document_element();
     std::string id = new_relation_id(rels);
     pugi::xml_node r = rels.append_child("Relationship");
     r.append_attribute("Id") = id.c_str();
-    r.append_attribute("Type") = (std::string(kRelNs) + "/worksheet").c_str();
+    r.append_attribute("Type") = (std::string(rel_ns) + "/worksheet").c_str();
     r.append_attribute("Target") = part.substr(folder_of(impl.workbook_part).size()).c_str();
-    set_override(impl.types_doc.document_element(), part, kWorksheetType);
+    set_override(impl.types_doc.document_element(), part, worksheet_type);
 
     pugi::xml_node wb = impl.workbook_doc.document_element();
     std::string rel_prefix = relation_prefix(wb);
-    pugi::xml_node sheets = ensure_child(wb, "sheets", kWorkbookOrder);
+    pugi::xml_node sheets = ensure_child(wb, "sheets", workbook_order);
     int max_id = 0;
     int tab = 0;
     for (pugi::xml_node s = sheets.first_child(); s; s = s.next_sibling(), ++tab)
@@ -339,7 +339,7 @@ void Workbook::rename_sheet(std::string_view old_name, std::string_view new_name
 }
 
 // A sheet made of no more pieces than this (its head, one run of rows, its tail) is made whole.
-constexpr size_t kFewPieces = 3;
+constexpr size_t few_pieces = 3;
 
 void Workbook::save(const std::filesystem::path& file) {
     WorkbookImpl& impl = *impl_;
@@ -355,7 +355,7 @@ void Workbook::save(const std::filesystem::path& file) {
     std::string folder_part = folder_of(impl.workbook_part);
 
     // Exactly one sheet selected, and it is the one that opens.
-    attr(ensure_child(ensure_child(wb, "bookViews", kWorkbookOrder), "workbookView", {}),
+    attr(ensure_child(ensure_child(wb, "bookViews", workbook_order), "workbookView", {}),
          "activeTab")
         .set_value(impl.tabs[impl.active]);
     for (size_t i = 0; i < impl.sheets.size(); ++i)
@@ -370,7 +370,7 @@ void Workbook::save(const std::filesystem::path& file) {
                                }));
     for (auto& [sheet, part] : parts) {
         std::vector<PieceMaker> pieces = part.get();
-        if (pieces.size() > kFewPieces) {
+        if (pieces.size() > few_pieces) {
             impl.package.put(SheetAccess::part(*sheet), std::move(pieces));
             continue;
         }
@@ -383,14 +383,14 @@ void Workbook::save(const std::filesystem::path& file) {
         if (impl.strings_part.empty()) {
             impl.strings_part = folder_part + "sharedStrings.xml";
             add_relation(rels, "sharedStrings", "sharedStrings.xml");
-            set_override(types, impl.strings_part, kStringsType);
+            set_override(types, impl.strings_part, strings_type);
         }
         impl.package.put(impl.strings_part, impl.strings.serialize());
     }
     if (impl.styles_part.empty()) {
         impl.styles_part = folder_part + "styles.xml";
         add_relation(rels, "styles", "styles.xml");
-        set_override(types, impl.styles_part, kStylesType);
+        set_override(types, impl.styles_part, styles_type);
         impl.package.put(impl.styles_part, impl.styles.serialize());
     } else if (impl.styles.dirty()) {
         impl.package.put(impl.styles_part, impl.styles.serialize());
@@ -411,8 +411,8 @@ void Workbook::save(const std::filesystem::path& file) {
         }
         r = next;
     }
-    attr(ensure_child(wb, "calcPr", kWorkbookOrder), "fullCalcOnLoad").set_value("1");
-    set_override(types, impl.workbook_part, kMacroMainType);
+    attr(ensure_child(wb, "calcPr", workbook_order), "fullCalcOnLoad").set_value("1");
+    set_override(types, impl.workbook_part, macro_main_type);
 
     impl.package.put(impl.workbook_part, to_string(impl.workbook_doc));
     impl.package.put(impl.workbook_rels_part, to_string(impl.rels_doc));
@@ -420,8 +420,8 @@ void Workbook::save(const std::filesystem::path& file) {
 
     std::random_device random;
     std::filesystem::path temp =
-        folder / (std::string(kTempPrefix) + file.filename().string() + "." +
-                  std::to_string(random()) + std::string(kTempSuffix));
+        folder / (std::string(temp_prefix) + file.filename().string() + "." +
+                  std::to_string(random()) + std::string(temp_suffix));
     try {
         write_package(impl.package, temp);
         // The pieces read the sheets as they are now; a later save lays them out again.
@@ -445,17 +445,17 @@ bool is_save_temporary(std::string_view name) {
         std::all_of(name.end() - 6, name.end(),
                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }))
         name.remove_suffix(7);
-    if (!name.starts_with(kTempPrefix) || !ends_with(kTempSuffix)) return false;
-    name.remove_prefix(kTempPrefix.size());
-    name.remove_suffix(kTempSuffix.size());
+    if (!name.starts_with(temp_prefix) || !ends_with(temp_suffix)) return false;
+    name.remove_prefix(temp_prefix.size());
+    name.remove_suffix(temp_suffix.size());
     std::size_t digits = 0;
     while (digits < name.size() && name[name.size() - 1 - digits] >= '0' &&
            name[name.size() - 1 - digits] <= '9')
         ++digits;
     if (digits == 0 || digits > 10) return false;
     name.remove_suffix(digits);
-    return ends_with("." + std::string(kWorkbookSuffix) + ".") &&
-           name.size() > kWorkbookSuffix.size() + 2;
+    return ends_with("." + std::string(workbook_suffix) + ".") &&
+           name.size() > workbook_suffix.size() + 2;
 }
 
 }  // namespace platform::sheet

@@ -10,7 +10,7 @@
 
 namespace platform::sheet::detail {
 
-const std::vector<std::string_view> kWorksheetOrder = {"sheetPr",
+const std::vector<std::string_view> worksheet_order = {"sheetPr",
                                                        "dimension",
                                                        "sheetViews",
                                                        "sheetFormatPr",
@@ -50,7 +50,7 @@ const std::vector<std::string_view> kWorksheetOrder = {"sheetPr",
                                                        "tableParts",
                                                        "extLst"};
 
-const std::vector<std::string_view> kWorkbookOrder = {"fileVersion",    "fileSharing",
+const std::vector<std::string_view> workbook_order = {"fileVersion",    "fileSharing",
                                                       "workbookPr",     "workbookProtection",
                                                       "bookViews",      "sheets",
                                                       "functionGroups", "externalReferences",
@@ -103,9 +103,9 @@ pugi::xml_attribute attr(pugi::xml_node node, const char* name) {
 }
 
 namespace {
-constexpr unsigned kParseFlags =
+constexpr unsigned parse_flags =
     pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata_single;
-constexpr unsigned kFormatFlags = pugi::format_raw | pugi::format_no_declaration;
+constexpr unsigned format_flags = pugi::format_raw | pugi::format_no_declaration;
 
 struct StringWriter : pugi::xml_writer {
     std::string* out;
@@ -117,7 +117,7 @@ struct StringWriter : pugi::xml_writer {
 
 void parse_xml(pugi::xml_document& doc, const std::string& text, const std::string& part) {
     pugi::xml_parse_result result =
-        doc.load_buffer(text.data(), text.size(), kParseFlags, pugi::encoding_utf8);
+        doc.load_buffer(text.data(), text.size(), parse_flags, pugi::encoding_utf8);
     if (!result) throw Error(fmt::format(fault::bad_part, part, result.offset));
 }
 
@@ -125,7 +125,7 @@ std::string to_string(const pugi::xml_document& doc) {
     std::string out;
     StringWriter writer;
     writer.out = &out;
-    doc.save(writer, "", kFormatFlags, pugi::encoding_utf8);
+    doc.save(writer, "", format_flags, pugi::encoding_utf8);
     return out;
 }
 
@@ -133,7 +133,7 @@ std::string to_string(pugi::xml_node node) {
     std::string out;
     StringWriter writer;
     writer.out = &out;
-    node.print(writer, "", kFormatFlags, pugi::encoding_utf8);
+    node.print(writer, "", format_flags, pugi::encoding_utf8);
     return out;
 }
 
@@ -198,12 +198,12 @@ char* write_number(char* out, double value) {
     // Whole numbers below 100000 read shortest without an exponent: written as integers, faster.
     if (value > -1e5 && value < 1e5 && value == static_cast<double>(static_cast<int>(value)) &&
         !(value == 0 && std::signbit(value)))
-        return std::to_chars(out, out + kMostNumberChars, static_cast<int>(value)).ptr;
-    return std::to_chars(out, out + kMostNumberChars, value).ptr;
+        return std::to_chars(out, out + most_number_chars, static_cast<int>(value)).ptr;
+    return std::to_chars(out, out + most_number_chars, value).ptr;
 }
 
 void append_number(std::string& out, double value) {
-    char buf[kMostNumberChars];
+    char buf[most_number_chars];
     out.append(buf, write_number(buf, value));
 }
 

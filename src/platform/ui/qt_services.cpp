@@ -12,10 +12,10 @@
 
 namespace platform::ui {
 
-const char* const kYesText = "Áno";
-const char* const kNoText = "Nie";
-const char* const kOkText = "OK";
-const char* const kCancelText = "Zrušiť";
+const char* const yes_text = "Áno";
+const char* const no_text = "Nie";
+const char* const ok_text = "OK";
+const char* const cancel_text = "Zrušiť";
 
 namespace {
 
@@ -30,14 +30,14 @@ QString path_text(const std::filesystem::path& file) {
 
 void name_buttons(QMessageBox& box) {
     const std::pair<QMessageBox::StandardButton, const char*> texts[] = {
-        {QMessageBox::Yes, kYesText}, {QMessageBox::No, kNoText}, {QMessageBox::Ok, kOkText}};
+        {QMessageBox::Yes, yes_text}, {QMessageBox::No, no_text}, {QMessageBox::Ok, ok_text}};
     for (const auto& [which, text] : texts)
         if (QAbstractButton* button = box.button(which)) button->setText(QString::fromUtf8(text));
 }
 
 // A failing `xdg-open` ends within this time; one still running has started the program, which
 // it runs in the foreground on a desktop without an opener of its own.
-constexpr int kOpenerVerdictMs = 1500;
+constexpr int opener_verdict_ms = 1500;
 
 }  // namespace
 
@@ -65,7 +65,7 @@ bool open_with_desktop(const std::filesystem::path& file) {
         delete process;
         return false;
     }
-    if (!process->waitForFinished(kOpenerVerdictMs)) {
+    if (!process->waitForFinished(opener_verdict_ms)) {
         // The program runs on after the dialog returns; the process goes when it ends.
         QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
         return true;
@@ -100,8 +100,8 @@ std::string QtServices::prompt(const std::string& prompt_text, const std::string
     dialog.setWindowTitle(q(title));
     dialog.setLabelText(q(prompt_text));
     dialog.setTextValue(q(default_text));
-    dialog.setOkButtonText(QString::fromUtf8(kOkText));
-    dialog.setCancelButtonText(QString::fromUtf8(kCancelText));
+    dialog.setOkButtonText(QString::fromUtf8(ok_text));
+    dialog.setCancelButtonText(QString::fromUtf8(cancel_text));
     if (dialog.exec() != QDialog::Accepted) return {};
     return dialog.textValue().toStdString();
 }

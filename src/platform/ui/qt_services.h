@@ -14,10 +14,10 @@ class QWidget;
 namespace platform::ui {
 
 // The standard buttons' texts; set on every dialog, whatever the toolkit's translation holds.
-extern const char* const kYesText;     // "Áno"
-extern const char* const kNoText;      // "Nie"
-extern const char* const kOkText;      // "OK"
-extern const char* const kCancelText;  // "Zrušiť"
+extern const char* const yes_text;     // "Áno"
+extern const char* const no_text;      // "Nie"
+extern const char* const ok_text;      // "OK"
+extern const char* const cancel_text;  // "Zrušiť"
 
 // The user's own settings file, INI format (`~/.config/trivelka/trivelka.ini`).
 std::unique_ptr<QSettings> user_settings();

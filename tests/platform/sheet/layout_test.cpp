@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 using namespace platform::sheet;
 using namespace sheet_test;
 
-const std::string kBuild = std::string(SK_BINARY_DIR) + "/tools/xlsxfill/xlsxbuild";
+const std::string build_tool = std::string(SK_BINARY_DIR) + "/tools/xlsxfill/xlsxbuild";
 
 class Layout : public ::testing::Test {
   protected:
@@ -31,8 +31,8 @@ class Layout : public ::testing::Test {
     std::pair<int, std::string> build(const std::string& source, const fs::path& out) {
         std::ofstream(dir / "t.tmpl") << source;
         int status = 0;
-        std::string text =
-            run(kBuild + " " + (dir / "t.tmpl").string() + " " + out.string() + " 2>&1", &status);
+        std::string text = run(
+            build_tool + " " + (dir / "t.tmpl").string() + " " + out.string() + " 2>&1", &status);
         return {status, text};
     }
     fs::path dir;
@@ -45,7 +45,7 @@ struct CommandCase {
 };
 
 // Each command of the template sources against what the reader makes of the part it wrote.
-const CommandCase kCommands[] = {
+const CommandCase commands[] = {
     {"border B2:D4 medium thin",
      "[ws[a].border.left.style + '/' + ws[a].border.top.style + '/' + "
      "ws[a].border.right.style + '/' + ws[a].border.bottom.style for a in ('B2', 'C3', 'D4')]",
@@ -80,7 +80,7 @@ const CommandCase kCommands[] = {
 TEST_F(Layout, EachTemplateCommandReadsBackAsItsPart) {
     std::string source = "sheet Form\ntext A7 dlhý text, ktorý sa zalomí\n";
     std::string code = "ws = wb['Form']\n";
-    for (const auto& c : kCommands) {
+    for (const auto& c : commands) {
         source += std::string(c.command) + "\n";
         code += std::string("print(repr(") + c.read_back + "))\n";
     }
@@ -91,9 +91,9 @@ TEST_F(Layout, EachTemplateCommandReadsBackAsItsPart) {
     std::vector<std::string> lines;
     for (size_t at = 0, end; (end = out.find('\n', at)) != std::string::npos; at = end + 1)
         lines.push_back(out.substr(at, end - at));
-    ASSERT_EQ(lines.size(), std::size(kCommands) + 1) << out;
-    for (size_t i = 0; i < std::size(kCommands); ++i)
-        EXPECT_EQ(lines[i], kCommands[i].expected) << kCommands[i].command;
+    ASSERT_EQ(lines.size(), std::size(commands) + 1) << out;
+    for (size_t i = 0; i < std::size(commands); ++i)
+        EXPECT_EQ(lines[i], commands[i].expected) << commands[i].command;
     EXPECT_EQ(lines.back(), "['$A$1:$B$2']") << "each sheet its own print area";
 }
 

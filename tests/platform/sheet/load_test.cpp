@@ -11,11 +11,11 @@ namespace {
 
 using namespace platform::sheet;
 
-const std::string kHead =
+const std::string head =
     R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
     "\n"
     R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:x14ac="http://schemas.microsoft.com/office/spreadsheetml/2009/9/ac"><sheetPr codeName="sheetData1"/><dimension ref="A1:C3"/><sheetViews><sheetView workbookViewId="0"/></sheetViews><cols><col min="1" max="3" width="9" customWidth="1"/></cols>)";
-const std::string kTail =
+const std::string tail =
     R"(<mergeCells count="1"><mergeCell ref="A5:B5"/></mergeCells><pageMargins left="0.7" right="0.7" top="0.75" bottom="0.75" header="0.3" footer="0.3"/></worksheet>)";
 
 struct SheetCase {
@@ -24,10 +24,10 @@ struct SheetCase {
 };
 
 std::string with_rows(const std::string& sheet_data) {
-    return kHead + sheet_data + kTail;
+    return head + sheet_data + tail;
 }
 
-const SheetCase kCases[] = {
+const SheetCase cases[] = {
     {"common cells",
      with_rows(
          R"(<sheetData><row r="1" spans="1:3" s="2" customFormat="1" x14ac:dyDescent="0.25"><c r="A1" s="8" t="s"><v>12</v></c><c r="B1" s="5"/><c r="C1"><v>-1.5e3</v></c></row><row r="3" ht="30" customHeight="1"><c r="A3" t="b"><v>1</v></c><c r="B3" t="n"><v>7</v></c></row><row r="4"/></sheetData>)")},
@@ -52,11 +52,11 @@ const SheetCase kCases[] = {
     {"a prefixed namespace",
      R"(<?xml version="1.0"?><x:worksheet xmlns:x="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><x:sheetData><x:row r="2"><x:c r="B2" t="s"><x:v>0</x:v></x:c><x:c r="C2"><x:f>B2</x:f></x:c></x:row></x:sheetData></x:worksheet>)"},
     {"an empty sheetData", with_rows("<sheetData/>")},
-    {"no sheetData", kHead + kTail},
+    {"no sheetData", head + tail},
 };
 
 TEST(SheetLoad, ScannerAndDomReadTheSame) {
-    for (const SheetCase& c : kCases) {
+    for (const SheetCase& c : cases) {
         SheetData scanned, parsed;
         detail::load_sheet(scanned, c.xml, "xl/worksheets/sheet1.xml", true);
         detail::load_sheet(parsed, c.xml, "xl/worksheets/sheet1.xml", false);
@@ -69,7 +69,7 @@ TEST(SheetLoad, ScannerAndDomReadTheSame) {
 TEST(SheetLoad, BrokenSheetsAreRefusedAsBefore) {
     for (const std::string& xml :
          {with_rows(R"(<sheetData><row r="1"><c r="A1"><v>1</v></row></sheetData>)"),
-          kHead + R"(<sheetData><row r="1"><c r="A1"><v>1</v></c>)"}) {
+          head + R"(<sheetData><row r="1"><c r="A1"><v>1</v></c>)"}) {
         SheetData d;
         EXPECT_THROW(detail::load_sheet(d, xml, "xl/worksheets/sheet1.xml", true), Error) << xml;
     }

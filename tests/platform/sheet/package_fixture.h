@@ -93,7 +93,7 @@ inline std::string openpyxl_cells(const std::filesystem::path& file) {
         "        print(f'{ws.title}!{c.coordinate} {type(c.value).__name__} {c.value!r}')\n");
 }
 
-inline const char* kVbaBytes = "\xD0\xCF\x11\xE0\x00\x01\x02macro\x00project";
+inline const char* vba_bytes = "\xD0\xCF\x11\xE0\x00\x01\x02macro\x00project";
 
 inline Parts template_parts() {
     Parts p;
@@ -132,7 +132,7 @@ inline Parts template_parts() {
         "<?xml version=\"1.0\"?><xdr:wsDr "
         "xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing\"  />";
     p["xl/printerSettings/printerSettings1.bin"] = std::string("\x00\x01\x02\x03printer", 11);
-    p["xl/vbaProject.bin"] = std::string(kVbaBytes, 20);
+    p["xl/vbaProject.bin"] = std::string(vba_bytes, 20);
     p["xl/calcChain.xml"] =
         R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
 <calcChain xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><c r="C1" i="1"/></calcChain>)";

@@ -161,11 +161,11 @@ TEST_F(TemplateFolder, BlankCellsOfTheirRowsOrColumnsFormatAreNotWritten) {
 // A sheet many times larger than the pieces its part is deflated in reads back whole, by the
 // editor and by an independent reader.
 TEST_F(TemplateFolder, LargeSheetsReadBackWhole) {
-    constexpr int kRows = 20000, kColumns = 10;
+    constexpr int row_count = 20000, column_count = 10;
     auto book = Workbook::open(source);
     Sheet& s = book.sheet("Data");
-    for (int r = 1; r <= kRows; ++r)
-        for (int c = 1; c <= kColumns; ++c) {
+    for (int r = 1; r <= row_count; ++r)
+        for (int c = 1; c <= column_count; ++c) {
             if (c % 2)
                 s.set_number(r, c, r * 0.25 + c);
             else
@@ -177,8 +177,8 @@ TEST_F(TemplateFolder, LargeSheetsReadBackWhole) {
 
     auto again = Workbook::open(out);
     Sheet& t = again.sheet("Data");
-    for (int r = 1; r <= kRows; ++r)
-        for (int c = 1; c <= kColumns; ++c) {
+    for (int r = 1; r <= row_count; ++r)
+        for (int c = 1; c <= column_count; ++c) {
             const Value expected = c % 2 ? Value(r * 0.25 + c)
                                          : Value("riadok " + std::to_string(r % 977) + " stĺpec");
             ASSERT_EQ(t.value(r, c), expected) << cell_address(r, c);

@@ -11,7 +11,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace sheet_test;
 
-const std::string kTool = std::string(SK_BINARY_DIR) + "/tools/xlsxfill/xlsxfill";
+const std::string tool = std::string(SK_BINARY_DIR) + "/tools/xlsxfill/xlsxfill";
 
 TEST(Xlsxfill, FillsCellsFromArgumentsAndFile) {
     const fs::path dir = sk_test::unique_folder("sk_xlsxfill");
@@ -21,7 +21,7 @@ TEST(Xlsxfill, FillsCellsFromArgumentsAndFile) {
         lines << "Data!C3=s medzerou \nData!C4=-2.5\n";
     }
     int status = 0;
-    run(kTool + " " + (dir / "t.xlsm").string() + " " + (dir / "o.xlsm").string() +
+    run(tool + " " + (dir / "t.xlsm").string() + " " + (dir / "o.xlsm").string() +
             " 'Data!B4=0101x' B3=42 'Prvý!D1=a b' -f " + (dir / "cells.txt").string(),
         &status);
     ASSERT_EQ(status, 0);
@@ -32,7 +32,7 @@ TEST(Xlsxfill, FillsCellsFromArgumentsAndFile) {
     // B3 without a sheet lands on the active sheet "Data".
     EXPECT_NE(cells.find("Data!B3 int 42"), std::string::npos) << cells;
 
-    std::string message = run(kTool + " " + (dir / "t.xlsm").string() + " " +
+    std::string message = run(tool + " " + (dir / "t.xlsm").string() + " " +
                                   (dir / "p.xlsm").string() + " Chýba!A1=1 2>&1",
                               &status);
     EXPECT_NE(status, 0);
@@ -40,7 +40,7 @@ TEST(Xlsxfill, FillsCellsFromArgumentsAndFile) {
     EXPECT_FALSE(fs::exists(dir / "p.xlsm"));
 
     std::ofstream(dir / "bad.txt") << "Data!A1=ok\nData!A2=zl\xC3\n";
-    message = run(kTool + " " + (dir / "t.xlsm").string() + " " + (dir / "q.xlsm").string() +
+    message = run(tool + " " + (dir / "t.xlsm").string() + " " + (dir / "q.xlsm").string() +
                       " -f " + (dir / "bad.txt").string() + " 2>&1",
                   &status);
     EXPECT_NE(status, 0);
