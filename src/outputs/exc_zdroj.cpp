@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <optional>
 #include <regex>
 #include <utility>
@@ -333,20 +334,34 @@ void write_sections(Zostava& zostava, Workspace& ws, const Scope& scope, const s
                     bool detail) {
     std::optional<GroupingIndexes> indexes;
     if (!scope.one_school) indexes.emplace(ws);
+    std::map<int, CellRecord> a, f, b;
+    std::array<ForeignRows, 2> foreign;
+    std::vector<AgeRow> ages;
+    FieldGroups fields;
+    const std::vector<std::function<void(const Workspace&)>> reads = {
+        [&](const Workspace& w) { a = cell_records(w, part_a, scope); },
+        [&](const Workspace& w) { f = cell_records(w, "bqnf", scope); },
+        [&](const Workspace& w) { b = cell_records(w, "bqnb", scope, part_b_block()); },
+        [&](const Workspace& w) { foreign = foreign_lists(w, scope); },
+        [&](const Workspace& w) { ages = age_rows(w, scope); },
+        [&](const Workspace& w) { fields = field_groups(w, scope, detail); },
+    };
+    // The sections read independently of each other. Summing the whole selection repays copying
+    // the workspace for threads of their own; one school's records do not.
+    if (scope.one_school)
+        for (const auto& read : reads) read(ws);
+    else
+        ws.read_side_by_side(reads);
     Sheet& strana1 = zostava.xlsheet();
-    auto a = cell_records(ws, part_a, scope);
     EXC1(strana1, a[1]);
     EXC23(strana1, a[1]);
     EXC56(strana1, a[1]);
-    EXC4(strana1, cell_records(ws, "bqnf", scope)[1]);
-    auto b = cell_records(ws, "bqnb", scope, part_b_block());
+    EXC4(strana1, f[1]);
     for (int k = 1; k <= 3; ++k) EXC78910(strana1, b[k], k);
 
-    auto foreign = foreign_lists(ws, scope);
     EXC10(zostava, foreign[0], 1);
     EXC10(zostava, foreign[1], 2, static_cast<int>(foreign[0].size()));
-    EXC12(zostava, age_rows(ws, scope));
-    auto fields = field_groups(ws, scope, detail);
+    EXC12(zostava, ages);
     EXC11(zostava.activate("Odbory"), fields.by_kind);
     if (detail) EXC11(zostava.activate("Odbory1"), fields.by_field);
 }

@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -77,6 +78,9 @@ class Workspace {
     // and make tables of their own, which hide a table of the same name read from here. Each
     // knows the field definitions this one knows; none has its queued files.
     std::vector<std::unique_ptr<Workspace>> snapshots(std::size_t count) const;
+    // Runs each read on a thread of its own, against a snapshot of the tables as they are now,
+    // and returns when every read is done; the first read to fail, in order, is thrown.
+    void read_side_by_side(const std::vector<std::function<void(const Workspace&)>>& reads) const;
     // Replaces each named table with the table of that name in from, as it is there.
     void take_tables(const Workspace& from, const std::vector<std::string>& tables);
     // Appends rows (values in field order) in one transaction.

@@ -178,6 +178,19 @@ std::vector<std::unique_ptr<Workspace>> Workspace::snapshots(std::size_t count) 
     return out;
 }
 
+void Workspace::read_side_by_side(
+    const std::vector<std::function<void(const Workspace&)>>& reads) const {
+    if (reads.empty()) return;
+    std::vector<std::unique_ptr<Workspace>> views = snapshots(reads.size());
+    std::vector<std::future<void>> done;
+    done.reserve(reads.size());
+    for (std::size_t i = 0; i < reads.size(); ++i)
+        done.push_back(std::async(std::launch::async, [&, i] { reads[i](*views[i]); }));
+    // Every thread is joined before the first failure leaves.
+    for (std::future<void>& d : done) d.wait();
+    for (std::future<void>& d : done) d.get();
+}
+
 void Workspace::take_tables(const Workspace& from, const std::vector<std::string>& tables) {
     if (tables.empty()) return;
     const Lock lock(mutex_);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <stdexcept>
+
 #include "platform/table/dbf_format.h"
 #include "platform/table/workspace.h"
 #include "support.h"
@@ -179,3 +182,39 @@ TEST(TableWorkspace, FullOuterJoinLeavesTheUnmatchedSideNull) {
 }
 
 }  // namespace
+
+// Side-by-side reads see the tables as they were at the call, Slovak order included, and the
+// first failure in order is the one thrown, after every read has finished.
+TEST_F(TableSchool, ReadsSideBySideSeeTheTablesAsTheyAre) {
+    ws.exec("CREATE INDEX bqn_nazov ON bqn(nazov)");
+    ws.exec("INSERT INTO bqn(kodsko, nazov, pocet) VALUES ('100003', 'Ábel', 3)");
+    Rows names, counts, indexes;
+    ws.read_side_by_side({
+        [&](const Workspace& w) {
+            names = w.query("SELECT rtrim(nazov) FROM bqn ORDER BY nazov COLLATE SK");
+        },
+        [&](const Workspace& w) { counts = w.query("SELECT count(*), sum(pocet) FROM bqn"); },
+        [&](const Workspace& w) {
+            indexes = w.query("SELECT name FROM sk_image.sqlite_schema WHERE type = 'index'");
+        },
+    });
+    EXPECT_EQ(names, (Rows{{text("Ábel")}, {text("Gymnázium")}, {text("Škola")}}));
+    EXPECT_EQ(counts, (Rows{{num(3), num(15)}}));
+    EXPECT_EQ(indexes, (Rows{{text("bqn_nazov")}}));
+
+    std::atomic<bool> last_ran = false;
+    try {
+        ws.read_side_by_side({
+            [](const Workspace& w) { w.query("SELECT 1"); },
+            [](const Workspace& w) { w.query("SELECT nic FROM bqn"); },
+            [](const Workspace&) { throw std::runtime_error("druha"); },
+            [&](const Workspace& w) {
+                w.query("SELECT count(*) FROM bqn");
+                last_ran = true;
+            },
+        });
+        FAIL() << "no failure thrown";
+    } catch (const TableError&) {
+    }
+    EXPECT_TRUE(last_ran);
+}
