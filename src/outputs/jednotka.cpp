@@ -108,25 +108,25 @@ void write_down(Sheet& sheet, std::string_view first_cell, const std::vector<std
     for (const auto& item : items) sheet.set_text(at.row++, at.column, item);
 }
 
+// The distinct codes in `column` of the school's field-of-study records, each with its name from
+// `list`, in Slovak order; `also` narrows the records.
+std::vector<std::string> named_codes(const Workspace& ws, const std::string& kodsko,
+                                     const char* column, CodeList list, const Sql& also = {}) {
+    return texts(ws, Sql(fmt::format("SELECT DISTINCT t.{0} || ' ' || n.nazov AS named "
+                                     "FROM bqnc t JOIN {1} n ON rtrim(n.kod) = rtrim(t.{0}) "
+                                     "WHERE ",
+                                     column, sql_name(data::code_list_table(list)))) +
+                         same_school(kodsko) + field_record() + also +
+                         Sql(" ORDER BY named COLLATE SK"));
+}
+
 // The languages and disabilities of the school's fields of study, and its components.
 void write_lists(Sheet& sheet, const Workspace& ws, const std::string& kodsko) {
-    write_down(
-        sheet, "AW7",
-        texts(ws, Sql(fmt::format("SELECT DISTINCT t.p1100_e || ' ' || j.nazov AS jazyk "
-                                  "FROM bqnc t JOIN {} j ON rtrim(j.kod) = rtrim(t.p1100_e) "
-                                  "WHERE ",
-                                  sql_name(data::code_list_table(CodeList::jazykst)))) +
-                      same_school(kodsko) + field_record() + Sql(" ORDER BY jazyk COLLATE SK")));
+    write_down(sheet, "AW7", named_codes(ws, kodsko, "p1100_e", CodeList::jazykst));
     // Only an ordinary school kind (below "500" as text, the register's kind) lists them.
-    write_down(
-        sheet, "AH13",
-        texts(ws, Sql(fmt::format("SELECT DISTINCT t.postih || ' ' || po.nazov AS postih "
-                                  "FROM bqnc t JOIN {} po ON rtrim(po.kod) = rtrim(t.postih) "
-                                  "WHERE ",
-                                  sql_name(data::code_list_table(CodeList::postih)))) +
-                      same_school(kodsko) + field_record() + Sql(" AND t.druhsk < ") +
-                      bound(std::string(data::special_kind_bound)) +
-                      Sql(" ORDER BY postih COLLATE SK")));
+    write_down(sheet, "AH13",
+               named_codes(ws, kodsko, "postih", CodeList::postih,
+                           Sql(" AND t.druhsk < ") + bound(std::string(data::special_kind_bound))));
     write_down(sheet, "E15",
                texts(ws, Sql(fmt::format("SELECT t.kodsko || ' ' || rtrim(t.znazev) || ' ' || "
                                          "rtrim(t.adrobe) || ' ' || rtrim(t.adruli) FROM {} t "
