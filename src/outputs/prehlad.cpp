@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <deque>
+#include <numeric>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -24,6 +25,7 @@ namespace {
 using data::CodeList;
 using platform::sheet::column_number;
 using platform::table::bound;
+using platform::table::joined;
 using platform::table::ResultRow;
 using platform::table::Sql;
 using platform::table::sql_name;
@@ -76,8 +78,6 @@ std::string name_list(const std::vector<std::string>& fields) {
     for (const auto& f : fields) names.push_back(sql_name(f));
     return join_list(names);
 }
-
-const char* const selected = "kodsko IN (SELECT kodsko FROM pom)";
 
 // The part-A values of a school's first row: 16 in columns E to T, then rows 0201 to 0203 of
 // table 02 in the rows k + 3 to k + 5.
@@ -353,18 +353,26 @@ enum PartCColumn {
 
 struct Reading {
     Reading(const Workspace& ws, bool fields) : numbers{table11_total_columns().size(), {}} {
-        ws.each_row(Sql(fmt::format("SELECT icrkoko, kodsko, rowid, {} FROM bqn WHERE {}",
-                                    name_list({std::begin(school_texts), std::end(school_texts)}),
-                                    selected)),
-                    [&](const ResultRow& row) {
-                        School& s = schools.emplace_back();
-                        s.icrkoko = texts.of(row, 0);
-                        s.kodsko = texts.of(row, 1);
-                        s.rowid = row.integer(2);
-                        for (size_t i = 0; i < s.texts.size(); ++i)
-                            s.texts[i] = shown.of(row, 3 + static_cast<int>(i));
-                    });
-        std::sort(schools.begin(), schools.end(), [](const School& a, const School& b) {
+        ws.each_row("SELECT kodsko FROM pom",
+                    [&](const ResultRow& row) { ++times_selected[texts.of(row, 0)]; });
+        few_selected = 2 * times_selected.size() < static_cast<size_t>(ws.count("bqn"));
+        ws.each_row(
+            of_selected(fmt::format("SELECT icrkoko, kodsko, rowid, {} FROM bqn",
+                                    name_list({std::begin(school_texts), std::end(school_texts)}))),
+            [&](const ResultRow& row) {
+                const Text kodsko = texts.of(row, 1);
+                if (!selected(kodsko)) return;
+                School& s = schools.emplace_back();
+                s.icrkoko = texts.of(row, 0);
+                s.kodsko = kodsko;
+                s.rowid = row.integer(2);
+                for (size_t i = 0; i < s.texts.size(); ++i)
+                    s.texts[i] = shown.of(row, 3 + static_cast<int>(i));
+            });
+        blocks.resize(schools.size());
+        std::iota(blocks.begin(), blocks.end(), 0);
+        std::sort(blocks.begin(), blocks.end(), [&](size_t x, size_t y) {
+            const School &a = schools[x], &b = schools[y];
             if (int c = compare(maybe(a.icrkoko), maybe(b.icrkoko), true)) return c < 0;
             if (int c = compare(maybe(a.kodsko), maybe(b.kodsko), true)) return c < 0;
             return a.rowid < b.rowid;
@@ -372,19 +380,34 @@ struct Reading {
         std::vector<std::string> columns = {"icrkoko", "kodsko",  "formas",  "p1100_a", "p1100_b",
                                             "p1100_c", "p1100_d", "p1100_e", "postih"};
         for (const auto& f : table_11_fields()) columns.push_back(f);
-        Sql sql(fmt::format("SELECT coalesce(special, 0), {} FROM bqnc WHERE {}",
-                            name_list(columns), selected));
-        if (!fields) sql += Sql(" AND p1100_a = ") + bound(std::string(data::school_total_code()));
-        ws.each_row(sql, [&](const ResultRow& row) {
+        const std::string select =
+            fmt::format("SELECT coalesce(special, 0), {} FROM bqnc", name_list(columns));
+        const Sql totals_only = Sql("p1100_a = ") + bound(std::string(data::school_total_code()));
+        ws.each_row(of_selected(select, fields ? Sql() : totals_only), [&](const ResultRow& row) {
+            if (!selected(texts.of(row, c_kodsko))) return;
             PartC& record = part_c.emplace_back();
             record.special = row.integer(c_special);
             for (int i = c_icrkoko; i < part_c_texts; ++i) record.text[i] = texts.of(row, i);
             numbers.add(row, part_c_texts);
         });
     }
+    // Whether a school is selected. The selections keep the records of the selected schools
+    // themselves: of most of the schools, that costs less than SQLite's test against `pom` for
+    // each record, which takes only a few from a large table.
+    bool selected(Text kodsko) const { return times_selected.contains(kodsko); }
+    Sql of_selected(const std::string& select, const Sql& condition = Sql()) const {
+        std::vector<Sql> conditions;
+        if (!condition.empty()) conditions.push_back(condition);
+        if (few_selected) conditions.push_back("kodsko IN (SELECT kodsko FROM pom)");
+        return conditions.empty() ? Sql(select)
+                                  : Sql(select + " WHERE ") + joined(conditions, " AND ");
+    }
+
     Texts texts;
     ShownTexts shown;
-    // The selected schools of the register with their texts, in the order of the blocks of
+    std::unordered_map<Text, int> times_selected;  // by school code
+    bool few_selected = false;
+    // The selected schools of the register with their texts, and the order of their blocks on
     // "Strana 1": by district, school code and record.
     struct School {
         Text icrkoko, kodsko;
@@ -392,6 +415,7 @@ struct Reading {
         std::array<ShownTexts::Ref, std::size(school_texts)> texts;
     };
     std::vector<School> schools;
+    std::vector<size_t> blocks;
     // The part-C records of the selected schools; without the fields of study, only the school
     // total records. Of each its special flag and its texts by PartCColumn, then its numbers.
     struct PartC {
@@ -415,19 +439,22 @@ void EXCPREH1(Sheet& xlsheet, data::Program& program, std::int64_t pocet, Readin
     const auto part_a = part_a_fields();
     NumberRows a_rows{part_a.size(), {}};
     std::unordered_map<Text, size_t> a_of;
-    ws.each_row(
-        Sql(fmt::format("SELECT kodsko, {} FROM bqna WHERE {}", name_list(part_a), selected)),
-        [&](const ResultRow& row) {
-            if (a_of.try_emplace(kept.of(row, 0), a_of.size()).second) a_rows.add(row, 1);
-        });
+    ws.each_row(reading.of_selected(fmt::format("SELECT kodsko, {} FROM bqna", name_list(part_a))),
+                [&](const ResultRow& row) {
+                    const Text kodsko = kept.of(row, 0);
+                    if (reading.selected(kodsko) && a_of.try_emplace(kodsko, a_of.size()).second)
+                        a_rows.add(row, 1);
+                });
     const auto b_fields = part_b_fields(), c_fields = table_11_fields();
     NumberRows b_rows{b_fields.size(), {}};
     FormRecords b_of(b_rows), c_of(reading.numbers);
     ws.each_row(
-        Sql(fmt::format("SELECT kodsko, formas, coalesce(special, 0), {} FROM bqnb WHERE {}",
-                        name_list(b_fields), selected)),
+        reading.of_selected(fmt::format("SELECT kodsko, formas, coalesce(special, 0), {} FROM bqnb",
+                                        name_list(b_fields))),
         [&](const ResultRow& row) {
-            b_of.add(kept.of(row, 0), row.text_or_null(1), row.integer(2), b_rows.add(row, 3));
+            const Text kodsko = kept.of(row, 0);
+            if (reading.selected(kodsko))
+                b_of.add(kodsko, row.text_or_null(1), row.integer(2), b_rows.add(row, 3));
         });
     const Text total = kept.keep(data::school_total_code());
     for (size_t at = 0; at < reading.part_c.size(); ++at) {
@@ -449,8 +476,8 @@ void EXCPREH1(Sheet& xlsheet, data::Program& program, std::int64_t pocet, Readin
         totals.c[n] = sum_c[n].data();
     }
     std::vector<Block> blocks(reading.schools.size());
-    for (size_t at = 0; at < reading.schools.size(); ++at) {
-        const auto& school = reading.schools[at];
+    for (size_t at = 0; at < blocks.size(); ++at) {
+        const auto& school = reading.schools[reading.blocks[at]];
         Block& block = blocks[at];
         block.icrkoko = view(school.icrkoko);
         block.kodsko = view(school.kodsko);
@@ -526,11 +553,6 @@ void EXCPREH2(Zostava& zostava, data::Program& program, Reading& reading) {
     for (size_t at = 0; at < reading.schools.size(); ++at)
         schools_of[reading.schools[at].kodsko].push_back(at);
 
-    // How often each school is selected.
-    std::unordered_map<Text, int> times_selected;
-    ws.each_row("SELECT kodsko FROM pom",
-                [&](const ResultRow& row) { ++times_selected[kept.of(row, 0)]; });
-
     // The part-C records (a school selected twice doubles them): the field-of-study records
     // beside the names of their kind, disability and language, once per name each code finds
     // (none: the record is left out), and the school total records.
@@ -547,8 +569,8 @@ void EXCPREH2(Zostava& zostava, data::Program& program, Reading& reading) {
         const Text a = record.text[c_a];
         if (!a) continue;
         const auto schools = schools_of.find(record.text[c_kodsko]);
-        const auto times = times_selected.find(record.text[c_kodsko]);
-        if (schools == schools_of.end() || times == times_selected.end()) continue;
+        const auto times = reading.times_selected.find(record.text[c_kodsko]);
+        if (schools == schools_of.end()) continue;
         Line line{};
         line.place[special] = static_cast<int>(record.special);
         line.text[okres] = record.text[c_icrkoko];
