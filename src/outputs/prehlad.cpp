@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <deque>
+#include <future>
 #include <numeric>
 #include <optional>
 #include <string_view>
@@ -136,13 +137,14 @@ class Texts {
   public:
     struct Kept {
         std::string text;
+        size_t number;  // of the texts kept before it
         int place = 0;  // in the Slovak order of all kept texts, from 1 (NULL is 0)
     };
     using Text = const Kept*;
 
     Text keep(std::string_view text) {
         if (const auto at = index_.find(text); at != index_.end()) return at->second;
-        Kept& kept = texts_.emplace_back(Kept{std::string(text)});
+        Kept& kept = texts_.emplace_back(Kept{std::string(text), texts_.size()});
         index_.emplace(kept.text, &kept);
         return &kept;
     }
@@ -160,6 +162,13 @@ class Texts {
         const auto [at, added] = joined_.try_emplace({a, b}, nullptr);
         if (added) at->second = keep(a->text + " " + b->text);
         return at->second;
+    }
+    // The texts kept by other as kept here, by their numbers.
+    std::vector<Text> same(const Texts& other) {
+        std::vector<Text> out;
+        out.reserve(other.texts_.size());
+        for (const Kept& k : other.texts_) out.push_back(keep(k.text));
+        return out;
     }
     // Gives every text kept so far its place.
     void order() {
@@ -349,10 +358,54 @@ enum PartCColumn {
     part_c_texts
 };
 
+// What both reads of part C select of each record: its special flag and its texts by
+// PartCColumn, then its numbers of row 1101.
+std::string part_c_select() {
+    std::vector<std::string> columns = {"icrkoko", "kodsko",  "formas",  "p1100_a", "p1100_b",
+                                        "p1100_c", "p1100_d", "p1100_e", "postih"};
+    for (const auto& f : table_11_fields()) columns.push_back(f);
+    return fmt::format("SELECT coalesce(special, 0), {} FROM bqnc", name_list(columns));
+}
+
+Sql total_code() {
+    return bound(std::string(data::school_total_code()));
+}
+
+struct PartC {
+    std::int64_t special;
+    std::array<Text, part_c_texts> text;  // c_special: none
+};
+
+PartC part_c_record(const ResultRow& row, Texts& texts) {
+    PartC record{row.integer(c_special), {}};
+    for (int i = c_icrkoko; i < part_c_texts; ++i) record.text[i] = texts.of(row, i);
+    return record;
+}
+
+// The field-of-study records of part C of the selected schools, with texts of their own, so that
+// a thread of their own can read them.
+struct FieldRecords {
+    explicit FieldRecords(const Workspace& ws) {
+        ws.each_row(Sql(part_c_select() + " WHERE kodsko IN (SELECT kodsko FROM pom) AND "
+                                          "p1100_a <> ") +
+                        total_code(),
+                    [&](const ResultRow& row) {
+                        part_c.push_back(part_c_record(row, texts));
+                        numbers.add(row, part_c_texts);
+                    });
+    }
+    Texts texts;
+    std::vector<PartC> part_c;
+    NumberRows numbers{table11_total_columns().size(), {}};
+};
+
 }  // namespace
 
 struct Reading {
-    Reading(const Workspace& ws, bool fields) : numbers{table11_total_columns().size(), {}} {
+    explicit Reading(data::Program& program)
+        : forma_names(program.workspace, data::use_code_list(program, CodeList::forma), texts),
+          vyujaz_names(program.workspace, data::use_code_list(program, CodeList::vyujaz), texts) {
+        const Workspace& ws = program.workspace;
         ws.each_row("SELECT kodsko FROM pom",
                     [&](const ResultRow& row) { ++times_selected[texts.of(row, 0)]; });
         few_selected = 2 * times_selected.size() < static_cast<size_t>(ws.count("bqn"));
@@ -377,19 +430,41 @@ struct Reading {
             if (int c = compare(maybe(a.kodsko), maybe(b.kodsko), true)) return c < 0;
             return a.rowid < b.rowid;
         });
-        std::vector<std::string> columns = {"icrkoko", "kodsko",  "formas",  "p1100_a", "p1100_b",
-                                            "p1100_c", "p1100_d", "p1100_e", "postih"};
-        for (const auto& f : table_11_fields()) columns.push_back(f);
-        const std::string select =
-            fmt::format("SELECT coalesce(special, 0), {} FROM bqnc", name_list(columns));
-        const Sql totals_only = Sql("p1100_a = ") + bound(std::string(data::school_total_code()));
-        ws.each_row(of_selected(select, fields ? Sql() : totals_only), [&](const ResultRow& row) {
-            if (!selected(texts.of(row, c_kodsko))) return;
-            PartC& record = part_c.emplace_back();
-            record.special = row.integer(c_special);
-            for (int i = c_icrkoko; i < part_c_texts; ++i) record.text[i] = texts.of(row, i);
-            numbers.add(row, part_c_texts);
-        });
+        ws.each_row(of_selected(fmt::format("SELECT kodsko, {} FROM bqna", name_list(part_a))),
+                    [&](const ResultRow& row) {
+                        const Text kodsko = texts.of(row, 0);
+                        if (selected(kodsko) && a_of.try_emplace(kodsko, a_of.size()).second)
+                            a_rows.add(row, 1);
+                    });
+        ws.each_row(
+            of_selected(fmt::format("SELECT kodsko, formas, coalesce(special, 0), {} FROM bqnb",
+                                    name_list(b_fields))),
+            [&](const ResultRow& row) {
+                const Text kodsko = texts.of(row, 0);
+                if (selected(kodsko))
+                    b_of.add(kodsko, row.text_or_null(1), row.integer(2), b_rows.add(row, 3));
+            });
+        ws.each_row(of_selected(part_c_select(), Sql("p1100_a = ") + total_code()),
+                    [&](const ResultRow& row) {
+                        const Text kodsko = texts.of(row, c_kodsko);
+                        if (!selected(kodsko)) return;
+                        const size_t at = part_c.size();
+                        part_c.push_back(part_c_record(row, texts));
+                        numbers.add(row, part_c_texts);
+                        c_of.add(kodsko, maybe(part_c.back().text[c_formas]), part_c.back().special,
+                                 at);
+                    });
+    }
+    // The field-of-study records, read apart, join the school total records.
+    void take(FieldRecords&& fields) {
+        const std::vector<Text> same = texts.same(fields.texts);
+        for (PartC& record : fields.part_c) {
+            for (Text& text : record.text)
+                if (text) text = same[text->number];
+            part_c.push_back(record);
+        }
+        numbers.values.insert(numbers.values.end(), fields.numbers.values.begin(),
+                              fields.numbers.values.end());
     }
     // Whether a school is selected. The selections keep the records of the selected schools
     // themselves: of most of the schools, that costs less than SQLite's test against `pom` for
@@ -405,6 +480,7 @@ struct Reading {
 
     Texts texts;
     ShownTexts shown;
+    const CodeNames forma_names, vyujaz_names;
     std::unordered_map<Text, int> times_selected;  // by school code
     bool few_selected = false;
     // The selected schools of the register with their texts, and the order of their blocks on
@@ -416,52 +492,28 @@ struct Reading {
     };
     std::vector<School> schools;
     std::vector<size_t> blocks;
-    // The part-C records of the selected schools; without the fields of study, only the school
-    // total records. Of each its special flag and its texts by PartCColumn, then its numbers.
-    struct PartC {
-        std::int64_t special;
-        std::array<Text, part_c_texts> text;  // c_special: none
-    };
-    std::vector<PartC> part_c;
-    NumberRows numbers;
-};
-
-void EXCPREH1(Sheet& xlsheet, data::Program& program, std::int64_t pocet, Reading& reading) {
-    const Workspace& ws = program.workspace;
-    const std::string forma = data::use_code_list(program, CodeList::forma);
-    const std::string vyujaz = data::use_code_list(program, CodeList::vyujaz);
-    // Plain selections of each table, joined here on the school code: one wide sorted join
-    // costs many times more. Beside the schools and part C: the names of the founder forms and
-    // languages, part A and the part-B records.
-    Texts& kept = reading.texts;
-    const ShownTexts& shown = reading.shown;
-    const CodeNames forma_names(ws, forma, kept), vyujaz_names(ws, vyujaz, kept);
-    const auto part_a = part_a_fields();
+    // The part-A record of each school, the first where data is doubled.
+    const std::vector<std::string> part_a = part_a_fields();
     NumberRows a_rows{part_a.size(), {}};
     std::unordered_map<Text, size_t> a_of;
-    ws.each_row(reading.of_selected(fmt::format("SELECT kodsko, {} FROM bqna", name_list(part_a))),
-                [&](const ResultRow& row) {
-                    const Text kodsko = kept.of(row, 0);
-                    if (reading.selected(kodsko) && a_of.try_emplace(kodsko, a_of.size()).second)
-                        a_rows.add(row, 1);
-                });
-    const auto b_fields = part_b_fields(), c_fields = table_11_fields();
+    // The part-B records and the part-C school total records of each school and form.
+    const std::vector<std::string> b_fields = part_b_fields();
     NumberRows b_rows{b_fields.size(), {}};
-    FormRecords b_of(b_rows), c_of(reading.numbers);
-    ws.each_row(
-        reading.of_selected(fmt::format("SELECT kodsko, formas, coalesce(special, 0), {} FROM bqnb",
-                                        name_list(b_fields))),
-        [&](const ResultRow& row) {
-            const Text kodsko = kept.of(row, 0);
-            if (reading.selected(kodsko))
-                b_of.add(kodsko, row.text_or_null(1), row.integer(2), b_rows.add(row, 3));
-        });
-    const Text total = kept.keep(data::school_total_code());
-    for (size_t at = 0; at < reading.part_c.size(); ++at) {
-        const auto& record = reading.part_c[at];
-        if (record.text[c_a] == total)
-            c_of.add(record.text[c_kodsko], maybe(record.text[c_formas]), record.special, at);
-    }
+    FormRecords b_of{b_rows};
+    // The part-C records of the selected schools: the school total records, and those of the
+    // fields of study once taken.
+    std::vector<PartC> part_c;
+    NumberRows numbers{table11_total_columns().size(), {}};
+    FormRecords c_of{numbers};
+};
+
+void EXCPREH1(Sheet& xlsheet, std::int64_t pocet, const Reading& reading) {
+    const ShownTexts& shown = reading.shown;
+    const auto& part_a = reading.part_a;
+    const auto& b_fields = reading.b_fields;
+    const auto& c_fields = table11_total_columns();
+    const auto& b_of = reading.b_of;
+    const auto& c_of = reading.c_of;
 
     // The totals block: the day ordinary sums of part A, each slot's sums of its form values.
     Block totals;
@@ -490,10 +542,10 @@ void EXCPREH1(Sheet& xlsheet, data::Program& program, std::int64_t pocet, Readin
         }
         // The first row's texts and part A only for a school with part A whose founder form and
         // language are in their code lists; doubled names give the first.
-        const auto& founder = forma_names.of(shown[school.texts[0]]);
-        const auto& language = vyujaz_names.of(shown[school.texts[1]]);
-        const auto a = a_of.find(school.kodsko);
-        if (founder.empty() || language.empty() || a == a_of.end()) continue;
+        const auto& founder = reading.forma_names.of(shown[school.texts[0]]);
+        const auto& language = reading.vyujaz_names.of(shown[school.texts[1]]);
+        const auto a = reading.a_of.find(school.kodsko);
+        if (founder.empty() || language.empty() || a == reading.a_of.end()) continue;
         auto t = [&](size_t i) { return shown.shown(school.texts[i]); };
         block.texts = {fmt::format("{} {}", t(0), view(founder.front())),
                        fmt::format("{} {}", t(1), view(language.front())),
@@ -502,7 +554,7 @@ void EXCPREH1(Sheet& xlsheet, data::Program& program, std::int64_t pocet, Readin
                        school_text(t(9), t(10), t(11), t(12)),
                        contact_text(t(6), t(13), t(14)),
                        std::string(t(15))};
-        block.part_a = a_rows.row(a->second);
+        block.part_a = reading.a_rows.row(a->second);
         add_to(sum_a.data(), block.part_a, part_a.size());
     }
     // Every further block takes the template's first school block as its format, laid out
@@ -682,9 +734,16 @@ bool PREHLAD(data::Program& program, const std::filesystem::path& meno, bool dot
         const Workspace& ws = program.workspace;
         Sheet& strana1 = zostava.xlsheet();
         write_criteria(strana1, CriteriaBlock::Prehlad, read_criteria(ws));
-        Reading reading(ws, dotaz2);
-        EXCPREH1(strana1, program, ws.count("pom"), reading);
-        if (dotaz2) EXCPREH2(zostava, program, reading);
+        const std::int64_t pocet = ws.count("pom");
+        Reading reading(program);
+        // The fields of study are read while "Strana 1" is filled.
+        std::future<FieldRecords> fields;
+        if (dotaz2) fields = std::async(std::launch::async, [&ws] { return FieldRecords(ws); });
+        EXCPREH1(strana1, pocet, reading);
+        if (dotaz2) {
+            reading.take(fields.get());
+            EXCPREH2(zostava, program, reading);
+        }
     });
 }
 
