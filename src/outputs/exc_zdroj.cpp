@@ -7,6 +7,8 @@
 #include <functional>
 #include <optional>
 #include <regex>
+#include <stdexcept>
+#include <tuple>
 #include <utility>
 
 #include "data/cells.h"
@@ -75,6 +77,46 @@ std::string field_group_keys(std::string_view alias) {
 }
 std::string age_group_keys(std::string_view alias) {
     return fmt::format("{0}formas, coalesce({0}special, 0), {0}kto, {0}p1200_a", alias);
+}
+
+// The i-th sum of a group in the order of the selection: row 1101, then the year rows.
+double& value_of(FieldGroup& g, std::size_t i) {
+    if (i < g.total.size()) return g.total[i];
+    i -= g.total.size();
+    return g.years[i / g.years[0].size()][i % g.years[0].size()];
+}
+
+// Adds the sums of `piece`, the same rows in the same order, to `into`.
+template <typename Row, typename Key, typename Sums>
+void add_sums(std::vector<Row>& into, std::vector<Row>& piece, Key key, Sums sums) {
+    if (into.size() != piece.size()) throw std::logic_error("pieces of a section differ in rows");
+    for (std::size_t r = 0; r < into.size(); ++r) {
+        if (key(into[r]) != key(piece[r]))
+            throw std::logic_error("pieces of a section differ in rows");
+        sums(into[r], piece[r]);
+    }
+}
+
+void add_sums(std::vector<FieldGroup>& into, std::vector<FieldGroup>& piece) {
+    add_sums(
+        into, piece,
+        [](const FieldGroup& g) {
+            return std::tie(g.formas, g.special, g.kind, g.field, g.disability, g.length,
+                            g.language);
+        },
+        [](FieldGroup& to, FieldGroup& from) {
+            for (std::size_t i = 0; i < table11_sum_count; ++i)
+                value_of(to, i) += value_of(from, i);
+        });
+}
+
+void add_sums(std::vector<AgeRow>& into, std::vector<AgeRow>& piece) {
+    add_sums(
+        into, piece,
+        [](const AgeRow& a) { return std::tie(a.formas, a.special, a.kto, a.kind, a.label); },
+        [](AgeRow& to, AgeRow& from) {
+            for (std::size_t i = 0; i < to.values.size(); ++i) to.values[i] += from.values[i];
+        });
 }
 
 // While the whole selection is summed, tables 11 and 12 have an index in the order of their
@@ -204,9 +246,12 @@ std::array<ForeignRows, 2> foreign_lists(const Workspace& ws, const Scope& scope
     return lists;
 }
 
-std::vector<AgeRow> age_rows(const Workspace& ws, const Scope& scope) {
+std::vector<AgeRow> age_rows(const Workspace& ws, const Scope& scope, std::size_t first,
+                             std::size_t last) {
+    last = std::min(last, age_value_count);
+    first = std::min(first, last);
     std::vector<std::string> all, girls;
-    for (int r = 1; r <= 25; ++r) {
+    for (int r = static_cast<int>(first) + 1; r <= static_cast<int>(last); ++r) {
         all.push_back(sql_name(fmt::format("p12{:02}_s", r)));
         girls.push_back(sql_name(fmt::format("p12{:02}_d", r)));
     }
@@ -234,27 +279,34 @@ std::vector<AgeRow> age_rows(const Workspace& ws, const Scope& scope) {
                Sql(fmt::format(", {}, 0 FROM g GROUP BY formas, special, substr(kto, 1, 1)",
                                join_list(summed)));
     };
-    const Sql sql =
-        Sql("WITH g AS MATERIALIZED (") + source + Sql(") ") + detail(all, "spolu       ") +
-        Sql(" UNION ALL ") + detail(girls, "diev.       ") + Sql(" UNION ALL ") +
-        group(all, "celkom spolu") + Sql(" UNION ALL ") + group(girls, "celkom diev.") +
-        Sql(" ORDER BY 1 COLLATE SK, 2, 3 COLLATE SK DESC, 4 COLLATE SK, 5 COLLATE SK DESC, 31");
+    const Sql sql = Sql("WITH g AS MATERIALIZED (") + source + Sql(") ") +
+                    detail(all, "spolu       ") + Sql(" UNION ALL ") +
+                    detail(girls, "diev.       ") + Sql(" UNION ALL ") +
+                    group(all, "celkom spolu") + Sql(" UNION ALL ") + group(girls, "celkom diev.") +
+                    Sql(fmt::format(" ORDER BY 1 COLLATE SK, 2, 3 COLLATE SK DESC, 4 COLLATE SK, "
+                                    "5 COLLATE SK DESC, {}",
+                                    6 + all.size()));
     std::vector<AgeRow> rows;
     for (const Row& row : ws.query(sql)) {
         AgeRow a{text_of(row[0]), as_int(row[1]) != 0, text_of(row[2]),
                  text_of(row[3]), text_of(row[4]),     {}};
-        for (size_t i = 0; i < a.values.size(); ++i) a.values[i] = as_double(row[5 + i]);
+        for (std::size_t i = first; i < last; ++i) a.values[i] = as_double(row[5 + i - first]);
         rows.push_back(std::move(a));
     }
     return rows;
 }
 
-FieldGroups field_groups(const Workspace& ws, const Scope& scope, bool detail) {
+FieldGroups field_groups(const Workspace& ws, const Scope& scope, bool detail, std::size_t first,
+                         std::size_t last) {
     std::vector<std::string> names;
     for (const auto& f : field_names("p11{:02}_{:02}", 1, 1, table11_total_columns()))
         names.push_back(sql_name(f));
     for (const auto& f : field_names("p11{:02}_{:02}", 2, 9, table11_year_columns()))
         names.push_back(sql_name(f));
+    last = std::min(last, names.size());
+    first = std::min(first, last);
+    names = std::vector<std::string>(names.begin() + static_cast<std::ptrdiff_t>(first),
+                                     names.begin() + static_cast<std::ptrdiff_t>(last));
     std::vector<std::string> grouped, cells, summed;
     for (const auto& f : names) {
         grouped.push_back(fmt::format("SUM(t.{0}) AS {0}", f));
@@ -321,10 +373,8 @@ FieldGroups field_groups(const Workspace& ws, const Scope& scope, bool detail) {
                      text_of(row[7]),
                      {},
                      {}};
-        size_t at = 8;
-        for (double& v : g.total) v = as_double(row[at++]);
-        for (auto& year : g.years)
-            for (double& v : year) v = as_double(row[at++]);
+        std::size_t at = 8;
+        for (std::size_t i = first; i < last; ++i) value_of(g, i) = as_double(row[at++]);
         (as_int(row[0]) == 1 ? groups.by_kind : groups.by_field).push_back(std::move(g));
     }
     return groups;
@@ -336,22 +386,40 @@ void write_sections(Zostava& zostava, Workspace& ws, const Scope& scope, const s
     if (!scope.one_school) indexes.emplace(ws);
     std::map<int, CellRecord> a, f, b;
     std::array<ForeignRows, 2> foreign;
-    std::vector<AgeRow> ages;
-    FieldGroups fields;
-    const std::vector<std::function<void(const Workspace&)>> reads = {
+    std::vector<std::function<void(const Workspace&)>> reads = {
         [&](const Workspace& w) { a = cell_records(w, part_a, scope); },
         [&](const Workspace& w) { f = cell_records(w, "bqnf", scope); },
         [&](const Workspace& w) { b = cell_records(w, "bqnb", scope, part_b_block()); },
         [&](const Workspace& w) { foreign = foreign_lists(w, scope); },
-        [&](const Workspace& w) { ages = age_rows(w, scope); },
-        [&](const Workspace& w) { fields = field_groups(w, scope, detail); },
     };
+    // Tables 12 and 11 take the longest to sum by far, so their columns are summed in pieces, each
+    // on a thread of its own. A piece leaves the others' columns zero: the pieces added up are
+    // the whole, exactly.
+    const std::size_t age_pieces = scope.one_school ? 1 : 2;
+    const std::size_t field_pieces = scope.one_school ? 1 : 4;
+    std::vector<std::vector<AgeRow>> ages(age_pieces);
+    std::vector<FieldGroups> fields(field_pieces);
+    for (std::size_t p = 0; p < age_pieces; ++p)
+        reads.push_back([&, p](const Workspace& w) {
+            ages[p] = age_rows(w, scope, p * age_value_count / age_pieces,
+                               (p + 1) * age_value_count / age_pieces);
+        });
+    for (std::size_t p = 0; p < field_pieces; ++p)
+        reads.push_back([&, p](const Workspace& w) {
+            fields[p] = field_groups(w, scope, detail, p * table11_sum_count / field_pieces,
+                                     (p + 1) * table11_sum_count / field_pieces);
+        });
     // The sections read independently of each other. Summing the whole selection repays copying
     // the workspace for threads of their own; one school's records do not.
     if (scope.one_school)
         for (const auto& read : reads) read(ws);
     else
         ws.read_side_by_side(reads);
+    for (std::size_t p = 1; p < age_pieces; ++p) add_sums(ages[0], ages[p]);
+    for (std::size_t p = 1; p < field_pieces; ++p) {
+        add_sums(fields[0].by_kind, fields[p].by_kind);
+        add_sums(fields[0].by_field, fields[p].by_field);
+    }
     Sheet& strana1 = zostava.xlsheet();
     EXC1(strana1, a[1]);
     EXC23(strana1, a[1]);
@@ -361,9 +429,9 @@ void write_sections(Zostava& zostava, Workspace& ws, const Scope& scope, const s
 
     EXC10(zostava, foreign[0], 1);
     EXC10(zostava, foreign[1], 2, static_cast<int>(foreign[0].size()));
-    EXC12(zostava, ages);
-    EXC11(zostava.activate("Odbory"), fields.by_kind);
-    if (detail) EXC11(zostava.activate("Odbory1"), fields.by_field);
+    EXC12(zostava, ages[0]);
+    EXC11(zostava.activate("Odbory"), fields[0].by_kind);
+    if (detail) EXC11(zostava.activate("Odbory1"), fields[0].by_field);
 }
 
 }  // namespace outputs

@@ -3,9 +3,11 @@
 // selected schools of `pom` (the summary) or one school (the per-school report). Every section
 // is one grouped selection over its whole table.
 
+#include <cstddef>
 #include <map>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "outputs/exc.h"
@@ -42,9 +44,13 @@ platform::table::Sql part_b_block();
 // The foreign-pupil lists of the day form: [0] ordinary classes, [1] special classes.
 std::array<ForeignRows, 2> foreign_lists(const platform::table::Workspace& ws, const Scope& scope);
 
+// The number of values of an age row.
+constexpr std::size_t age_value_count = std::tuple_size_v<decltype(AgeRow::values)>;
 // The age table: rows per form, flag, category and kind ("spolu" and "diev."), and per form,
 // flag and first letter of the category the group totals ("celkom spolu", "celkom diev.").
-std::vector<AgeRow> age_rows(const platform::table::Workspace& ws, const Scope& scope);
+// With [first, last) only those of the values, the others left zero.
+std::vector<AgeRow> age_rows(const platform::table::Workspace& ws, const Scope& scope,
+                             std::size_t first = 0, std::size_t last = age_value_count);
 
 // Table 11 by kind of study and, with `detail`, by single field of study, the schools' own total
 // records forming the last group of each form and flag.
@@ -52,7 +58,14 @@ struct FieldGroups {
     std::vector<FieldGroup> by_kind;
     std::vector<FieldGroup> by_field;  // empty without `detail`
 };
-FieldGroups field_groups(const platform::table::Workspace& ws, const Scope& scope, bool detail);
+// The number of sums of a group of table 11.
+constexpr std::size_t table11_sum_count =
+    std::tuple_size_v<decltype(FieldGroup::total)> +
+    std::tuple_size_v<decltype(FieldGroup::years)> *
+        std::tuple_size_v<decltype(FieldGroup::years)::value_type>;
+// With [first, last) only those of the sums, in the order of FieldGroup, the others left zero.
+FieldGroups field_groups(const platform::table::Workspace& ws, const Scope& scope, bool detail,
+                         std::size_t first = 0, std::size_t last = table11_sum_count);
 
 // Every report section of both report forms, in the writers' order: "Strana 1" from the part-A
 // table `part_a` (the summary sums the input table itself), `bqnf` and `bqnb`, then "Cudzinci",
