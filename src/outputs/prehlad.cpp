@@ -406,8 +406,9 @@ struct Reading {
         : forma_names(program.workspace, data::use_code_list(program, CodeList::forma), texts),
           vyujaz_names(program.workspace, data::use_code_list(program, CodeList::vyujaz), texts) {
         const Workspace& ws = program.workspace;
-        ws.each_row("SELECT kodsko FROM pom",
-                    [&](const ResultRow& row) { ++times_selected[texts.of(row, 0)]; });
+        ws.each_row("SELECT kodsko FROM pom", [&](const ResultRow& row) {
+            if (const Text kodsko = texts.of(row, 0)) ++times_selected[kodsko];
+        });
         few_selected = 2 * times_selected.size() < static_cast<size_t>(ws.count("bqn"));
         ws.each_row(
             of_selected(fmt::format("SELECT icrkoko, kodsko, rowid, {} FROM bqn",
