@@ -86,19 +86,26 @@ class SharedStrings {
     size_t size() const { return plain_.size(); }
     bool dirty() const { return dirty_; }
     std::string serialize() const;
+    // The same text in pieces of about a megabyte, made by the writing threads; the strings must
+    // stay as they are until the pieces have been made.
+    std::vector<PieceMaker> serialize_pieces() const;
 
   private:
+    void write_items(std::string& out, size_t from, size_t to) const;
+    void index_item(int index, size_t hash);
+
     std::string prefix_;
     std::vector<std::pair<std::string, std::string>> root_attrs_;
     std::vector<std::string> raw_;  // an item as read; empty for items added here
     std::vector<std::string> plain_;
-    struct TextHash {
-        using is_transparent = void;
-        size_t operator()(std::string_view text) const {
-            return std::hash<std::string_view>{}(text);
-        }
+    // The plain items by their texts, open addressed: a node and a copy of the text for each of
+    // many thousands of texts cost more to make and to free than the texts themselves.
+    struct Slot {
+        std::uint32_t hash = 0;
+        int index = -1;
     };
-    std::unordered_map<std::string, int, TextHash, std::equal_to<>> index_;
+    std::vector<Slot> slots_;
+    size_t indexed_ = 0;
     bool dirty_ = false;
 };
 
