@@ -165,14 +165,18 @@ class Styles {
 
 enum class CellKind : std::uint8_t { Blank, Number, Shared, Bool, Raw };
 
+// Sixteen bytes: a large output holds millions.
 struct Cell {
-    int column = 0;
-    int style = 0;
+    int column : 23 = 0;
+    bool formula : 1 = false;
     CellKind kind = CellKind::Blank;
-    bool formula = false;
-    int index = 0;  // shared string or raw cell
-    double number = 0;
+    int style = 0;
+    union {
+        double number = 0;  // a number or a logical value
+        int index;          // a shared string or a raw cell
+    };
 };
+static_assert(sizeof(Cell) == 16);
 
 // A cell kept as read: its attributes after r and s, and its inner XML.
 struct RawCell {
@@ -185,7 +189,13 @@ using Attrs = std::vector<std::pair<std::string, std::string>>;
 struct Row {
     Attrs attrs;              // without r and spans
     std::vector<Cell> cells;  // sorted by column
+    // The format the row gives its cells (customFormat), -1 when it gives none: read for every
+    // cell the row gains. Whatever changes "s" or "customFormat" in `attrs` sets it again with
+    // `read_row_format`.
+    int format = -1;
 };
+
+void read_row_format(Row& row);
 
 }  // namespace platform::sheet::detail
 
@@ -201,6 +211,9 @@ struct SheetData {
     // Fast path for writing row after row.
     int last_row = 0;
     detail::Row* last_row_ptr = nullptr;
+    // The numbers of cells of the rows written last, which a growing row takes room for.
+    std::array<std::size_t, 4> recent_widths{};
+    std::size_t recent_at = 0;
 };
 
 struct WorkbookImpl {

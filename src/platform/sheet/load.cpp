@@ -90,6 +90,7 @@ void read_rows_dom(SheetData& d, pugi::xml_node sheet_data) {
             std::string_view name = a.name();
             if (name != "r" && name != "spans") r.attrs.emplace_back(a.name(), a.value());
         }
+        read_row_format(r);
         int column = 0;
         for (pugi::xml_node c = row.first_child(); c; c = c.next_sibling()) {
             if (c.type() != pugi::node_element || local_name(c.name()) != "c") continue;
@@ -160,6 +161,7 @@ class Scanner {
             Row& row = d_.rows[row_number];
             row.attrs.insert(row.attrs.end(), std::make_move_iterator(attrs.begin()),
                              std::make_move_iterator(attrs.end()));
+            read_row_format(row);
             if (closed) continue;
             // Rows of a template are mostly alike.
             if (row.cells.empty()) row.cells.reserve(last_width_);

@@ -70,6 +70,11 @@ void check_text(const Sheet& sheet, int row, int column, std::string_view text) 
 
 }  // namespace
 
+void detail::read_row_format(Row& row) {
+    const std::string* custom = find_attr(row.attrs, "customFormat");
+    row.format = custom && *custom == "1" ? attr_int(row.attrs, "s") : -1;
+}
+
 Sheet::Sheet(WorkbookImpl& book, std::string name, std::string part)
     : book_(&book), name_(std::move(name)), part_(std::move(part)) {}
 Sheet::~Sheet() = default;

@@ -38,10 +38,9 @@ void apply_format(Sheet& sheet, SheetData& d, const Range& range,
     if (range.whole_rows() && !range.whole_columns()) {
         for (int r = range.first_row; r <= range.last_row; ++r) {
             Row& row = d.rows[r];
-            bool custom = find_attr(row.attrs, "customFormat") &&
-                          *find_attr(row.attrs, "customFormat") == "1";
-            set_attr(row.attrs, "s", std::to_string(derive(custom ? attr_int(row.attrs, "s") : 0)));
+            set_attr(row.attrs, "s", std::to_string(derive(std::max(row.format, 0))));
             set_attr(row.attrs, "customFormat", "1");
+            read_row_format(row);
             for (Cell& c : row.cells) c.style = derive(c.style);
         }
         return;

@@ -91,8 +91,7 @@ inline bool overlaps(const Range& a, const Range& b) {
 }
 
 inline int default_style(const SheetData& d, const Row& row, int column) {
-    if (const std::string* custom = find_attr(row.attrs, "customFormat"); custom && *custom == "1")
-        return attr_int(row.attrs, "s");
+    if (row.format >= 0) return row.format;
     if (d.columns.empty()) return 0;
     auto it = d.columns.find(column);
     return it == d.columns.end() ? 0 : attr_int(it->second, "style");
@@ -100,6 +99,8 @@ inline int default_style(const SheetData& d, const Row& row, int column) {
 
 inline Row& row_at(SheetData& d, int row) {
     if (d.last_row == row && d.last_row_ptr) return *d.last_row_ptr;
+    if (d.last_row_ptr)
+        d.recent_widths[d.recent_at++ % d.recent_widths.size()] = d.last_row_ptr->cells.size();
     auto [it, made] = d.rows.try_emplace(row);
     Row& r = it->second;
     // Rows written one after the other are mostly alike.
@@ -114,10 +115,20 @@ inline void forget_row_cache(SheetData& d) {
     d.last_row_ptr = nullptr;
 }
 
+// Room for one more cell: rows written one after the other are mostly as wide as the widest of
+// the last few, so a row grows to that at once rather than doubling from a few cells.
+inline void make_room(const SheetData& d, std::vector<Cell>& cells) {
+    if (cells.size() < cells.capacity()) return;
+    const std::size_t n = std::max<std::size_t>(cells.size(), 1);
+    const std::size_t widest = *std::max_element(d.recent_widths.begin(), d.recent_widths.end());
+    cells.reserve(std::max(2 * n, std::min(widest, 8 * n)));
+}
+
 inline Cell& cell_at(SheetData& d, int row, int column) {
     Row& r = row_at(d, row);
     auto& cells = r.cells;
     if (cells.empty() || cells.back().column < column) {
+        make_room(d, cells);
         Cell c;
         c.column = column;
         c.style = default_style(d, r, column);
@@ -127,10 +138,12 @@ inline Cell& cell_at(SheetData& d, int row, int column) {
     auto at = std::lower_bound(cells.begin(), cells.end(), column,
                                [](const Cell& c, int col) { return c.column < col; });
     if (at != cells.end() && at->column == column) return *at;
+    const auto place = at - cells.begin();
+    make_room(d, cells);
     Cell c;
     c.column = column;
     c.style = default_style(d, r, column);
-    return *cells.insert(at, c);
+    return *cells.insert(cells.begin() + place, c);
 }
 
 }  // namespace platform::sheet::detail

@@ -60,8 +60,7 @@ class RowWriter {
             cell_open.size() + cell_close.size() + v_open.size() + v_close.size() + 128, '\0');
         for (auto it = from; it != to; ++it) {
             const auto& [r, row] = *it;
-            const std::string* custom = find_attr(row.attrs, "customFormat");
-            const int row_style = custom && *custom == "1" ? attr_int(row.attrs, "s") : -1;
+            const int row_style = row.format;
             auto implied = [&](const Cell& c) {
                 return c.kind == CellKind::Blank &&
                        c.style == (row_style >= 0 ? row_style : column_styles[c.column]);
