@@ -140,12 +140,21 @@ void Sheet::set_borders(std::string_view address, BorderLine outline, BorderLine
             });
         return;
     }
+    // Cells along a row mostly share a format and their lines: the last result is asked first.
+    int known_style = -1, known_edges = -1, known_result = 0;
     for (int r = range.first_row; r <= range.last_row; ++r)
         for (int col = range.first_column; col <= range.last_column; ++col) {
             Cell& c = cell_at(d, r, col);
-            c.style = styles.with_border(
-                c.style, {col == range.first_column ? out : in, col == range.last_column ? out : in,
-                          r == range.first_row ? out : in, r == range.last_row ? out : in});
+            const int edges = (col == range.first_column) | (col == range.last_column) << 1 |
+                              (r == range.first_row) << 2 | (r == range.last_row) << 3;
+            if (c.style != known_style || edges != known_edges) {
+                known_style = c.style;
+                known_edges = edges;
+                known_result =
+                    styles.with_border(c.style, {edges & 1 ? out : in, edges & 2 ? out : in,
+                                                 edges & 4 ? out : in, edges & 8 ? out : in});
+            }
+            c.style = known_result;
         }
 }
 

@@ -162,8 +162,21 @@ std::vector<PieceMaker> detail::serialize_sheet_pieces(SheetData& d) {
     pugi::xml_node root = d.doc.document_element();
     const std::string& p = d.prefix;
 
+    // One walk over the rows, which are many: the sheet's extent and its runs of rows of about a
+    // piece's worth of text each, made when the part is written.
+    using RowIt = decltype(d.rows)::const_iterator;
+    std::vector<std::pair<RowIt, RowIt>> runs;
+    size_t in_run = 0;
+    RowIt run_begin = d.rows.begin();
     int min_row = 0, max_row = 0, min_col = 0, max_col = 0;
-    for (const auto& [r, row] : d.rows) {
+    for (auto it = d.rows.begin(); it != d.rows.end(); ++it) {
+        const auto& [r, row] = *it;
+        in_run += row.cells.size() + 1;
+        if (in_run >= run_cells) {
+            runs.emplace_back(run_begin, std::next(it));
+            run_begin = std::next(it);
+            in_run = 0;
+        }
         if (row.cells.empty()) continue;
         if (!min_row) min_row = r;
         max_row = r;
@@ -171,6 +184,7 @@ std::vector<PieceMaker> detail::serialize_sheet_pieces(SheetData& d) {
         min_col = min_col ? std::min(min_col, first) : first;
         max_col = std::max(max_col, last);
     }
+    if (run_begin != d.rows.end()) runs.emplace_back(run_begin, d.rows.end());
     std::string dimension = min_row ? range_address({min_row, min_col, max_row, max_col}) : "A1";
     attr(ensure_child(root, "dimension", worksheet_order), "ref").set_value(dimension.c_str());
 
@@ -206,22 +220,6 @@ std::vector<PieceMaker> detail::serialize_sheet_pieces(SheetData& d) {
     if (merges) root.remove_child(merges);
 
     const size_t at = frame.find(marker);
-    size_t cells = 0;
-    for (const auto& [r, row] : d.rows) cells += row.cells.size() + 1;
-    // The rows in runs of about a piece's worth of text each, made when the part is written.
-    using RowIt = decltype(d.rows)::const_iterator;
-    std::vector<std::pair<RowIt, RowIt>> runs;
-    size_t in_run = 0;
-    RowIt run_begin = d.rows.begin();
-    for (auto it = d.rows.begin(); it != d.rows.end(); ++it) {
-        in_run += it->second.cells.size() + 1;
-        if (in_run >= run_cells) {
-            runs.emplace_back(run_begin, std::next(it));
-            run_begin = std::next(it);
-            in_run = 0;
-        }
-    }
-    if (run_begin != d.rows.end()) runs.emplace_back(run_begin, d.rows.end());
     auto writer = std::make_shared<const RowWriter>(d, max_col);
     std::vector<PieceMaker> pieces;
     pieces.push_back([head = frame.substr(0, at)] { return head; });

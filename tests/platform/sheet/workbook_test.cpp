@@ -159,9 +159,13 @@ TEST_F(TemplateFolder, BlankCellsOfTheirRowsOrColumnsFormatAreNotWritten) {
 }
 
 // A sheet many times larger than the pieces its part is deflated in reads back whole, by the
-// editor and by an independent reader.
+// editor and by an independent reader; its texts, more than the shared texts are written in at
+// once and each written many times, stand once each.
 TEST_F(TemplateFolder, LargeSheetsReadBackWhole) {
-    constexpr int row_count = 20000, column_count = 10;
+    constexpr int row_count = 20000, column_count = 10, text_count = 45000;
+    auto text = [](int r, int c) {
+        return "riadok " + std::to_string((r * 7 + c) % text_count) + " stĺpec";
+    };
     auto book = Workbook::open(source);
     Sheet& s = book.sheet("Data");
     for (int r = 1; r <= row_count; ++r)
@@ -169,18 +173,27 @@ TEST_F(TemplateFolder, LargeSheetsReadBackWhole) {
             if (c % 2)
                 s.set_number(r, c, r * 0.25 + c);
             else
-                s.set_text(r, c, "riadok " + std::to_string(r % 977) + " stĺpec");
+                s.set_text(r, c, text(r, c));
         }
     fs::path out = dir / "large.xlsm";
     book.save(out);
-    ASSERT_GT(read_zip(out).at("xl/worksheets/sheet2.xml").size(), size_t{4} << 20);
+    const auto parts = read_zip(out);
+    ASSERT_GT(parts.at("xl/worksheets/sheet2.xml").size(), size_t{4} << 20);
+    auto items = [](const std::string& strings) {
+        size_t n = 0;
+        for (size_t at = strings.find("<si>"); at != std::string::npos;
+             at = strings.find("<si>", at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(items(parts.at("xl/sharedStrings.xml")),
+              text_count + items(template_parts().at("xl/sharedStrings.xml")));
 
     auto again = Workbook::open(out);
     Sheet& t = again.sheet("Data");
     for (int r = 1; r <= row_count; ++r)
         for (int c = 1; c <= column_count; ++c) {
-            const Value expected = c % 2 ? Value(r * 0.25 + c)
-                                         : Value("riadok " + std::to_string(r % 977) + " stĺpec");
+            const Value expected = c % 2 ? Value(r * 0.25 + c) : Value(text(r, c));
             ASSERT_EQ(t.value(r, c), expected) << cell_address(r, c);
         }
     EXPECT_EQ(openpyxl(out,
@@ -188,7 +201,7 @@ TEST_F(TemplateFolder, LargeSheetsReadBackWhole) {
                        "print(zipfile.ZipFile(sys.argv[1]).testzip())\n"
                        "ws = wb['Data']\n"
                        "print(ws.max_row, ws.cell(row=20000, column=10).value)\n"),
-              "None\n20000 riadok 460 stĺpec\n");
+              "None\n20000 riadok 5010 stĺpec\n");
 }
 
 }  // namespace
