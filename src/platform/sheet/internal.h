@@ -211,6 +211,7 @@ struct SheetData {
     // Fast path for writing row after row.
     int last_row = 0;
     detail::Row* last_row_ptr = nullptr;
+    std::map<int, detail::Row>::iterator last_row_it;  // of last_row, where last_row_ptr is set
     // The numbers of cells of the rows written last, which a growing row takes room for.
     std::array<std::size_t, 4> recent_widths{};
     std::size_t recent_at = 0;

@@ -325,8 +325,11 @@ void Sheet::copy_row(int source, int target) {
         if (m.first_row == source)
             copies.push_back({target, m.first_column, target, m.last_column});
     d.merges.insert(d.merges.end(), copies.begin(), copies.end());
-    Row copy = src != d.rows.end() ? src->second : Row{};
-    d.rows[target] = std::move(copy);
+    Row& copy = find_or_make_row(d, target).first->second;
+    if (src != d.rows.end())
+        copy = src->second;
+    else
+        copy = Row{};
 }
 
 }  // namespace platform::sheet

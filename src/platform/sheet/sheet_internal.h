@@ -6,9 +6,12 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
+#include <iterator>
+#include <map>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -97,16 +100,38 @@ inline int default_style(const SheetData& d, const Row& row, int column) {
     return it == d.columns.end() ? 0 : attr_int(it->second, "style");
 }
 
+// The row, made where the sheet has none. Rows are mostly written at the end of the sheet or
+// near the one written last, so they are looked for from there before the whole map is searched.
+inline std::pair<std::map<int, Row>::iterator, bool> find_or_make_row(SheetData& d, int row) {
+    auto& rows = d.rows;
+    auto at = rows.end();
+    if (!rows.empty() && rows.rbegin()->first >= row) {
+        if (d.last_row_ptr && std::abs(row - d.last_row) <= 8) {
+            at = d.last_row_it;
+            while (at != rows.begin() && std::prev(at)->first >= row) --at;
+            while (at != rows.end() && at->first < row) ++at;
+        } else {
+            at = rows.lower_bound(row);
+        }
+        if (at->first == row) return {at, false};
+    }
+    return {rows.emplace_hint(at, std::piecewise_construct, std::forward_as_tuple(row),
+                              std::forward_as_tuple()),
+            true};
+}
+
 inline Row& row_at(SheetData& d, int row) {
     if (d.last_row == row && d.last_row_ptr) return *d.last_row_ptr;
-    if (d.last_row_ptr)
-        d.recent_widths[d.recent_at++ % d.recent_widths.size()] = d.last_row_ptr->cells.size();
-    auto [it, made] = d.rows.try_emplace(row);
+    auto [it, made] = find_or_make_row(d, row);
     Row& r = it->second;
-    // Rows written one after the other are mostly alike.
-    if (made && d.last_row_ptr) r.cells.reserve(d.last_row_ptr->cells.size());
+    if (d.last_row_ptr) {
+        d.recent_widths[d.recent_at++ % d.recent_widths.size()] = d.last_row_ptr->cells.size();
+        // Rows written one after the other are mostly alike.
+        if (made) r.cells.reserve(d.last_row_ptr->cells.size());
+    }
     d.last_row = row;
     d.last_row_ptr = &r;
+    d.last_row_it = it;
     return r;
 }
 
