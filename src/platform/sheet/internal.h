@@ -9,6 +9,7 @@
 #include <functional>
 #include <initializer_list>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -186,8 +187,30 @@ struct RawCell {
 
 using Attrs = std::vector<std::pair<std::string, std::string>>;
 
+// A row's attributes, shared by the rows copied from one row until one of them changes them: the
+// rows of a long list copied from its format row then cost nothing to copy and to free.
+class RowAttrs {
+  public:
+    operator const Attrs&() const { return attrs_ ? *attrs_ : none(); }
+    bool empty() const { return !attrs_ || attrs_->empty(); }
+    Attrs& edit() {
+        if (!attrs_)
+            attrs_ = std::make_shared<Attrs>();
+        else if (attrs_.use_count() > 1)
+            attrs_ = std::make_shared<Attrs>(*attrs_);
+        return *attrs_;
+    }
+
+  private:
+    static const Attrs& none() {
+        static const Attrs empty;
+        return empty;
+    }
+    std::shared_ptr<Attrs> attrs_;
+};
+
 struct Row {
-    Attrs attrs;              // without r and spans
+    RowAttrs attrs;           // without r and spans
     std::vector<Cell> cells;  // sorted by column
     // The format the row gives its cells (customFormat), -1 when it gives none: read for every
     // cell the row gains. Whatever changes "s" or "customFormat" in `attrs` sets it again with
@@ -206,6 +229,10 @@ struct SheetData {
     std::string prefix;
     std::map<int, detail::Row> rows;
     std::map<int, detail::Attrs> columns;  // one entry per column
+    // Each column's format ("style") by its number, up to the last column that has one: read
+    // for every cell a row without a format gains. Whatever changes a column's "style" sets it
+    // again with `read_column_styles`.
+    std::vector<int> column_styles;
     std::vector<Range> merges;
     std::vector<detail::RawCell> raw;
     // Fast path for writing row after row.
@@ -239,6 +266,8 @@ struct WorkbookImpl {
 }  // namespace platform::sheet
 
 namespace platform::sheet::detail {
+
+void read_column_styles(SheetData& d);
 
 // Reads a worksheet part into `d`; `part` names it in errors. `scan` false reads it all as DOM,
 // which gives the same result, only slower.

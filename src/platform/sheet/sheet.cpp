@@ -75,6 +75,15 @@ void detail::read_row_format(Row& row) {
     row.format = custom && *custom == "1" ? attr_int(row.attrs, "s") : -1;
 }
 
+void detail::read_column_styles(SheetData& d) {
+    d.column_styles.clear();
+    for (const auto& [column, attrs] : d.columns)
+        if (const int style = attr_int(attrs, "style"); style != 0) {
+            d.column_styles.resize(static_cast<size_t>(column) + 1, 0);
+            d.column_styles[static_cast<size_t>(column)] = style;
+        }
+}
+
 Sheet::Sheet(WorkbookImpl& book, std::string name, std::string part)
     : book_(&book), name_(std::move(name)), part_(std::move(part)) {}
 Sheet::~Sheet() = default;

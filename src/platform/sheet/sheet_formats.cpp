@@ -38,8 +38,8 @@ void apply_format(Sheet& sheet, SheetData& d, const Range& range,
     if (range.whole_rows() && !range.whole_columns()) {
         for (int r = range.first_row; r <= range.last_row; ++r) {
             Row& row = d.rows[r];
-            set_attr(row.attrs, "s", std::to_string(derive(std::max(row.format, 0))));
-            set_attr(row.attrs, "customFormat", "1");
+            set_attr(row.attrs.edit(), "s", std::to_string(derive(std::max(row.format, 0))));
+            set_attr(row.attrs.edit(), "customFormat", "1");
             read_row_format(row);
             for (Cell& c : row.cells) c.style = derive(c.style);
         }
@@ -52,6 +52,7 @@ void apply_format(Sheet& sheet, SheetData& d, const Range& range,
             set_attr(attrs, "style", std::to_string(derive(attr_int(attrs, "style"))));
             if (!find_attr(attrs, "width")) set_attr(attrs, "width", default_width);
         }
+        read_column_styles(d);
         for (auto& [r, row] : d.rows) {
             auto [b, e] = span(row, range.first_column, range.last_column);
             for (auto it = b; it != e; ++it) it->style = derive(it->style);

@@ -95,9 +95,8 @@ inline bool overlaps(const Range& a, const Range& b) {
 
 inline int default_style(const SheetData& d, const Row& row, int column) {
     if (row.format >= 0) return row.format;
-    if (d.columns.empty()) return 0;
-    auto it = d.columns.find(column);
-    return it == d.columns.end() ? 0 : attr_int(it->second, "style");
+    const auto at = static_cast<size_t>(column);
+    return at < d.column_styles.size() ? d.column_styles[at] : 0;
 }
 
 // The row, made where the sheet has none. Rows are mostly written at the end of the sheet or
