@@ -44,6 +44,7 @@ class RowWriter {
           row_open("<" + d.prefix + "row r=\""),
           row_close("</" + d.prefix + "row>"),
           cell_open("<" + d.prefix + "c r=\""),
+          next_cell_open("<" + d.prefix + "c"),
           cell_close("</" + d.prefix + "c>"),
           v_open("<" + d.prefix + "v>"),
           v_close("</" + d.prefix + "v>") {
@@ -79,13 +80,23 @@ class RowWriter {
                 continue;
             }
             out += '>';
+            // A cell in the column after the cell before it (or in column A, first in its row)
+            // needs no reference: readers place it there. That is most cells, and a third of the
+            // text to make and to deflate.
+            int previous = 0;
             for (const Cell& c : row.cells) {
                 if (implied(c)) continue;
+                const bool next = c.column == previous + 1;
+                previous = c.column;
                 if (c.kind == CellKind::Raw) {
                     const RawCell& raw = d.raw[c.index];
-                    out += cell_open;
-                    out += letters[c.column];
-                    out += row_ref;
+                    if (next) {
+                        out += next_cell_open;
+                    } else {
+                        out += cell_open;
+                        out += letters[c.column];
+                        out += row_ref;
+                    }
                     if (c.style) {
                         out += " s=\"";
                         append_int(out, c.style);
@@ -108,9 +119,13 @@ class RowWriter {
                     std::memcpy(w, text.data(), text.size());
                     w += text.size();
                 };
-                put(cell_open);
-                put(letters[c.column]);
-                put(row_ref);
+                if (next) {
+                    put(next_cell_open);
+                } else {
+                    put(cell_open);
+                    put(letters[c.column]);
+                    put(row_ref);
+                }
                 if (c.style) {
                     put(" s=\"");
                     w = std::to_chars(w, w + most_number_chars, c.style).ptr;
@@ -153,7 +168,7 @@ class RowWriter {
     // A reader gives a cell the sheet leaves out the row's format, where the row has one, or its
     // column's: a blank cell of that very format is left out, so empty formatted rows cost nothing.
     std::vector<int> column_styles;
-    const std::string row_open, row_close, cell_open, cell_close, v_open, v_close;
+    const std::string row_open, row_close, cell_open, next_cell_open, cell_close, v_open, v_close;
 };
 
 }  // namespace

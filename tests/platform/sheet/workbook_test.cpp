@@ -66,7 +66,7 @@ TEST_F(TemplateFolder, RoundTripKeepsUntouchedPartsAndSetsTheWorkbookUp) {
     EXPECT_NE(first.find(R"(mc:Ignorable="x14ac")"), std::string::npos);
     EXPECT_NE(first.find(R"(xmlns:x14ac=)"), std::string::npos);
     EXPECT_NE(first.find(R"(<row r="1" x14ac:dyDescent="0.25">)"), std::string::npos);
-    EXPECT_NE(first.find(R"(<c r="C1"><f>B1*2</f><v>4</v></c>)"), std::string::npos) << first;
+    EXPECT_EQ(sheet_cells(first)["C1"], R"(<c><f>B1*2</f><v>4</v></c>)") << first;
     EXPECT_NE(first.find(R"(<drawing r:id="rId1"/>)"), std::string::npos);
 
     std::string cells = openpyxl_cells(out);
@@ -148,14 +148,46 @@ TEST_F(TemplateFolder, BlankCellsOfTheirRowsOrColumnsFormatAreNotWritten) {
     book.save(out);
 
     const std::string xml = read_zip(out).at("xl/worksheets/sheet2.xml");
-    for (const char* absent : {R"(r="B4")", R"(r="D6")", R"(r="A7")"})
-        EXPECT_EQ(xml.find(absent), std::string::npos) << absent << "\n" << xml;
-    for (const char* present : {R"(<c r="C4")", R"(<c r="B6")", R"(customFormat="1")"})
-        EXPECT_NE(xml.find(present), std::string::npos) << present << "\n" << xml;
+    const auto cells = sheet_cells(xml);
+    for (const char* absent : {"B4", "D6", "A7"})
+        EXPECT_FALSE(cells.contains(absent)) << absent << "\n" << xml;
+    for (const char* present : {"C4", "B6"}) EXPECT_TRUE(cells.contains(present)) << present;
+    EXPECT_NE(xml.find(R"(customFormat="1")"), std::string::npos) << xml;
     auto again = Workbook::open(out);
     for (const auto& [cell, format] : formats)
         EXPECT_EQ(again.sheet("Data").format_index(cell.first, cell.second), format)
             << cell_address(cell.first, cell.second);
+}
+
+// A cell written right after the one before it in its row goes without its reference; after a
+// gap, a cell left out as blank of its row's format, or first in its row but not in column A, it
+// keeps it. The editor and an independent reader put every cell where it was.
+TEST_F(TemplateFolder, CellsStandWhereTheyWereWrittenWithOrWithoutReferences) {
+    auto book = Workbook::open(source);
+    Sheet& s = book.sheet("Data");
+    const std::vector<std::pair<int, int>> written = {{11, 1}, {11, 2}, {11, 4}, {11, 5}, {11, 7},
+                                                      {12, 3}, {12, 4}, {13, 1}, {13, 3}};
+    s.set_number_format("13:13", "0.0");
+    s.clear(13, 2);  // a blank of its row's format, left out
+    for (const auto& [r, c] : written) s.set_number(r, c, r * 100 + c);
+    fs::path out = dir / "places.xlsm";
+    book.save(out);
+
+    const auto cells = sheet_cells(read_zip(out).at("xl/worksheets/sheet2.xml"));
+    EXPECT_FALSE(cells.contains("B13"));
+    const std::string listed = openpyxl_cells(out);
+    auto again = Workbook::open(out);
+    for (const auto& [r, c] : written) {
+        const std::string at = cell_address(r, c);
+        EXPECT_NE(cells.at(at).find("<v>" + std::to_string(r * 100 + c) + "</v>"),
+                  std::string::npos)
+            << at;
+        EXPECT_EQ(again.sheet("Data").value(r, c), Value(static_cast<double>(r * 100 + c))) << at;
+        EXPECT_NE(listed.find("Data!" + at + " int " + std::to_string(r * 100 + c) + "\n"),
+                  std::string::npos)
+            << at << "\n"
+            << listed;
+    }
 }
 
 // A sheet many times larger than the pieces its part is deflated in reads back whole, by the
