@@ -119,14 +119,18 @@ inline std::pair<std::map<int, Row>::iterator, bool> find_or_make_row(SheetData&
             true};
 }
 
+// Rows written one after the other are mostly as wide as the widest of the last few.
+inline std::size_t recent_width(const SheetData& d) {
+    return *std::max_element(d.recent_widths.begin(), d.recent_widths.end());
+}
+
 inline Row& row_at(SheetData& d, int row) {
     if (d.last_row == row && d.last_row_ptr) return *d.last_row_ptr;
     auto [it, made] = find_or_make_row(d, row);
     Row& r = it->second;
     if (d.last_row_ptr) {
         d.recent_widths[d.recent_at++ % d.recent_widths.size()] = d.last_row_ptr->cells.size();
-        // Rows written one after the other are mostly alike.
-        if (made) r.cells.reserve(d.last_row_ptr->cells.size());
+        if (made) r.cells.reserve(recent_width(d));
     }
     d.last_row = row;
     d.last_row_ptr = &r;
@@ -139,13 +143,12 @@ inline void forget_row_cache(SheetData& d) {
     d.last_row_ptr = nullptr;
 }
 
-// Room for one more cell: rows written one after the other are mostly as wide as the widest of
-// the last few, so a row grows to that at once rather than doubling from a few cells.
+// Room for one more cell: a row grows to the width of the rows before it at once rather than
+// doubling from a few cells.
 inline void make_room(const SheetData& d, std::vector<Cell>& cells) {
     if (cells.size() < cells.capacity()) return;
     const std::size_t n = std::max<std::size_t>(cells.size(), 1);
-    const std::size_t widest = *std::max_element(d.recent_widths.begin(), d.recent_widths.end());
-    cells.reserve(std::max(2 * n, std::min(widest, 8 * n)));
+    cells.reserve(std::max(2 * n, std::min(recent_width(d), 8 * n)));
 }
 
 inline Cell& cell_at(SheetData& d, int row, int column) {
