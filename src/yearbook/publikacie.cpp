@@ -202,18 +202,16 @@ Sql total_rows() {
            rows(girls_columns, girls_kind, true);
 }
 
-// The selected schools `sel` and the schools' register contacts `reg`, each materialized with its
-// trimmed code so that the joins are looked up, not scanned.
-constexpr const char* selected_schools =
-    "WITH sel AS MATERIALIZED (SELECT rtrim(kodsko) AS k, kodsko FROM pom), "
-    "reg AS MATERIALIZED (SELECT rtrim(kodsko) AS k, znazev, adrobe, adruli, psc FROM bqn)";
-
-// `pom7` of the publications as a common table `r`, beside `sel` and `reg` (the code lists have an
-// index of their own on the trimmed key).
+// `pom7` of the publications as a common table `r`, beside the selected schools `sel` and the
+// schools' register contacts `reg`, each materialized with its trimmed code so that the joins are
+// looked up, not scanned (the code lists have an index of their own on the trimmed key).
 Sql publication_rows(data::Program& program, bool with_totals) {
     Sql rows = field_rows(list(program, CodeList::postih), list(program, CodeList::jazykst));
     if (with_totals) rows += Sql(" UNION ALL ") + total_rows();
-    return Sql(std::string(selected_schools) + ", r AS (") + rows + Sql(") ");
+    return Sql("WITH sel AS MATERIALIZED (SELECT rtrim(kodsko) AS k, kodsko FROM pom), "
+               "reg AS MATERIALIZED (SELECT rtrim(kodsko) AS k, znazev, adrobe, adruli, psc "
+               "FROM bqn), r AS (") +
+           rows + Sql(") ");
 }
 
 const char* total_label(const std::string& formas, bool special) {
@@ -344,19 +342,15 @@ void write_sums(Sheet& sheet, int row, int first_column, const ListRow& list_row
         sheet.set_number(row, first_column + static_cast<int>(i), list_row.sums[i]);
 }
 
-// The columns of the selection of `SIET`'s rows: a table-11 record of a selected school with the
-// school's register contacts, the trimmed codes the lists look up, and the record's counts.
+// The columns of the selection of `SIET`'s records: a table-11 record, the trimmed codes the lists
+// look up, and the record's counts.
 namespace record {
 enum Column : std::size_t {
-    school_code,
+    school_key,
     district_code_and_blank,  // the district's code and a blank, before its name
     district_key,
     founder_key,
     school_kind,
-    school_name,
-    town,
-    street,
-    postcode,
     form,
     special_flag,
     special_one,  // 1 where the special flag is 1 (the lists of special classes only)
@@ -369,32 +363,39 @@ enum Column : std::size_t {
     language_key,
     counts,  // sum_columns, then the girls by years 1 to 8
 };
+// A school's register contacts, after its trimmed code.
+enum Contact : std::size_t { school_name, town, street, postcode };
 }  // namespace record
 constexpr std::size_t girls_years = 8;
 
-Sql siet_selection() {
-    return Sql(std::string(selected_schools) +
-               " SELECT p.kodsko, c.icrkoko || ' ', rtrim(c.icrkoko), rtrim(c.icoz), c.druhsk, "
-               "s.znazev, s.adrobe, s.adruli, s.psc, c.formas, c.special, c.special = 1, "
-               "c.p1100_c, c.p1100_d, c.p1100_a || ' ' || c.p1100_b, ' ' || c.p1100_b, "
-               "coalesce(sk_eq(c.p1100_a, ") +
+Sql siet_records() {
+    return Sql("SELECT rtrim(c.kodsko), c.icrkoko || ' ', rtrim(c.icrkoko), rtrim(c.icoz), "
+               "c.druhsk, c.formas, c.special, c.special = 1, c.p1100_c, c.p1100_d, "
+               "c.p1100_a || ' ' || c.p1100_b, ' ' || c.p1100_b, coalesce(sk_eq(c.p1100_a, ") +
            bound(std::string(data::school_total_code())) +
-           Sql(fmt::format("), 0), rtrim(c.postih), rtrim(c.p1100_e){}{}{}", counts_of(false),
-                           year_counts(true), selected));
+           Sql(fmt::format("), 0), rtrim(c.postih), rtrim(c.p1100_e){}{} FROM bqnc c",
+                           counts_of(false), year_counts(true)));
 }
 
-// A code list's values by their trimmed code, each code's in the list's order.
-using CodeIndex = std::unordered_map<std::string, std::vector<Value>>;
-CodeIndex code_index(data::Program& program, CodeList id, const char* code, const char* value) {
+// Rows by their trimmed code (the first column of `sql`, left out of the rows), each code's in
+// the order selected.
+using CodeIndex = std::unordered_map<std::string, std::vector<Row>>;
+CodeIndex code_index(const Workspace& ws, const std::string& sql) {
     CodeIndex index;
-    for (Row& row : program.workspace.query(
-             fmt::format("SELECT rtrim({}), {} FROM {}", code, value, list(program, id))))
-        if (const auto* key = std::get_if<std::string>(&row[0]))
-            index[*key].push_back(std::move(row[1]));
+    for (Row& row : ws.query(sql))
+        if (const auto* key = std::get_if<std::string>(&row[0])) {
+            std::vector<Row>& rows = index[*key];
+            row.erase(row.begin());
+            rows.push_back(std::move(row));
+        }
     return index;
 }
-const std::vector<Value>& looked_up(const CodeIndex& index, const Value& key) {
-    static const std::vector<Value> none;
+CodeIndex code_index(data::Program& program, CodeList id, const char* code, const char* value) {
+    return code_index(program.workspace,
+                      fmt::format("SELECT rtrim({}), {} FROM {}", code, value, list(program, id)));
+}
+const std::vector<Row>& looked_up(const CodeIndex& index, const Value& key) {
+    static const std::vector<Row> none;
     const auto* text = std::get_if<std::string>(&key);
     const auto it = text ? index.find(*text) : index.end();
     return it == index.end() ? none : it->second;
@@ -402,7 +403,9 @@ const std::vector<Value>& looked_up(const CodeIndex& index, const Value& key) {
 
 // `pom7` of `SIET`: a row of a list before the founder and district are joined to it.
 struct SietRow {
-    const Row* source;
+    const Row* record;
+    const Value* school;  // the school's code as selected
+    const Row* contacts;  // the school's register contacts
     const Value* field;
     const Value* kind;
     const Value* disability;
@@ -413,54 +416,75 @@ struct SietRow {
 // The rows of both lists, read once, and the values they point to.
 struct SietRows {
     std::vector<Row> records;
+    CodeIndex selected;
+    CodeIndex contacts;
     CodeIndex disabilities;
     CodeIndex languages;
     std::deque<Value> made;  // texts made here
     std::vector<SietRow> rows;
 };
 
-// Each record's fields of study whose disability and language are in their lists (a field without
-// disability shows none), then the schools' totals, then their girls by year.
+// The records of the selected schools, each with its school's register contacts: their fields of
+// study whose disability and language are in their lists (a field without disability shows
+// none), then the schools' totals, then their girls by year.
 void read_siet_rows(data::Program& program, int vyber3, SietRows& out) {
-    out.records = program.workspace.query(siet_selection());
+    const Workspace& ws = program.workspace;
+    out.records = ws.query(siet_records());
     if (vyber3 != 1)  // the special classes alone
         std::erase_if(out.records, [](const Row& r) { return !flag_at(r, record::special_one); });
+    out.selected = code_index(ws, "SELECT rtrim(kodsko), kodsko FROM pom");
+    out.contacts = code_index(ws, "SELECT rtrim(kodsko), znazev, adrobe, adruli, psc FROM bqn");
     out.disabilities = code_index(program, CodeList::postih, "kod", "nazov");
     out.languages = code_index(program, CodeList::jazykst, "kod", "skratka");
     std::deque<Value>& made = out.made;
     const Value& none = made.emplace_back(std::string());
     const Value& total = made.emplace_back(std::string(total_kind));
     const Value& girls = made.emplace_back(std::string(girls_kind));
-    const auto counts_from = [](const Row& record, std::size_t from, std::size_t count) {
+    const auto counts_from = [](const Row& r, std::size_t from, std::size_t count) {
         Sums sums{};
-        for (std::size_t i = 0; i < count; ++i)
-            sums[i] = number_at(record, record::counts + from + i);
+        for (std::size_t i = 0; i < count; ++i) sums[i] = number_at(r, record::counts + from + i);
         return sums;
+    };
+    // Each record of a selected school, once for each of its selections and contacts.
+    const auto each_school = [&](bool totals, const auto& add) {
+        for (const Row& r : out.records) {
+            if (flag_at(r, record::is_school_total) != totals) continue;
+            for (const Row& school : looked_up(out.selected, r[record::school_key]))
+                for (const Row& contacts : looked_up(out.contacts, r[record::school_key]))
+                    add(r, SietRow{&r, &school[0], &contacts});
+        }
     };
     std::vector<SietRow>& rows = out.rows;
     const Value no_disability{std::string(data::no_disability)};
-    for (const Row& r : out.records) {
-        if (flag_at(r, record::is_school_total)) continue;
+    each_school(false, [&](const Row& r, SietRow row) {
         const Value& key = r[record::disability_key];
-        const Sums sums = counts_from(r, 0, sum_columns.size());
-        for (const Value& disability : looked_up(out.disabilities, key))
-            for (const Value& language : looked_up(out.languages, r[record::language_key]))
-                rows.push_back({&r, &r[record::field_text], &r[record::study_kind],
-                                key == no_disability ? &none : &disability, &language, sums});
-    }
-    for (const Row& r : out.records)
-        if (flag_at(r, record::is_school_total))
-            rows.push_back({&r, &r[record::field_text], &total, &none, &none,
-                            counts_from(r, 0, sum_columns.size())});
-    for (const Row& r : out.records) {
-        if (!flag_at(r, record::is_school_total)) continue;
+        row.field = &r[record::field_text];
+        row.kind = &r[record::study_kind];
+        row.sums = counts_from(r, 0, sum_columns.size());
+        for (const Row& disability : looked_up(out.disabilities, key))
+            for (const Row& language : looked_up(out.languages, r[record::language_key])) {
+                row.disability = key == no_disability ? &none : &disability[0];
+                row.language = &language[0];
+                rows.push_back(row);
+            }
+    });
+    each_school(true, [&](const Row& r, SietRow row) {
+        row.field = &r[record::field_text];
+        row.kind = &total;
+        row.disability = row.language = &none;
+        row.sums = counts_from(r, 0, sum_columns.size());
+        rows.push_back(row);
+    });
+    each_school(true, [&](const Row& r, SietRow row) {
         const Value& name = r[record::blank_and_name];
-        const Value& field = std::holds_alternative<std::monostate>(name)
-                                 ? name
-                                 : made.emplace_back(girls_field + std::get<std::string>(name));
-        rows.push_back(
-            {&r, &field, &girls, &none, &none, counts_from(r, sum_columns.size(), girls_years)});
-    }
+        row.field = std::holds_alternative<std::monostate>(name)
+                        ? &name
+                        : &made.emplace_back(girls_field + std::get<std::string>(name));
+        row.kind = &girls;
+        row.disability = row.language = &none;
+        row.sums = counts_from(r, sum_columns.size(), girls_years);
+        rows.push_back(row);
+    });
 }
 
 // `SIET1`: the recapitulation by form, special flag, kind and length of study.
@@ -468,8 +492,8 @@ void SIET1(Sheet& sheet, const std::vector<SietRow>& rows, int row) {
     enum Key : std::size_t { form_key, flag_key, kind_key, length_key, keys };
     ListRows list{keys};
     for (const SietRow& r : rows)
-        list.add({&(*r.source)[record::form], &(*r.source)[record::special_flag], r.kind,
-                  &(*r.source)[record::study_length]},
+        list.add({&(*r.record)[record::form], &(*r.record)[record::special_flag], r.kind,
+                  &(*r.record)[record::study_length]},
                  r.sums);
     constexpr bool descending[keys] = {false, false, true, true};
     std::string previous_form;
@@ -532,9 +556,11 @@ void SIET2(Sheet& sheet, data::Program& program, const std::vector<SietRow>& row
     const CodeIndex districts = code_index(program, CodeList::icrkoko, "kod", "nazov || ''");
     ListRows list{keys};
     for (const SietRow& r : rows) {
-        const Row& c = *r.source;
-        for (const Value& founder : looked_up(founders, c[record::founder_key]))
-            for (const Value& name : looked_up(districts, c[record::district_key])) {
+        const Row& c = *r.record;
+        const Row& contacts = *r.contacts;
+        for (const Row& founder : looked_up(founders, c[record::founder_key]))
+            for (const Row& district_name : looked_up(districts, c[record::district_key])) {
+                const Value& name = district_name[0];
                 const Value& code = c[record::district_code_and_blank];
                 const Value& district = std::holds_alternative<std::monostate>(code) ? code
                                         : std::holds_alternative<std::monostate>(name)
@@ -542,9 +568,10 @@ void SIET2(Sheet& sheet, data::Program& program, const std::vector<SietRow>& row
                                             : made.emplace_back(std::get<std::string>(code) +
                                                                 std::get<std::string>(name));
                 using namespace record;
-                list.add({&district, &c[town], &c[street], &c[school_code], &c[form],
+                list.add({&district, &contacts[town], &contacts[street], r.school, &c[form],
                           &c[special_flag], r.kind, r.field, &c[study_length], r.language,
-                          &c[school_kind], &c[school_name], &c[postcode], &founder, r.disability},
+                          &c[school_kind], &contacts[school_name], &contacts[postcode], &founder[0],
+                          r.disability},
                          r.sums);
             }
     }
