@@ -214,7 +214,7 @@ Sql publication_rows(data::Program& program, bool with_totals) {
            rows + Sql(") ");
 }
 
-const char* total_label(const std::string& formas, bool special) {
+const char* total_label(std::string_view formas, bool special) {
     if (formas.starts_with(data::day_form)) return special ? special_total : day_total;
     return external_total;
 }
@@ -581,8 +581,13 @@ void SIET2(Sheet& sheet, data::Program& program, const std::vector<SietRow>& row
     std::string previous_school;
     bool first = true;
     for (const ListRow& r : grouped_and_ordered(list, descending)) {
-        const std::string school = as_text(r[school_key]);
-        const auto text = [&](Key key) { return as_text(r[key]); };
+        // A key's text as it stands; another value as as_text writes it, kept for the row.
+        std::array<std::string, keys> written;
+        const auto text = [&](Key key) -> std::string_view {
+            if (const auto* t = std::get_if<std::string>(&r[key])) return *t;
+            return written[key] = as_text(r[key]);
+        };
+        const std::string_view school = text(school_key);
         if (first || school != previous_school) {
             row += 2;
             sheet.set_text(row, 1, text(district_key));
@@ -598,18 +603,18 @@ void SIET2(Sheet& sheet, data::Program& program, const std::vector<SietRow>& row
         first = false;
         previous_school = school;
         ++row;
-        const std::string field = text(field_key);
+        const std::string_view field = text(field_key);
         const bool special = flag_of(r[flag_key]);
-        if (std::string_view(field).substr(0, 7) > field_rows_up_to) {
+        if (field.substr(0, 7) > field_rows_up_to) {
             sheet.set_text(row, 2,
                            field.starts_with(data::school_total_code())
                                ? total_label(text(form_key), special)
                                : girls_row_label);
             for (int column = 3; column <= 6; ++column) sheet.set_text(row, column, "");
         } else {
-            sheet.set_text(
-                row, 1,
-                special ? trimmed(field) + " (" + trimmed(text(disability_key)) + ")" : field);
+            sheet.set_text(row, 1,
+                           special ? trimmed(field) + " (" + trimmed(text(disability_key)) + ")"
+                                   : std::string(field));
             sheet.set_text(row, 3, text(form_key));
             sheet.set_text(row, 4, text(kind_key).substr(0, 2));
             sheet.set_text(row, 5, text(length_key));
