@@ -269,6 +269,9 @@ struct ListRow {
 // The keys of a list's rows, `width` to a row, each row with its sums.
 struct ListRows {
     std::size_t width;
+    // The leading keys, those the order mostly turns on, are placed in their columns' order; the
+    // others break the rare ties, compared as they stand.
+    std::size_t placed = width;
     std::vector<const Value*> keys;
     std::vector<const Sums*> sums;
     void add(std::initializer_list<const Value*> row, const Sums& row_sums) {
@@ -282,7 +285,7 @@ struct ListRows {
 // compare places in place of texts.
 std::vector<std::uint32_t> places(const ListRows& rows) {
     std::vector<std::uint32_t> out(rows.keys.size());
-    for (std::size_t column = 0; column < rows.width; ++column) {
+    for (std::size_t column = 0; column < rows.placed; ++column) {
         std::vector<const Value*> distinct;
         std::unordered_map<std::string_view, std::uint32_t> texts;
         std::map<std::pair<std::size_t, double>, std::uint32_t> others;
@@ -319,18 +322,34 @@ std::vector<ListRow> grouped_and_ordered(const ListRows& rows, std::span<const b
     // Stable, so that a group sums its rows in the order they were read.
     std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
         for (std::size_t column = 0; column < width; ++column) {
-            const std::uint32_t a = place[x * width + column];
-            const std::uint32_t b = place[y * width + column];
-            if (a != b) return descending[column] ? a > b : a < b;
+            int c = 0;
+            if (column < rows.placed) {
+                const std::uint32_t a = place[x * width + column];
+                const std::uint32_t b = place[y * width + column];
+                c = a < b ? -1 : a > b;
+            } else {
+                const Value& a = *rows.keys[x * width + column];
+                const Value& b = *rows.keys[y * width + column];
+                // Values of a type side by side, so that equal keys meet.
+                c = compare_values(a, b);
+                if (c == 0) c = a.index() < b.index() ? -1 : a.index() > b.index();
+            }
+            if (c) return descending[column] ? c > 0 : c < 0;
         }
         return false;
     });
+    const auto same_keys = [&](std::size_t x, std::size_t y) {
+        for (std::size_t column = 0; column < width; ++column)
+            if (column < rows.placed
+                    ? place[x * width + column] != place[y * width + column]
+                    : *rows.keys[x * width + column] != *rows.keys[y * width + column])
+                return false;
+        return true;
+    };
     std::vector<ListRow> groups;
     for (std::size_t i = 0; i < order.size(); ++i) {
         const std::size_t row = order[i];
-        if (i == 0 || !std::equal(&place[row * width], &place[row * width] + width,
-                                  &place[order[i - 1] * width]))
-            groups.push_back({&rows.keys[row * width]});
+        if (i == 0 || !same_keys(row, order[i - 1])) groups.push_back({&rows.keys[row * width]});
         Sums& sums = groups.back().sums;
         for (std::size_t s = 0; s < sums.size(); ++s) sums[s] += (*rows.sums[row])[s];
     }
@@ -554,7 +573,7 @@ void SIET2(Sheet& sheet, data::Program& program, const std::vector<SietRow>& row
     const CodeIndex founders = code_index(program, CodeList::zriadova, "ico", "naz44");
     // The district's name as text, to follow its code.
     const CodeIndex districts = code_index(program, CodeList::icrkoko, "kod", "nazov || ''");
-    ListRows list{keys};
+    ListRows list{keys, school_kind_key + 1};
     for (const SietRow& r : rows) {
         const Row& c = *r.record;
         const Row& contacts = *r.contacts;
