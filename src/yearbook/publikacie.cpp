@@ -361,8 +361,8 @@ void write_sums(Sheet& sheet, int row, int first_column, const ListRow& list_row
         sheet.set_number(row, first_column + static_cast<int>(i), list_row.sums[i]);
 }
 
-// The columns of the selection of `SIET`'s records: a table-11 record, the trimmed codes the lists
-// look up, and the record's counts.
+// The columns of the selections of `SIET`'s records, the fields of study and the schools' totals:
+// a table-11 record, the trimmed codes the lists look up, and the record's counts.
 namespace record {
 enum Column : std::size_t {
     school_key,
@@ -375,25 +375,32 @@ enum Column : std::size_t {
     special_one,  // 1 where the special flag is 1 (the lists of special classes only)
     study_kind,
     study_length,
-    field_text,       // the field's code and name
-    blank_and_name,   // a blank and the field's name
-    is_school_total,  // 1 for the school's total record
-    disability_key,
+    field_text,  // the field's code and name
+    counts,      // sum_columns
+    // A field's record goes on with these,
+    disability_key = counts + sum_columns.size(),
     language_key,
-    counts,  // sum_columns, then the girls by years 1 to 8
+    // a school's total record with these.
+    blank_and_name = counts + sum_columns.size(),  // a blank and the field's name
+    girls_counts,                                  // the girls by years 1 to 8
 };
 // A school's register contacts, after its trimmed code.
 enum Contact : std::size_t { school_name, town, street, postcode };
 }  // namespace record
 constexpr std::size_t girls_years = 8;
 
-Sql siet_records() {
-    return Sql("SELECT rtrim(c.kodsko), c.icrkoko || ' ', rtrim(c.icrkoko), rtrim(c.icoz), "
-               "c.druhsk, c.formas, c.special, c.special = 1, c.p1100_c, c.p1100_d, "
-               "c.p1100_a || ' ' || c.p1100_b, ' ' || c.p1100_b, coalesce(sk_eq(c.p1100_a, ") +
-           bound(std::string(data::school_total_code())) +
-           Sql(fmt::format("), 0), rtrim(c.postih), rtrim(c.p1100_e){}{} FROM bqnc c",
-                           counts_of(false), year_counts(true)));
+// The records of fields of study, or of the schools' totals; each selection reads only the columns
+// its rows show.
+Sql siet_records(bool totals) {
+    return Sql(fmt::format(
+               "SELECT rtrim(c.kodsko), c.icrkoko || ' ', rtrim(c.icrkoko), "
+               "rtrim(c.icoz), c.druhsk, c.formas, c.special, c.special = 1, c.p1100_c, "
+               "c.p1100_d, c.p1100_a || ' ' || c.p1100_b{}{} FROM bqnc c "
+               "WHERE coalesce(sk_eq(c.p1100_a, ",
+               counts_of(false),
+               totals ? ", ' ' || c.p1100_b" + year_counts(true)
+                      : std::string(", rtrim(c.postih), rtrim(c.p1100_e)"))) +
+           bound(std::string(data::school_total_code())) + Sql(totals ? "), 0) = 1" : "), 0) = 0");
 }
 
 // Rows by their trimmed code (the first column of `sql`, left out of the rows), each code's in
@@ -434,7 +441,8 @@ struct SietRow {
 
 // The rows of both lists, read once, and the values they point to.
 struct SietRows {
-    std::vector<Row> records;
+    std::vector<Row> fields;
+    std::vector<Row> totals;
     CodeIndex selected;
     CodeIndex contacts;
     CodeIndex disabilities;
@@ -448,9 +456,11 @@ struct SietRows {
 // none), then the schools' totals, then their girls by year.
 void read_siet_rows(data::Program& program, int vyber3, SietRows& out) {
     const Workspace& ws = program.workspace;
-    out.records = ws.query(siet_records());
-    if (vyber3 != 1)  // the special classes alone
-        std::erase_if(out.records, [](const Row& r) { return !flag_at(r, record::special_one); });
+    for (auto [records, totals] : {std::pair{&out.fields, false}, {&out.totals, true}}) {
+        *records = ws.query(siet_records(totals));
+        if (vyber3 != 1)  // the special classes alone
+            std::erase_if(*records, [](const Row& r) { return !flag_at(r, record::special_one); });
+    }
     out.selected = code_index(ws, "SELECT rtrim(kodsko), kodsko FROM pom");
     out.contacts = code_index(ws, "SELECT rtrim(kodsko), znazev, adrobe, adruli, psc FROM bqn");
     out.disabilities = code_index(program, CodeList::postih, "kod", "nazov");
@@ -461,13 +471,12 @@ void read_siet_rows(data::Program& program, int vyber3, SietRows& out) {
     const Value& girls = made.emplace_back(std::string(girls_kind));
     const auto counts_from = [](const Row& r, std::size_t from, std::size_t count) {
         Sums sums{};
-        for (std::size_t i = 0; i < count; ++i) sums[i] = number_at(r, record::counts + from + i);
+        for (std::size_t i = 0; i < count; ++i) sums[i] = number_at(r, from + i);
         return sums;
     };
     // Each record of a selected school, once for each of its selections and contacts.
-    const auto each_school = [&](bool totals, const auto& add) {
-        for (const Row& r : out.records) {
-            if (flag_at(r, record::is_school_total) != totals) continue;
+    const auto each_school = [&](const std::vector<Row>& records, const auto& add) {
+        for (const Row& r : records) {
             for (const Row& school : looked_up(out.selected, r[record::school_key]))
                 for (const Row& contacts : looked_up(out.contacts, r[record::school_key]))
                     add(r, SietRow{&r, &school[0], &contacts});
@@ -475,11 +484,11 @@ void read_siet_rows(data::Program& program, int vyber3, SietRows& out) {
     };
     std::vector<SietRow>& rows = out.rows;
     const Value no_disability{std::string(data::no_disability)};
-    each_school(false, [&](const Row& r, SietRow row) {
+    each_school(out.fields, [&](const Row& r, SietRow row) {
         const Value& key = r[record::disability_key];
         row.field = &r[record::field_text];
         row.kind = &r[record::study_kind];
-        row.sums = counts_from(r, 0, sum_columns.size());
+        row.sums = counts_from(r, record::counts, sum_columns.size());
         for (const Row& disability : looked_up(out.disabilities, key))
             for (const Row& language : looked_up(out.languages, r[record::language_key])) {
                 row.disability = key == no_disability ? &none : &disability[0];
@@ -487,21 +496,21 @@ void read_siet_rows(data::Program& program, int vyber3, SietRows& out) {
                 rows.push_back(row);
             }
     });
-    each_school(true, [&](const Row& r, SietRow row) {
+    each_school(out.totals, [&](const Row& r, SietRow row) {
         row.field = &r[record::field_text];
         row.kind = &total;
         row.disability = row.language = &none;
-        row.sums = counts_from(r, 0, sum_columns.size());
+        row.sums = counts_from(r, record::counts, sum_columns.size());
         rows.push_back(row);
     });
-    each_school(true, [&](const Row& r, SietRow row) {
+    each_school(out.totals, [&](const Row& r, SietRow row) {
         const Value& name = r[record::blank_and_name];
         row.field = std::holds_alternative<std::monostate>(name)
                         ? &name
                         : &made.emplace_back(girls_field + std::get<std::string>(name));
         row.kind = &girls;
         row.disability = row.language = &none;
-        row.sums = counts_from(r, sum_columns.size(), girls_years);
+        row.sums = counts_from(r, record::girls_counts, girls_years);
         rows.push_back(row);
     });
 }
