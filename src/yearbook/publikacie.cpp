@@ -372,7 +372,6 @@ enum Column : std::size_t {
     school_kind,
     form,
     special_flag,
-    special_one,  // 1 where the special flag is 1 (the lists of special classes only)
     study_kind,
     study_length,
     field_text,  // the field's code and name
@@ -389,18 +388,19 @@ enum Contact : std::size_t { school_name, town, street, postcode };
 }  // namespace record
 constexpr std::size_t girls_years = 8;
 
-// The records of fields of study, or of the schools' totals; each selection reads only the columns
-// its rows show.
-Sql siet_records(bool totals) {
-    return Sql(fmt::format(
-               "SELECT rtrim(c.kodsko), c.icrkoko || ' ', rtrim(c.icrkoko), "
-               "rtrim(c.icoz), c.druhsk, c.formas, c.special, c.special = 1, c.p1100_c, "
-               "c.p1100_d, c.p1100_a || ' ' || c.p1100_b{}{} FROM bqnc c "
-               "WHERE coalesce(sk_eq(c.p1100_a, ",
-               counts_of(false),
-               totals ? ", ' ' || c.p1100_b" + year_counts(true)
-                      : std::string(", rtrim(c.postih), rtrim(c.p1100_e)"))) +
-           bound(std::string(data::school_total_code())) + Sql(totals ? "), 0) = 1" : "), 0) = 0");
+// The records of fields of study, or of the schools' totals, of every class or of the special
+// classes alone; each selection reads only the columns its rows show.
+Sql siet_records(bool totals, bool special_only) {
+    return Sql(fmt::format("SELECT rtrim(c.kodsko), c.icrkoko || ' ', rtrim(c.icrkoko), "
+                           "rtrim(c.icoz), c.druhsk, c.formas, c.special, c.p1100_c, "
+                           "c.p1100_d, c.p1100_a || ' ' || c.p1100_b{}{} FROM bqnc c "
+                           "WHERE coalesce(sk_eq(c.p1100_a, ",
+                           counts_of(false),
+                           totals ? ", ' ' || c.p1100_b" + year_counts(true)
+                                  : std::string(", rtrim(c.postih), rtrim(c.p1100_e)"))) +
+           bound(std::string(data::school_total_code())) +
+           Sql(fmt::format("), 0) = {}{}", totals ? 1 : 0,
+                           special_only ? " AND c.special = 1" : ""));
 }
 
 // Rows by their trimmed code (the first column of `sql`, left out of the rows), each code's in
@@ -456,11 +456,8 @@ struct SietRows {
 // none), then the schools' totals, then their girls by year.
 void read_siet_rows(data::Program& program, int vyber3, SietRows& out) {
     const Workspace& ws = program.workspace;
-    for (auto [records, totals] : {std::pair{&out.fields, false}, {&out.totals, true}}) {
-        *records = ws.query(siet_records(totals));
-        if (vyber3 != 1)  // the special classes alone
-            std::erase_if(*records, [](const Row& r) { return !flag_at(r, record::special_one); });
-    }
+    out.fields = ws.query(siet_records(false, vyber3 != 1));
+    out.totals = ws.query(siet_records(true, vyber3 != 1));
     out.selected = code_index(ws, "SELECT rtrim(kodsko), kodsko FROM pom");
     out.contacts = code_index(ws, "SELECT rtrim(kodsko), znazev, adrobe, adruli, psc FROM bqn");
     out.disabilities = code_index(program, CodeList::postih, "kod", "nazov");
