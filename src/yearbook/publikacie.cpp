@@ -579,19 +579,28 @@ void SIET2(Sheet& sheet, data::Program& program, const std::vector<SietRow>& row
     const CodeIndex founders = code_index(program, CodeList::zriadova, "ico", "naz44");
     // The district's name as text, to follow its code.
     const CodeIndex districts = code_index(program, CodeList::icrkoko, "kod", "nazov || ''");
+    // The district's code and name, made once for a run of rows of one district.
+    const Value* code_made = nullptr;
+    const Value* name_made = nullptr;
+    const Value* made_district = nullptr;
+    const auto district_of = [&](const Value& code, const Value& name) -> const Value& {
+        if (std::holds_alternative<std::monostate>(code)) return code;
+        if (std::holds_alternative<std::monostate>(name)) return name;
+        if (!made_district || &name != name_made || code != *code_made)
+            made_district =
+                &made.emplace_back(std::get<std::string>(code) + std::get<std::string>(name));
+        code_made = &code;
+        name_made = &name;
+        return *made_district;
+    };
     ListRows list{keys, school_kind_key + 1};
     for (const SietRow& r : rows) {
         const Row& c = *r.record;
         const Row& contacts = *r.contacts;
         for (const Row& founder : looked_up(founders, c[record::founder_key]))
             for (const Row& district_name : looked_up(districts, c[record::district_key])) {
-                const Value& name = district_name[0];
-                const Value& code = c[record::district_code_and_blank];
-                const Value& district = std::holds_alternative<std::monostate>(code) ? code
-                                        : std::holds_alternative<std::monostate>(name)
-                                            ? name
-                                            : made.emplace_back(std::get<std::string>(code) +
-                                                                std::get<std::string>(name));
+                const Value& district =
+                    district_of(c[record::district_code_and_blank], district_name[0]);
                 using namespace record;
                 list.add({&district, &contacts[town], &contacts[street], r.school, &c[form],
                           &c[special_flag], r.kind, r.field, &c[study_length], r.language,
