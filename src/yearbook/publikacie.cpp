@@ -362,26 +362,25 @@ void write_sums(Sheet& sheet, int row, int first_column, const ListRow& list_row
 }
 
 // The columns of the selections of `SIET`'s records, the fields of study and the schools' totals:
-// a table-11 record, the trimmed codes the lists look up, and the record's counts.
+// a table-11 record's codes and texts as they stand, and its counts.
 namespace record {
 enum Column : std::size_t {
-    school_key,
-    district_code_and_blank,  // the district's code and a blank, before its name
-    district_key,
-    founder_key,
+    school_code,
+    district_code,
+    founder_code,
     school_kind,
     form,
     special_flag,
     study_kind,
     study_length,
-    field_text,  // the field's code and name
-    counts,      // sum_columns
+    field_code,
+    field_name,
+    counts,  // sum_columns
     // A field's record goes on with these,
-    disability_key = counts + sum_columns.size(),
-    language_key,
-    // a school's total record with these.
-    blank_and_name = counts + sum_columns.size(),  // a blank and the field's name
-    girls_counts,                                  // the girls by years 1 to 8
+    disability_code = counts + sum_columns.size(),
+    language_code,
+    // a school's total record with these: the girls by years 1 to 8.
+    girls_counts = counts + sum_columns.size(),
 };
 // A school's register contacts, after its trimmed code.
 enum Contact : std::size_t { school_name, town, street, postcode };
@@ -391,21 +390,40 @@ constexpr std::size_t girls_years = 8;
 // The records of fields of study, or of the schools' totals, of every class or of the special
 // classes alone; each selection reads only the columns its rows show.
 Sql siet_records(bool totals, bool special_only) {
-    return Sql(fmt::format("SELECT rtrim(c.kodsko), c.icrkoko || ' ', rtrim(c.icrkoko), "
-                           "rtrim(c.icoz), c.druhsk, c.formas, c.special, c.p1100_c, "
-                           "c.p1100_d, c.p1100_a || ' ' || c.p1100_b{}{} FROM bqnc c "
+    return Sql(fmt::format("SELECT c.kodsko, c.icrkoko, c.icoz, c.druhsk, c.formas, c.special, "
+                           "c.p1100_c, c.p1100_d, c.p1100_a, c.p1100_b{}{} FROM bqnc c "
                            "WHERE coalesce(sk_eq(c.p1100_a, ",
                            counts_of(false),
-                           totals ? ", ' ' || c.p1100_b" + year_counts(true)
-                                  : std::string(", rtrim(c.postih), rtrim(c.p1100_e)"))) +
+                           totals ? year_counts(true) : std::string(", c.postih, c.p1100_e"))) +
            bound(std::string(data::school_total_code())) +
            Sql(fmt::format("), 0) = {}{}", totals ? 1 : 0,
                            special_only ? " AND c.special = 1" : ""));
 }
 
+// A text without its trailing blanks, as SQL's rtrim gives it.
+std::string_view rtrimmed(std::string_view text) {
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+// Texts joined as SQL's || joins them: NULL where a part is NULL.
+Value joined(std::initializer_list<const Value*> parts) {
+    std::string out;
+    for (const Value* part : parts) {
+        if (std::holds_alternative<std::monostate>(*part)) return std::monostate{};
+        out += as_text(*part);
+    }
+    return out;
+}
+
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const {
+        return std::hash<std::string_view>{}(text);
+    }
+};
 // Rows by their trimmed code (the first column of `sql`, left out of the rows), each code's in
 // the order selected.
-using CodeIndex = std::unordered_map<std::string, std::vector<Row>>;
+using CodeIndex = std::unordered_map<std::string, std::vector<Row>, TextHash, std::equal_to<>>;
 CodeIndex code_index(const Workspace& ws, const std::string& sql) {
     CodeIndex index;
     for (Row& row : ws.query(sql))
@@ -420,10 +438,11 @@ CodeIndex code_index(data::Program& program, CodeList id, const char* code, cons
     return code_index(program.workspace,
                       fmt::format("SELECT rtrim({}), {} FROM {}", code, value, list(program, id)));
 }
-const std::vector<Row>& looked_up(const CodeIndex& index, const Value& key) {
+// The rows of a code, trimmed as the index's codes are; codes are texts.
+const std::vector<Row>& looked_up(const CodeIndex& index, const Value& code) {
     static const std::vector<Row> none;
-    const auto* text = std::get_if<std::string>(&key);
-    const auto it = text ? index.find(*text) : index.end();
+    const auto* text = std::get_if<std::string>(&code);
+    const auto it = text ? index.find(rtrimmed(*text)) : index.end();
     return it == index.end() ? none : it->second;
 }
 
@@ -448,6 +467,7 @@ struct SietRows {
     CodeIndex disabilities;
     CodeIndex languages;
     std::deque<Value> made;  // texts made here
+    const Value blank{std::string(" ")};
     std::vector<SietRow> rows;
 };
 
@@ -474,37 +494,48 @@ void read_siet_rows(data::Program& program, int vyber3, SietRows& out) {
     // Each record of a selected school, once for each of its selections and contacts.
     const auto each_school = [&](const std::vector<Row>& records, const auto& add) {
         for (const Row& r : records) {
-            for (const Row& school : looked_up(out.selected, r[record::school_key]))
-                for (const Row& contacts : looked_up(out.contacts, r[record::school_key]))
+            for (const Row& school : looked_up(out.selected, r[record::school_code]))
+                for (const Row& contacts : looked_up(out.contacts, r[record::school_code]))
                     add(r, SietRow{&r, &school[0], &contacts});
         }
     };
     std::vector<SietRow>& rows = out.rows;
-    const Value no_disability{std::string(data::no_disability)};
+    // A row's field: a code, a blank and the record's field name, made once for the record.
+    const Value& blank = out.blank;
+    const Value& girls_code = made.emplace_back(std::string(girls_field));
+    const Row* field_of = nullptr;
+    const Value* field_code = nullptr;
+    const Value* field = nullptr;
+    const auto field_text = [&](const Row& r, const Value& code) {
+        if (&r != field_of || &code != field_code)
+            field = &made.emplace_back(joined({&code, &blank, &r[record::field_name]}));
+        field_of = &r;
+        field_code = &code;
+        return field;
+    };
     each_school(out.fields, [&](const Row& r, SietRow row) {
-        const Value& key = r[record::disability_key];
-        row.field = &r[record::field_text];
+        const Value& code = r[record::disability_code];
+        const auto* text = std::get_if<std::string>(&code);
+        const bool no_disability = text && rtrimmed(*text) == data::no_disability;
+        row.field = field_text(r, r[record::field_code]);
         row.kind = &r[record::study_kind];
         row.sums = counts_from(r, record::counts, sum_columns.size());
-        for (const Row& disability : looked_up(out.disabilities, key))
-            for (const Row& language : looked_up(out.languages, r[record::language_key])) {
-                row.disability = key == no_disability ? &none : &disability[0];
+        for (const Row& disability : looked_up(out.disabilities, code))
+            for (const Row& language : looked_up(out.languages, r[record::language_code])) {
+                row.disability = no_disability ? &none : &disability[0];
                 row.language = &language[0];
                 rows.push_back(row);
             }
     });
     each_school(out.totals, [&](const Row& r, SietRow row) {
-        row.field = &r[record::field_text];
+        row.field = field_text(r, r[record::field_code]);
         row.kind = &total;
         row.disability = row.language = &none;
         row.sums = counts_from(r, record::counts, sum_columns.size());
         rows.push_back(row);
     });
     each_school(out.totals, [&](const Row& r, SietRow row) {
-        const Value& name = r[record::blank_and_name];
-        row.field = std::holds_alternative<std::monostate>(name)
-                        ? &name
-                        : &made.emplace_back(girls_field + std::get<std::string>(name));
+        row.field = field_text(r, girls_code);
         row.kind = &girls;
         row.disability = row.language = &none;
         row.sums = counts_from(r, record::girls_counts, girls_years);
@@ -555,8 +586,7 @@ void SIET1(Sheet& sheet, const std::vector<SietRow>& rows, int row) {
 }
 
 // `SIET2`: the numbered list of schools, each with its fields of study.
-void SIET2(Sheet& sheet, data::Program& program, const std::vector<SietRow>& rows,
-           std::deque<Value>& made, int row) {
+void SIET2(Sheet& sheet, data::Program& program, SietRows& siet, int row) {
     // The keys in the list's order.
     enum Key : std::size_t {
         district_key,
@@ -579,28 +609,24 @@ void SIET2(Sheet& sheet, data::Program& program, const std::vector<SietRow>& row
     const CodeIndex founders = code_index(program, CodeList::zriadova, "ico", "naz44");
     // The district's name as text, to follow its code.
     const CodeIndex districts = code_index(program, CodeList::icrkoko, "kod", "nazov || ''");
-    // The district's code and name, made once for a run of rows of one district.
+    // The district's code, a blank and its name, made once for a run of rows of one district.
     const Value* code_made = nullptr;
     const Value* name_made = nullptr;
     const Value* made_district = nullptr;
     const auto district_of = [&](const Value& code, const Value& name) -> const Value& {
-        if (std::holds_alternative<std::monostate>(code)) return code;
-        if (std::holds_alternative<std::monostate>(name)) return name;
         if (!made_district || &name != name_made || code != *code_made)
-            made_district =
-                &made.emplace_back(std::get<std::string>(code) + std::get<std::string>(name));
+            made_district = &siet.made.emplace_back(joined({&code, &siet.blank, &name}));
         code_made = &code;
         name_made = &name;
         return *made_district;
     };
     ListRows list{keys, school_kind_key + 1};
-    for (const SietRow& r : rows) {
+    for (const SietRow& r : siet.rows) {
         const Row& c = *r.record;
         const Row& contacts = *r.contacts;
-        for (const Row& founder : looked_up(founders, c[record::founder_key]))
-            for (const Row& district_name : looked_up(districts, c[record::district_key])) {
-                const Value& district =
-                    district_of(c[record::district_code_and_blank], district_name[0]);
+        for (const Row& founder : looked_up(founders, c[record::founder_code]))
+            for (const Row& district_name : looked_up(districts, c[record::district_code])) {
+                const Value& district = district_of(c[record::district_code], district_name[0]);
                 using namespace record;
                 list.add({&district, &contacts[town], &contacts[street], r.school, &c[form],
                           &c[special_flag], r.kind, r.field, &c[study_length], r.language,
@@ -684,7 +710,7 @@ bool SIET(data::Program& program, const std::filesystem::path& meno, int vyber3)
         SIET1(rekapit, rows.rows, start_row(rekapit_list, criteria));
         Sheet& prehlad = zostava.activate("Prehlad");
         outputs::write_criteria(prehlad, prehlad_list.block, criteria);
-        SIET2(prehlad, program, rows.rows, rows.made, start_row(prehlad_list, criteria));
+        SIET2(prehlad, program, rows, start_row(prehlad_list, criteria));
     });
 }
 
