@@ -230,9 +230,10 @@ TEST_F(Publikacie, SchoolListNumbersSchoolsAndShowsDisabilities) {
 
 TEST_F(Publikacie, SchoolListSumsRecordsOfEqualKeysAndKeepsRowsApartByEveryKey) {
     add({.kodsko = "401000001", .counts = pupils(30, 10)});
-    add({.kodsko = "401000001", .counts = pupils(5, 1)});                 // the same keys: one row
-    add({.kodsko = "401000001", .postih = "2", .counts = pupils(8, 2)});  // the disability alone
-    add({.kodsko = "401000001", .language = "30", .counts = pupils(4, 1)});
+    // The same keys: one row. Codes match their lists without their trailing blanks.
+    add({.kodsko = "401000001", .postih = "X  ", .counts = pupils(5, 1)});
+    add({.kodsko = "401000001", .postih = "2 ", .counts = pupils(8, 2)});  // the disability alone
+    add({.kodsko = "401000001", .language = "30 ", .counts = pupils(4, 1)});
     add_total({.kodsko = "401000001", .counts = pupils(47, 14)});
     auto book = siet();
     auto& s = book.sheet("Prehlad");
