@@ -410,7 +410,10 @@ Value joined(std::initializer_list<const Value*> parts) {
     std::string out;
     for (const Value* part : parts) {
         if (std::holds_alternative<std::monostate>(*part)) return std::monostate{};
-        out += as_text(*part);
+        if (const auto* text = std::get_if<std::string>(part))
+            out += *text;
+        else
+            out += as_text(*part);
     }
     return out;
 }
