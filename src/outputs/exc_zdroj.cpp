@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cctype>
 #include <functional>
-#include <optional>
 #include <regex>
 #include <utility>
 
@@ -17,6 +16,7 @@ namespace outputs {
 
 namespace {
 
+using platform::table::add_group_sums;
 using platform::table::as_double;
 using platform::table::as_int;
 using platform::table::as_text;
@@ -77,33 +77,92 @@ std::string age_group_keys(std::string_view alias) {
     return fmt::format("{0}formas, coalesce({0}special, 0), {0}kto, {0}p1200_a", alias);
 }
 
-// While the whole selection is summed, tables 11 and 12 have an index in the order of their
-// grouping, so SQLite sums the wide records as it meets them instead of sorting them whole
-// first. It goes when the sections are written, so no other selection meets it.
-class GroupingIndexes {
+// The records of a scope whose rowid is `share` modulo `shares`: sums of the shares read side by
+// side add up to those of the whole.
+Sql in_share(std::size_t share, std::size_t shares) {
+    if (shares <= 1) return Sql();
+    return Sql(" WHERE t.rowid % ") + bound(static_cast<std::int64_t>(shares)) + Sql(" = ") +
+           bound(static_cast<std::int64_t>(share));
+}
+
+// Rows in a temporary table while the selections that go on from them read it.
+class ScratchTable {
   public:
-    explicit GroupingIndexes(Workspace& ws) : ws_(ws) {
-        for (const auto& [table, keys] : indexes()) {
-            ws_.exec("DROP INDEX IF EXISTS " + name(table));
-            ws_.exec(fmt::format("CREATE INDEX {} ON {}({})", name(table), sql_name(table), keys));
+    ScratchTable(Workspace& ws, std::string name, const std::vector<std::string>& columns,
+                 const std::vector<Row>& rows)
+        : ws_(ws), name_(std::move(name)) {
+        ws_.exec("DROP TABLE IF EXISTS " + from());
+        ws_.exec(fmt::format("CREATE TEMP TABLE {} ({})", sql_name(name_), join_list(columns)));
+        try {
+            ws_.insert(name_, rows);
+        } catch (...) {
+            ws_.drop(name_);
+            throw;
         }
     }
-    ~GroupingIndexes() {
-        for (const auto& [table, keys] : indexes()) try {
-                ws_.exec("DROP INDEX IF EXISTS " + name(table));
-            } catch (...) {
-            }
+    ~ScratchTable() {
+        try {
+            ws_.drop(name_);
+        } catch (...) {
+        }
     }
-    GroupingIndexes(const GroupingIndexes&) = delete;
-    GroupingIndexes& operator=(const GroupingIndexes&) = delete;
+    ScratchTable(const ScratchTable&) = delete;
+    ScratchTable& operator=(const ScratchTable&) = delete;
+    std::string from() const { return "temp." + sql_name(name_); }
 
   private:
-    static std::vector<std::pair<std::string, std::string>> indexes() {
-        return {{"bqnc", field_group_keys("")}, {"bqnd", age_group_keys("")}};
-    }
-    static std::string name(const std::string& table) { return sql_name(table + "_groups"); }
     Workspace& ws_;
+    std::string name_;
 };
+
+// The summed columns of the age table: all pupils, then girls.
+std::vector<std::string> age_columns() {
+    std::vector<std::string> all, girls;
+    for (int r = 1; r <= 25; ++r) {
+        all.push_back(sql_name(fmt::format("p12{:02}_s", r)));
+        girls.push_back(sql_name(fmt::format("p12{:02}_d", r)));
+    }
+    all.insert(all.end(), girls.begin(), girls.end());
+    return all;
+}
+
+// The summed columns of table 11: row 1101, then the year rows.
+std::vector<std::string> field_columns() {
+    std::vector<std::string> names;
+    for (const auto& f : field_names("p11{:02}_{:02}", 1, 1, table11_total_columns()))
+        names.push_back(sql_name(f));
+    for (const auto& f : field_names("p11{:02}_{:02}", 2, 9, table11_year_columns()))
+        names.push_back(sql_name(f));
+    return names;
+}
+
+const std::vector<std::string> age_keys = {"formas", "special", "kto", "kind"};
+const std::vector<std::string> field_keys = {"formas", "special", "a",      "b",
+                                             "c",      "postih",  "length", "e"};
+
+std::vector<std::string> joined(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// The columns of the table aliased `t`, listed.
+std::string of_t(const std::vector<std::string>& columns) {
+    std::vector<std::string> cells;
+    for (const auto& c : columns) cells.push_back("t." + c);
+    return join_list(cells);
+}
+
+// The sums of `columns` of `table` per group of the `keys` columns (a select list over `t`) of
+// the scope's records in the share.
+std::vector<Row> sums_in_share(const Workspace& ws, const Scope& scope, const std::string& table,
+                               const std::string& keys, std::size_t key_count,
+                               const std::vector<std::string>& columns, std::size_t share,
+                               std::size_t shares) {
+    return ws.sum_groups(
+        Sql(fmt::format("SELECT {}, {} FROM {} t ", keys, of_t(columns), sql_name(table))) +
+            scope.join + in_share(share, shares),
+        key_count);
+}
 
 }  // namespace
 
@@ -158,14 +217,12 @@ std::map<int, CellRecord> cell_records(const Workspace& ws, const std::string& t
             if (!is_null(row[0])) take(static_cast<int>(as_int(row[0])), row);
         return records;
     }
-    // Each block summed by a pass of its own: grouping the wide records would sort them whole.
+    // Every block summed in one pass: grouping the wide records in SQL would sort them whole.
     const Sql key = Sql("(") + key_sql + Sql(")");
-    for (const Row& block : ws.query(Sql("SELECT DISTINCT ") + key + Sql(" AS blok ") + from +
-                                     Sql(" WHERE blok IS NOT NULL"))) {
-        const Row row = ws.query(Sql("SELECT count(*), " + sums(fields) + " ") + from +
-                                 Sql(" WHERE ") + key + Sql(" = ") + bound(block[0]))[0];
-        take(static_cast<int>(as_int(block[0])), row);
-    }
+    for (const Row& row : ws.sum_groups(Sql("SELECT ") + key + Sql(" AS blok" + cells + " ") +
+                                            from + Sql(" WHERE blok IS NOT NULL"),
+                                        1))
+        take(static_cast<int>(as_int(row[0])), row);
     return records;
 }
 
@@ -204,24 +261,15 @@ std::array<ForeignRows, 2> foreign_lists(const Workspace& ws, const Scope& scope
     return lists;
 }
 
-std::vector<AgeRow> age_rows(const Workspace& ws, const Scope& scope) {
-    std::vector<std::string> all, girls;
-    for (int r = 1; r <= 25; ++r) {
-        all.push_back(sql_name(fmt::format("p12{:02}_s", r)));
-        girls.push_back(sql_name(fmt::format("p12{:02}_d", r)));
-    }
-    // One pass over the table: the school's records, or the sums per form, flag, category and
-    // kind, from which every part of the result is taken. Groups are formed on the bytes of the
-    // texts, which the collation calls equal only when they are; it orders the result.
-    std::vector<std::string> cells;
-    for (const auto* values : {&all, &girls})
-        for (const auto& v : *values)
-            cells.push_back(scope.one_school ? "t." + v : fmt::format("SUM(t.{0}) AS {0}", v));
-    const Sql source =
-        Sql(fmt::format("SELECT t.formas AS formas, coalesce(t.special, 0) AS special, "
-                        "t.kto AS kto, t.p1200_a AS kind, {} AS ord, {} FROM bqnd t ",
-                        scope.one_school ? "t.rowid" : "0", join_list(cells))) +
-        scope.join + Sql(scope.one_school ? "" : " GROUP BY " + age_group_keys("t."));
+namespace {
+
+// The age table from `source`, the records or sums per form, flag, category and kind, from
+// which every part of the result is taken. Groups are formed on the bytes of the texts, which
+// the collation calls equal only when they are; it orders the result.
+std::vector<AgeRow> age_rows_from(const Workspace& ws, const Sql& source) {
+    const std::vector<std::string> columns = age_columns();
+    const auto half = columns.begin() + static_cast<std::ptrdiff_t>(columns.size() / 2);
+    const std::vector<std::string> all(columns.begin(), half), girls(half, columns.end());
     auto detail = [&](const std::vector<std::string>& values, const char* label) {
         return Sql("SELECT formas, special, kto, kind, ") + bound(std::string(label)) +
                Sql(fmt::format(", {}, ord FROM g", join_list(values)));
@@ -249,26 +297,49 @@ std::vector<AgeRow> age_rows(const Workspace& ws, const Scope& scope) {
     return rows;
 }
 
-FieldGroups field_groups(const Workspace& ws, const Scope& scope, bool detail) {
-    std::vector<std::string> names;
-    for (const auto& f : field_names("p11{:02}_{:02}", 1, 1, table11_total_columns()))
-        names.push_back(sql_name(f));
-    for (const auto& f : field_names("p11{:02}_{:02}", 2, 9, table11_year_columns()))
-        names.push_back(sql_name(f));
-    std::vector<std::string> grouped, cells, summed;
+}  // namespace
+
+std::vector<Row> age_sums(const Workspace& ws, const Scope& scope, std::size_t share,
+                          std::size_t shares) {
+    return sums_in_share(ws, scope, "bqnd", age_group_keys("t."), age_keys.size(), age_columns(),
+                         share, shares);
+}
+
+std::vector<AgeRow> age_rows(Workspace& ws, const std::vector<Row>& sums) {
+    const ScratchTable table(ws, "sk_age_sums", joined(age_keys, age_columns()), sums);
+    return age_rows_from(ws,
+                         Sql(fmt::format("SELECT formas, special, kto, kind, 0 AS ord, {} FROM {}",
+                                         join_list(age_columns()), table.from())));
+}
+
+std::vector<AgeRow> age_rows(Workspace& ws, const Scope& scope) {
+    if (!scope.one_school) return age_rows(ws, age_sums(ws, scope));
+    return age_rows_from(
+        ws, Sql(fmt::format("SELECT t.formas AS formas, coalesce(t.special, 0) AS special, "
+                            "t.kto AS kto, t.p1200_a AS kind, t.rowid AS ord, {} FROM bqnd t ",
+                            of_t(age_columns()))) +
+                scope.join);
+}
+
+std::vector<Row> field_sums(const Workspace& ws, const Scope& scope, std::size_t share,
+                            std::size_t shares) {
+    return sums_in_share(ws, scope, "bqnc", field_group_keys("t."), field_keys.size(),
+                         field_columns(), share, shares);
+}
+
+FieldGroups field_groups(Workspace& ws, const Scope& scope, bool detail) {
+    return field_groups(ws, field_sums(ws, scope), detail);
+}
+
+FieldGroups field_groups(Workspace& ws, const std::vector<Row>& sums, bool detail) {
+    const std::vector<std::string> names = field_columns();
+    std::vector<std::string> cells, summed;
     for (const auto& f : names) {
-        grouped.push_back(fmt::format("SUM(t.{0}) AS {0}", f));
         cells.push_back("r." + f);
         summed.push_back("SUM(n." + f + ")");
     }
-
     // The records summed per code first, so that the names are looked up once per code.
-    const Sql codes =
-        Sql(fmt::format("SELECT t.formas AS formas, coalesce(t.special, 0) AS special, "
-                        "t.p1100_a AS a, t.p1100_b AS b, t.p1100_c AS c, t.postih AS postih, "
-                        "t.p1100_d AS length, t.p1100_e AS e, {} FROM bqnc t ",
-                        join_list(grouped))) +
-        scope.join + Sql(" GROUP BY " + field_group_keys("t."));
+    const ScratchTable codes(ws, "sk_field_sums", joined(field_keys, names), sums);
     // The field-of-study records with the names of their kind, disability and language (inner
     // joins: a code missing from its list leaves the record out), then the schools' own total
     // records, which carry no names.
@@ -296,10 +367,12 @@ FieldGroups field_groups(const Workspace& ws, const Scope& scope, bool detail) {
     // Groups are formed on the bytes of the texts (the collation tells equal texts only when
     // their bytes are equal), ordered by the collation: first by kind of study, then, with
     // `detail`, by single field; equal fields, lengths and languages by the disability text last.
-    Sql sql = Sql("WITH r AS MATERIALIZED (") + codes + Sql("), n AS MATERIALIZED (") + named +
-              Sql(fmt::format(") SELECT 1, n.formas, n.special, n.kind, '', '', '', '', {} FROM n "
-                              "GROUP BY n.formas, n.special, n.kind",
-                              join_list(summed)));
+    Sql sql =
+        Sql("WITH r AS MATERIALIZED (SELECT * FROM " + codes.from() + "), n AS MATERIALIZED (") +
+        named +
+        Sql(fmt::format(") SELECT 1, n.formas, n.special, n.kind, '', '', '', '', {} FROM n "
+                        "GROUP BY n.formas, n.special, n.kind",
+                        join_list(summed)));
     if (detail)
         sql += Sql(fmt::format(
             " UNION ALL SELECT 2, n.formas, n.special, n.kind, n.field, n.disability, n.length, "
@@ -331,27 +404,41 @@ FieldGroups field_groups(const Workspace& ws, const Scope& scope, bool detail) {
 }
 
 void write_sections(Zostava& zostava, Workspace& ws, const Scope& scope, const std::string& part_a,
-                    bool detail) {
-    std::optional<GroupingIndexes> indexes;
-    if (!scope.one_school) indexes.emplace(ws);
+                    bool detail, const std::vector<std::function<void(const Workspace&)>>& also) {
     std::map<int, CellRecord> a, f, b;
     std::array<ForeignRows, 2> foreign;
     std::vector<AgeRow> ages;
     FieldGroups fields;
-    const std::vector<std::function<void(const Workspace&)>> reads = {
+    std::vector<std::function<void(const Workspace&)>> reads = {
         [&](const Workspace& w) { a = cell_records(w, part_a, scope); },
         [&](const Workspace& w) { f = cell_records(w, "bqnf", scope); },
         [&](const Workspace& w) { b = cell_records(w, "bqnb", scope, part_b_block()); },
         [&](const Workspace& w) { foreign = foreign_lists(w, scope); },
-        [&](const Workspace& w) { ages = age_rows(w, scope); },
-        [&](const Workspace& w) { fields = field_groups(w, scope, detail); },
     };
-    // The sections read independently of each other. Summing the whole selection repays copying
-    // the workspace for threads of their own; one school's records do not.
-    if (scope.one_school)
+    reads.insert(reads.end(), also.begin(), also.end());
+    // Summing the whole selection repays copying the workspace for threads of their own; one
+    // school's records do not.
+    if (scope.one_school) {
         for (const auto& read : reads) read(ws);
-    else
+        ages = age_rows(ws, scope);
+        fields = field_groups(ws, scope, detail);
+    } else {
+        // The sections read independently of each other, each on a copy of the workspace of its
+        // own. Tables 12 and 11 take the longest to sum by far, so their records are summed in
+        // shares, each on a thread of its own, and the shares' sums are added up.
+        const std::size_t age_shares = 2, field_shares = 4;
+        std::vector<std::vector<Row>> age_parts(age_shares), field_parts(field_shares);
+        for (std::size_t p = 0; p < age_shares; ++p)
+            reads.push_back(
+                [&, p](const Workspace& w) { age_parts[p] = age_sums(w, scope, p, age_shares); });
+        for (std::size_t p = 0; p < field_shares; ++p)
+            reads.push_back([&, p](const Workspace& w) {
+                field_parts[p] = field_sums(w, scope, p, field_shares);
+            });
         ws.read_side_by_side(reads);
+        ages = age_rows(ws, add_group_sums(age_parts, age_keys.size()));
+        fields = field_groups(ws, add_group_sums(field_parts, field_keys.size()), detail);
+    }
     Sheet& strana1 = zostava.xlsheet();
     EXC1(strana1, a[1]);
     EXC23(strana1, a[1]);

@@ -3,6 +3,8 @@
 // selected schools of `pom` (the summary) or one school (the per-school report). Every section
 // is one grouped selection over its whole table.
 
+#include <cstddef>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -44,7 +46,15 @@ std::array<ForeignRows, 2> foreign_lists(const platform::table::Workspace& ws, c
 
 // The age table: rows per form, flag, category and kind ("spolu" and "diev."), and per form,
 // flag and first letter of the category the group totals ("celkom spolu", "celkom diev.").
-std::vector<AgeRow> age_rows(const platform::table::Workspace& ws, const Scope& scope);
+// From one school's records, or from the sums of the selection.
+std::vector<AgeRow> age_rows(platform::table::Workspace& ws, const Scope& scope);
+// From the sums of age_sums (all shares added up).
+std::vector<AgeRow> age_rows(platform::table::Workspace& ws,
+                             const std::vector<platform::table::Row>& sums);
+// The age table's sums per form, flag, category and kind of the scope's records whose rowid is
+// `share` modulo `shares`.
+std::vector<platform::table::Row> age_sums(const platform::table::Workspace& ws, const Scope& scope,
+                                           std::size_t share = 0, std::size_t shares = 1);
 
 // Table 11 by kind of study and, with `detail`, by single field of study, the schools' own total
 // records forming the last group of each form and flag.
@@ -52,12 +62,23 @@ struct FieldGroups {
     std::vector<FieldGroup> by_kind;
     std::vector<FieldGroup> by_field;  // empty without `detail`
 };
-FieldGroups field_groups(const platform::table::Workspace& ws, const Scope& scope, bool detail);
+FieldGroups field_groups(platform::table::Workspace& ws, const Scope& scope, bool detail);
+// From the sums of field_sums (all shares added up).
+FieldGroups field_groups(platform::table::Workspace& ws,
+                         const std::vector<platform::table::Row>& sums, bool detail);
+// Table 11's sums per code (form, flag, field, kind, disability, length and language) of the
+// scope's records whose rowid is `share` modulo `shares`.
+std::vector<platform::table::Row> field_sums(const platform::table::Workspace& ws,
+                                             const Scope& scope, std::size_t share = 0,
+                                             std::size_t shares = 1);
 
 // Every report section of both report forms, in the writers' order: "Strana 1" from the part-A
 // table `part_a` (the summary sums the input table itself), `bqnf` and `bqnb`, then "Cudzinci",
 // "Vekovka", "Odbory" and, with `detail`, "Odbory1".
-void write_sections(Zostava& zostava, platform::table::Workspace& ws, const Scope& scope,
-                    const std::string& part_a, bool detail);
+// `also` are read side by side with the sections, before any is written.
+void write_sections(
+    Zostava& zostava, platform::table::Workspace& ws, const Scope& scope, const std::string& part_a,
+    bool detail,
+    const std::vector<std::function<void(const platform::table::Workspace&)>>& also = {});
 
 }  // namespace outputs

@@ -78,8 +78,10 @@ bool SUMAR(data::Program& program, const std::filesystem::path& meno, bool dotaz
         strana1.set("AV173", program.menozam);
         strana1.set("AV174", program.tel);
         strana1.set("AV175", program.mail);
-        for (const Count& c : counts(ws)) strana1.set(c.cell, static_cast<double>(c.value));
-        write_sections(zostava, program.workspace, selected_schools(), "BQN_01A", dotaz2);
+        std::vector<Count> read;
+        write_sections(zostava, program.workspace, selected_schools(), "BQN_01A", dotaz2,
+                       {[&](const Workspace& w) { read = counts(w); }});
+        for (const Count& c : read) strana1.set(c.cell, static_cast<double>(c.value));
     });
 }
 

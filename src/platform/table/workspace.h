@@ -19,6 +19,7 @@
 // A table not made through the workspace (e.g. by exec("CREATE TABLE ...")) gets its field
 // definitions the same way the first time they are asked for.
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -107,6 +108,11 @@ class Workspace {
     DbfData data(const std::string& table) const;
 
     std::vector<Row> query(const std::string& sql, const std::vector<Value>& params = {}) const;
+    // The rows that "SELECT <keys>, SUM(<v>), ... GROUP BY <keys>" gives, in one pass over the
+    // selection and without sorting it: `select` yields `keys` grouping columns, then the summed
+    // ones. Rows whose keys are alike in type and bytes form a group; a group's row holds its
+    // keys, then its sums (NULL where it holds no value), the groups in the order first met.
+    std::vector<Row> sum_groups(const Sql& select, std::size_t keys) const;
     // Column names of a query's result, in order.
     std::vector<std::string> columns(const std::string& sql) const;
     std::vector<Row> query(const Sql& sql) const { return query(sql.text, sql.params); }
@@ -151,6 +157,10 @@ class Workspace {
     // The image a snapshot reads, shared with the other snapshots of its workspace.
     std::shared_ptr<unsigned char> image_;
 };
+
+// The group sums of several parts of a selection's rows (sum_groups of each) added up: a row per
+// group, the groups in the order first met. Sums of integers are exact; a real makes its sum real.
+std::vector<Row> add_group_sums(const std::vector<std::vector<Row>>& pieces, std::size_t keys);
 
 // One table of a join and the name it goes by in the FROM clause.
 struct JoinSource {

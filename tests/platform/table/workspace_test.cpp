@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <stdexcept>
 
@@ -217,4 +218,32 @@ TEST_F(TableSchool, ReadsSideBySideSeeTheTablesAsTheyAre) {
     } catch (const TableError&) {
     }
     EXPECT_TRUE(last_ran);
+}
+
+// Group sums agree with SQL's GROUP BY: keys alike in type and bytes (trailing blanks count, NULLs
+// form one group), NULL where a group has no value, a real making its sum real; shares of the
+// rows read apart add up to the whole.
+TEST(TableWorkspace, GroupSumsAgreeWithGroupBy) {
+    Workspace ws;
+    ws.exec("CREATE TABLE t (k1 TEXT, k2 INTEGER, a INTEGER, b INTEGER, r REAL)");
+    ws.exec(
+        "INSERT INTO t VALUES ('x', 1, 1, NULL, 0.5), ('x', 1, 2, NULL, 1), ('x ', 1, 4, 1, NULL), "
+        "(NULL, 1, 8, 2, NULL), (NULL, 1, 16, 3, 0.25), ('x', 2, 32, 4, NULL), "
+        "('x', NULL, 9223372036854775807, 5, NULL), ('y', 1, NULL, NULL, NULL)");
+    auto sorted = [](Rows rows) {
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    };
+    const Rows expected =
+        sorted(ws.query("SELECT k1, k2, SUM(a), SUM(b), SUM(r) FROM t GROUP BY k1, k2"));
+    ASSERT_EQ(expected.size(), 6u);
+    EXPECT_EQ(sorted(ws.sum_groups(Sql("SELECT k1, k2, a, b, r FROM t"), 2)), expected);
+    std::vector<Rows> shares;
+    for (std::int64_t share = 0; share < 3; ++share)
+        shares.push_back(ws.sum_groups(
+            Sql("SELECT k1, k2, a, b, r FROM t WHERE rowid % 3 = ") + bound(share), 2));
+    EXPECT_EQ(sorted(add_group_sums(shares, 2)), expected);
+
+    ws.exec("INSERT INTO t VALUES ('x', NULL, 1, NULL, NULL)");
+    EXPECT_THROW(ws.sum_groups(Sql("SELECT k1, k2, a FROM t"), 2), TableError);
 }
