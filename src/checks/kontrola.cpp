@@ -175,10 +175,18 @@ void copy_for_check(Workspace& ws, const Scope& scope) {
                                   ? Sql("sk_eq(t.\"kodsko\", ") + bound(scope.kodsko) + Sql(")")
                                   : batch_condition(scope.filter, "t");
         ws.create_table(c.copy, ws.fields(c.working), ws.code_page(c.working));
-        const Sql insert = Sql(fmt::format("INSERT INTO {} SELECT * FROM {} t WHERE ",
-                                           sql_name(c.copy), sql_name(c.working))) +
-                           condition + Sql(" ORDER BY t.rowid");
-        ws.exec(insert);
+        const std::string copy =
+            fmt::format("INSERT INTO {} SELECT * FROM {}", sql_name(c.copy), sql_name(c.working));
+        // Where every record is under check (a batch of the whole country), a plain copy lets
+        // SQLite move the stored records as they are instead of taking each apart and building
+        // it again: the same records in the same order.
+        const Sql left_out =
+            Sql(fmt::format("SELECT 1 FROM {} t WHERE NOT coalesce(", sql_name(c.working))) +
+            parens(condition) + Sql(", 0) LIMIT 1");
+        if (ws.query(left_out).empty())
+            ws.exec(copy);
+        else
+            ws.exec(Sql(copy + " t WHERE ") + condition + Sql(" ORDER BY t.rowid"));
         // The rules find a school's records in the other copies by its code.
         ws.exec(fmt::format("CREATE INDEX {} ON {}(rtrim(\"kodsko\"))",
                             sql_name(std::string(c.copy) + "_kodsko"), sql_name(c.copy)));
