@@ -4,9 +4,13 @@
 
 #include <algorithm>
 #include <array>
+#include <deque>
+#include <future>
+#include <numeric>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "data/cells.h"
 #include "data/tables.h"
@@ -21,12 +25,9 @@ namespace {
 
 using data::CodeList;
 using platform::sheet::column_number;
-using platform::table::as_double;
-using platform::table::as_int;
-using platform::table::as_text;
 using platform::table::bound;
-using platform::table::is_null;
-using platform::table::Row;
+using platform::table::joined;
+using platform::table::ResultRow;
 using platform::table::Sql;
 using platform::table::sql_name;
 using platform::table::Workspace;
@@ -49,13 +50,9 @@ constexpr int blocks_per_page = 7;
 const std::string pocet_skol = "Počet vybraných škôl";
 const std::string celkovy_sucet = "Celkový súčet údajov za vybrané školy";
 
-std::string text_of(const platform::table::Value& v) {
-    return is_null(v) ? std::string() : as_text(v);
-}
-
-std::string trimmed(const std::string& text) {
+std::string_view trimmed(std::string_view text) {
     const auto first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
+    if (first == std::string_view::npos) return {};
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
@@ -66,15 +63,21 @@ std::string join_list(const std::vector<std::string>& items) {
 }
 
 // Name, postcode, town and street as one text, each at its stored width.
-std::string school_text(const std::string& name, const std::string& postcode,
-                        const std::string& town, const std::string& street) {
-    return name + " *** " + postcode + " " + town + "  " + street;
+std::string school_text(std::string_view name, std::string_view postcode, std::string_view town,
+                        std::string_view street) {
+    return fmt::format("{} *** {} {}  {}", name, postcode, town, street);
 }
 
 // The register's prefix (trimmed) before a telephone, then the e-mail.
-std::string contact_text(const std::string& prefix, const std::string& phone,
-                         const std::string& mail) {
-    return trimmed(prefix) + "/" + phone + " " + mail;
+std::string contact_text(std::string_view prefix, std::string_view phone, std::string_view mail) {
+    return fmt::format("{}/{} {}", trimmed(prefix), phone, mail);
+}
+
+// The names of the fields as a select list.
+std::string name_list(const std::vector<std::string>& fields) {
+    std::vector<std::string> names;
+    for (const auto& f : fields) names.push_back(sql_name(f));
+    return join_list(names);
 }
 
 // The part-A values of a school's first row: 16 in columns E to T, then rows 0201 to 0203 of
@@ -90,12 +93,18 @@ std::vector<std::string> part_a_fields() {
 constexpr int part_a_row_values = 16;
 const std::array<std::string_view, 5> table_02_columns = {"AD", "AF", "AG", "BD", "BE"};
 
-// The 52 values of a form row, in columns V to BU.
-std::vector<std::string> form_fields() {
+// The 52 values of a form row in columns V to BU: table 07 (10 values) and table 08 (8) of the
+// part-B record round table 11 (34) of the part-C school total record.
+constexpr size_t table_07_values = 10, table_08_values = 8;
+std::vector<std::string> part_b_fields() {
     std::vector<std::string> f;
-    for (int c = 1; c <= 10; ++c) f.push_back(fmt::format("b.p0712_{:02}", c));
-    for (int c : table11_total_columns()) f.push_back(fmt::format("c.p1101_{:02}", c));
-    for (int c = 1; c <= 8; ++c) f.push_back(fmt::format("b.p0812_{:02}", c));
+    for (int c = 1; c <= 10; ++c) f.push_back(fmt::format("p0712_{:02}", c));
+    for (int c = 1; c <= 8; ++c) f.push_back(fmt::format("p0812_{:02}", c));
+    return f;
+}
+std::vector<std::string> table_11_fields() {
+    std::vector<std::string> f;
+    for (int c : table11_total_columns()) f.push_back(fmt::format("p1101_{:02}", c));
     return f;
 }
 
@@ -103,178 +112,451 @@ std::vector<std::string> form_fields() {
 const char* const school_texts[] = {"formaz",  "vyujaz",  "znazev", "psc",     "adrobe", "adruli",
                                     "cistfs",  "cistel",  "email",  "znazevo", "psco",   "adrobeo",
                                     "adrulio", "cistelo", "emailo", "tmenop1o"};
+// Among them the register's name, postcode, town and street.
+constexpr size_t register_texts_at = 2, register_texts = 4;
 
-using Values = std::vector<std::optional<double>>;
-
-struct Slot {
-    std::string icrkoko, kodsko;
-    // The first row's texts: founder, language, school, contact, own school, own contact, name.
-    std::optional<std::array<std::string, 7>> texts;
-    Values part_a;  // the first row's part-A values (empty otherwise)
-    Values form;    // the 52 form values; an empty value leaves its cell empty
-};
-
-Values values_of(const Row& row, size_t from, size_t count) {
-    Values out;
-    out.reserve(count);
-    for (size_t i = 0; i < count; ++i)
-        out.push_back(is_null(row[from + i]) ? std::nullopt
-                                             : std::optional<double>(as_double(row[from + i])));
-    return out;
-}
-
-// Sums that stay empty over empty values only.
-void add_to(Values& sums, const Values& values) {
-    if (sums.size() < values.size()) sums.resize(values.size());
-    for (size_t i = 0; i < values.size(); ++i)
-        if (values[i]) sums[i] = sums[i].value_or(0) + *values[i];
-}
-
-void write_values(Sheet& sheet, int row, int first_column, const Values& values, size_t from,
-                  size_t count) {
-    for (size_t i = 0; i < count && from + i < values.size(); ++i)
-        if (values[from + i])
-            sheet.set_number(row, first_column + static_cast<int>(i), *values[from + i]);
-}
-
-void write_block(Sheet& sheet, int k, const std::array<Slot, slot_count>& slots) {
-    static const int col_a = 1, col_b = 2, col_d = column_number("D"), col_e = column_number("E"),
-                     col_v = column_number("V");
-    const Slot& first = slots[0];
-    if (!first.icrkoko.empty()) sheet.set_text(k, col_a, first.icrkoko);
-    if (!first.kodsko.empty()) sheet.set_text(k, col_b, first.kodsko);
-    if (first.texts) {
-        const auto& t = *first.texts;
-        for (int i = 0; i < 7; ++i)
-            if (!t[i].empty()) sheet.set_text(k + i, i < 2 ? col_d : col_a, t[i]);
-    }
-    write_values(sheet, k, col_e, first.part_a, 0, part_a_row_values);
-    for (int r = 0; r < 3; ++r)
-        for (size_t c = 0; c < table_02_columns.size(); ++c) {
-            const size_t at = part_a_row_values + r * table_02_columns.size() + c;
-            if (at < first.part_a.size() && first.part_a[at])
-                sheet.set_number(k + 3 + r, column_number(table_02_columns[c]), *first.part_a[at]);
-        }
-    for (int s = 0; s < slot_count; ++s) write_values(sheet, k + s, col_v, slots[s].form, 0, 52);
-}
-
-}  // namespace
-
-// SQLite's order: NULL, then numbers, then texts, the texts by their bytes or in Slovak. Texts of
+// SQLite's order of texts: NULL first, then the texts by their bytes or in Slovak. Texts of
 // digits and blanks only, as codes are, are in the same order both ways, which costs the collator
 // nothing.
-int compare(const platform::table::Value& a, const platform::table::Value& b, bool slovak) {
-    auto rank = [](const platform::table::Value& v) {
-        return is_null(v) ? 0 : std::holds_alternative<std::string>(v) ? 2 : 1;
-    };
-    if (rank(a) != rank(b)) return rank(a) - rank(b);
-    if (rank(a) == 0) return 0;
-    if (rank(a) == 1) return as_double(a) < as_double(b) ? -1 : as_double(a) > as_double(b);
-    const auto& x = std::get<std::string>(a);
-    const auto& y = std::get<std::string>(b);
-    if (x == y) return 0;
-    auto code = [](const std::string& text) {
+using MaybeText = std::optional<std::string_view>;
+int compare(MaybeText a, MaybeText b, bool slovak) {
+    if (!a || !b) return !a && !b ? 0 : a ? 1 : -1;
+    if (*a == *b) return 0;
+    auto code = [](std::string_view text) {
         return std::all_of(text.begin(), text.end(),
                            [](char c) { return c == ' ' || (c >= '0' && c <= '9'); });
     };
-    if (slovak && !(code(x) && code(y))) return platform::table::sk_compare(x, y);
-    return x.compare(y) < 0 ? -1 : 1;
+    if (slovak && !(code(*a) && code(*b))) return platform::table::sk_compare(*a, *b);
+    return a->compare(*b) < 0 ? -1 : 1;
 }
 
-void EXCPREH1(Sheet& xlsheet, data::Program& program, std::int64_t pocet) {
-    const Workspace& ws = program.workspace;
-    const std::string forma = data::use_code_list(program, CodeList::forma);
-    const std::string vyujaz = data::use_code_list(program, CodeList::vyujaz);
-    const auto part_a = part_a_fields();
-    const auto form = form_fields();
-
-    std::vector<std::string> texts, a_values, b_values, c_values;
-    for (const char* f : school_texts) texts.push_back("b." + sql_name(f));
-    for (const auto& f : part_a) a_values.push_back(sql_name(f));
-    for (const auto& f : form)
-        (f.starts_with("c.") ? c_values : b_values).push_back(sql_name(f.substr(2)));
-    const std::string selected = "kodsko IN (SELECT kodsko FROM pom)";
-    // Plain selections of each table, joined here on the school code: one wide sorted join
-    // costs many times more. The schools, put in the order of their blocks (district, school
-    // code, record); the names of the founder form and language of those whose codes are in the
-    // code lists; part A; the part-B records and the school total records of part C of each form.
-    auto schools = ws.query("SELECT icrkoko, kodsko, rowid FROM bqn WHERE " + selected);
-    std::sort(schools.begin(), schools.end(), [](const Row& a, const Row& b) {
-        for (size_t i = 0; i < 3; ++i)
-            if (int c = compare(a[i], b[i], true)) return c < 0;
-        return false;
-    });
-    const auto named = ws.query(fmt::format(
-        "SELECT b.rowid, f.nazov, v.nazov, {} FROM bqn b "
-        "JOIN {} f ON rtrim(f.kod) = rtrim(b.formaz) JOIN {} v ON rtrim(v.kod) = rtrim(b.vyujaz) "
-        "WHERE b.{}",
-        join_list(texts), sql_name(forma), sql_name(vyujaz), selected));
-    const auto a_rows = ws.query(
-        fmt::format("SELECT kodsko, {} FROM bqna WHERE {}", join_list(a_values), selected));
-    auto form_rows = [&](const std::vector<std::string>& values, const char* table,
-                         const Sql& also) {
-        return ws.query(Sql(fmt::format("SELECT kodsko, formas, coalesce(special, 0), {} FROM {} "
-                                        "WHERE {}",
-                                        join_list(values), table, selected)) +
-                        also);
+// The texts of a reading that rows are keyed, sorted or grouped on, each kept once, so that equal
+// texts are one and compare as pointers; a row points at its texts, NULL at none. Kept texts
+// repeat, mostly from one row to the next.
+class Texts {
+  public:
+    struct Kept {
+        std::string text;
+        size_t number;  // of the texts kept before it
+        int place = 0;  // in the Slovak order of all kept texts, from 1 (NULL is 0)
     };
-    const auto b_rows = form_rows(b_values, "bqnb", Sql());
-    const auto c_rows = form_rows(
-        c_values, "bqnc", Sql(" AND p1100_a = ") + bound(std::string(data::school_total_code())));
+    using Text = const Kept*;
 
-    // Doubled data gives a slot the first of its rows.
-    auto form_key = [](const std::string& kodsko, std::string_view formas, std::int64_t special) {
-        return kodsko + '\n' + std::string(formas) + '\n' + std::to_string(special);
-    };
-    auto by_form = [&](const std::vector<Row>& rows) {
-        std::unordered_map<std::string, const Row*> out;
-        for (const Row& row : rows)
-            out.try_emplace(form_key(text_of(row[0]), text_of(row[1]), as_int(row[2])), &row);
+    Text keep(std::string_view text) {
+        if (const auto at = index_.find(text); at != index_.end()) return at->second;
+        Kept& kept = texts_.emplace_back(Kept{std::string(text), texts_.size()});
+        index_.emplace(kept.text, &kept);
+        return &kept;
+    }
+    Text of(const ResultRow& row, int column) {
+        const auto text = row.text_or_null(column);
+        if (!text) return nullptr;
+        if (last_.size() <= static_cast<size_t>(column)) last_.resize(column + 1);
+        Text& last = last_[column];
+        if (!last || last->text != *text) last = keep(*text);
+        return last;
+    }
+    // a, a blank and b, as SQL's || joins them: NULL when either is.
+    Text joined(Text a, Text b) {
+        if (!a || !b) return nullptr;
+        const auto [at, added] = joined_.try_emplace({a, b}, nullptr);
+        if (added) at->second = keep(a->text + " " + b->text);
+        return at->second;
+    }
+    // The texts kept by other as kept here, by their numbers.
+    std::vector<Text> same(const Texts& other) {
+        std::vector<Text> out;
+        out.reserve(other.texts_.size());
+        for (const Kept& k : other.texts_) out.push_back(keep(k.text));
         return out;
-    };
-    const auto b_of = by_form(b_rows), c_of = by_form(c_rows);
-    std::unordered_map<std::int64_t, const Row*> names_of;
-    for (const Row& row : named) names_of.try_emplace(as_int(row[0]), &row);
-    std::unordered_map<std::string, const Row*> a_of;
-    for (const Row& row : a_rows) a_of.try_emplace(text_of(row[0]), &row);
+    }
+    // Gives every text kept so far its place.
+    void order() {
+        std::vector<Kept*> all;
+        all.reserve(texts_.size());
+        for (Kept& k : texts_) all.push_back(&k);
+        std::sort(all.begin(), all.end(),
+                  [](const Kept* a, const Kept* b) { return compare(a->text, b->text, true) < 0; });
+        for (size_t i = 0; i < all.size(); ++i) all[i]->place = static_cast<int>(i) + 1;
+    }
 
-    constexpr size_t texts_at = 3, form_at = 3;
-    std::array<Values, slot_count> sum_a, sum_form;
-    std::vector<std::array<Slot, slot_count>> blocks;
-    blocks.reserve(schools.size());
-    for (const Row& school : schools) {
-        auto& block = blocks.emplace_back();
-        const std::string kodsko = text_of(school[1]);
-        for (size_t n = 0; n < slot_count; ++n) {
-            Slot& slot = block[n];
-            slot.icrkoko = text_of(school[0]);
-            slot.kodsko = kodsko;
-            const auto& [formas, special] = slot_forms[n];
-            const std::string key = form_key(kodsko, formas, special);
-            const auto b = b_of.find(key);
-            const auto c = c_of.find(key);
-            if (b == b_of.end() || c == c_of.end()) continue;
-            // The values in the order of the form fields: table 07, table 11, table 08.
-            const Values b_values_of = values_of(*b->second, form_at, b_values.size());
-            const Values c_values_of = values_of(*c->second, form_at, c_values.size());
-            auto b_at = b_values_of.begin(), c_at = c_values_of.begin();
-            for (const auto& f : form) slot.form.push_back(f.starts_with("c.") ? *c_at++ : *b_at++);
-            add_to(sum_form[n], slot.form);
+  private:
+    struct PairHash {
+        size_t operator()(const std::pair<Text, Text>& p) const {
+            return std::hash<Text>()(p.first) * 31 + std::hash<Text>()(p.second);
         }
-        const auto names = names_of.find(as_int(school[2]));
-        const auto a = a_of.find(kodsko);
-        if (names == names_of.end() || a == a_of.end()) continue;
-        const Row& row = *names->second;
-        auto t = [&](size_t i) { return text_of(row[texts_at + i]); };
-        block[0].texts = std::array<std::string, 7>{t(0) + " " + text_of(row[1]),
-                                                    t(1) + " " + text_of(row[2]),
-                                                    school_text(t(2), t(3), t(4), t(5)),
-                                                    contact_text(t(6), t(7), t(8)),
-                                                    school_text(t(9), t(10), t(11), t(12)),
-                                                    contact_text(t(6), t(13), t(14)),
-                                                    t(15)};
-        block[0].part_a = values_of(*a->second, 1, part_a.size());
-        add_to(sum_a[0], block[0].part_a);
+    };
+    std::deque<Kept> texts_;
+    std::unordered_map<std::string_view, Kept*> index_;
+    std::vector<Text> last_;  // by column
+    std::unordered_map<std::pair<Text, Text>, Text, PairHash> joined_;
+};
+using Text = Texts::Text;
+
+std::string_view view(Text text) {
+    return text ? std::string_view(text->text) : std::string_view();
+}
+
+MaybeText maybe(Text text) {
+    return text ? MaybeText(text->text) : std::nullopt;
+}
+
+int place(Text text) {
+    return text ? text->place : 0;
+}
+
+// Texts that are only shown, of many rows, kept one after the other.
+class ShownTexts {
+  public:
+    struct Ref {
+        std::uint32_t at = 0;
+        std::int32_t size = -1;  // NULL
+    };
+    Ref of(const ResultRow& row, int column) {
+        const auto text = row.text_or_null(column);
+        if (!text) return {};
+        const Ref ref{static_cast<std::uint32_t>(texts_.size()),
+                      static_cast<std::int32_t>(text->size())};
+        texts_ += *text;
+        return ref;
+    }
+    MaybeText operator[](Ref ref) const {
+        if (ref.size < 0) return std::nullopt;
+        return std::string_view(texts_).substr(ref.at, static_cast<size_t>(ref.size));
+    }
+    // NULL as "".
+    std::string_view shown(Ref ref) const { return (*this)[ref].value_or(std::string_view()); }
+
+  private:
+    std::string texts_;
+};
+
+// The names of a code list by its codes without their trailing blanks, in the list's order: what
+// an inner join on rtrim(kod) finds.
+class CodeNames {
+  public:
+    CodeNames(const Workspace& ws, const std::string& table, Texts& texts) {
+        ws.each_row(Sql("SELECT rtrim(kod), nazov FROM " + sql_name(table) +
+                        " WHERE kod IS NOT NULL ORDER BY rowid"),
+                    [&](const ResultRow& row) {
+                        names_[std::string(row.text(0))].push_back(texts.of(row, 1));
+                    });
+    }
+    // None for NULL.
+    const std::vector<Text>& of(MaybeText code) const {
+        static const std::vector<Text> none;
+        if (!code) return none;
+        std::string_view trimmed = *code;
+        while (!trimmed.empty() && trimmed.back() == ' ') trimmed.remove_suffix(1);
+        const auto at = names_.find(trimmed);
+        return at == names_.end() ? none : at->second;
+    }
+
+  private:
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+    };
+    std::unordered_map<std::string, std::vector<Text>, Hash, std::equal_to<>> names_;
+};
+
+using Number = std::optional<double>;  // empty: NULL
+
+// Numbers of many rows, `width` a row.
+struct NumberRows {
+    size_t width = 0;
+    std::vector<Number> values;
+    size_t add(const ResultRow& row, int from) {
+        for (size_t i = 0; i < width; ++i)
+            values.push_back(row.number_or_null(from + static_cast<int>(i)));
+        return values.size() / width - 1;
+    }
+    const Number* row(size_t at) const { return values.data() + at * width; }
+};
+
+// Sums that stay empty over empty values only.
+void add_to(Number* sums, const Number* values, size_t count) {
+    for (size_t i = 0; i < count; ++i)
+        if (values[i]) sums[i] = sums[i].value_or(0) + *values[i];
+}
+
+void write_values(Sheet& sheet, int row, int first_column, const Number* values, size_t count) {
+    for (size_t i = 0; i < count; ++i)
+        if (values[i]) sheet.set_number(row, first_column + static_cast<int>(i), *values[i]);
+}
+
+// What a block of "Strana 1" shows: the codes, the first row's texts (founder, language, school,
+// contact, own school, own contact, name) and part-A values, and each slot's part-B and part-C
+// values; a slot without both leaves its form cells empty.
+struct Block {
+    std::string_view icrkoko, kodsko;
+    std::array<std::string, 7> texts;
+    const Number* part_a = nullptr;
+    std::array<const Number*, slot_count> b{}, c{};
+};
+
+void write_block(Sheet& sheet, int k, const Block& block) {
+    static const int col_a = 1, col_b = 2, col_d = column_number("D"), col_e = column_number("E"),
+                     col_v = column_number("V");
+    if (!block.icrkoko.empty()) sheet.set_text(k, col_a, block.icrkoko);
+    if (!block.kodsko.empty()) sheet.set_text(k, col_b, block.kodsko);
+    for (int i = 0; i < 7; ++i)
+        if (!block.texts[i].empty()) sheet.set_text(k + i, i < 2 ? col_d : col_a, block.texts[i]);
+    if (block.part_a) {
+        write_values(sheet, k, col_e, block.part_a, part_a_row_values);
+        for (int r = 0; r < 3; ++r)
+            for (size_t c = 0; c < table_02_columns.size(); ++c)
+                if (const Number& v =
+                        block.part_a[part_a_row_values + r * table_02_columns.size() + c])
+                    sheet.set_number(k + 3 + r, column_number(table_02_columns[c]), *v);
+    }
+    for (int s = 0; s < slot_count; ++s) {
+        if (!block.b[s] || !block.c[s]) continue;
+        const int table_11_at = col_v + static_cast<int>(table_07_values);
+        const int table_08_at = table_11_at + static_cast<int>(table11_total_columns().size());
+        write_values(sheet, k + s, col_v, block.b[s], table_07_values);
+        write_values(sheet, k + s, table_11_at, block.c[s], table11_total_columns().size());
+        write_values(sheet, k + s, table_08_at, block.b[s] + table_07_values, table_08_values);
+    }
+}
+
+// The first record of each school and slot: doubled data gives a slot the first of its rows.
+class FormRecords {
+  public:
+    explicit FormRecords(const NumberRows& numbers) : numbers_(numbers) {}
+    // The record whose numbers are the row `at`.
+    void add(Text kodsko, MaybeText formas, std::int64_t special, size_t at) {
+        for (size_t n = 0; n < slot_count; ++n)
+            if (formas == slot_forms[n].first && special == slot_forms[n].second) {
+                auto& first = of_[kodsko][n];
+                if (!first) first = at;
+            }
+    }
+    // Null when the school has no record of the slot.
+    const Number* find(Text kodsko, size_t slot) const {
+        const auto at = of_.find(kodsko);
+        return at == of_.end() || !at->second[slot] ? nullptr : numbers_.row(*at->second[slot]);
+    }
+
+  private:
+    const NumberRows& numbers_;
+    std::unordered_map<Text, std::array<std::optional<size_t>, slot_count>> of_;
+};
+
+// The columns of a part-C record that both sheets read, before the numbers of row 1101.
+enum PartCColumn {
+    c_special,
+    c_icrkoko,
+    c_kodsko,
+    c_formas,
+    c_a,
+    c_b,
+    c_c,
+    c_d,
+    c_e,
+    c_postih,
+    part_c_texts
+};
+
+// What both reads of part C select of each record: its special flag and its texts by
+// PartCColumn, then its numbers of row 1101.
+std::string part_c_select() {
+    std::vector<std::string> columns = {"icrkoko", "kodsko",  "formas",  "p1100_a", "p1100_b",
+                                        "p1100_c", "p1100_d", "p1100_e", "postih"};
+    for (const auto& f : table_11_fields()) columns.push_back(f);
+    return fmt::format("SELECT coalesce(special, 0), {} FROM bqnc", name_list(columns));
+}
+
+Sql total_code() {
+    return bound(std::string(data::school_total_code()));
+}
+
+struct PartC {
+    std::int64_t special;
+    std::array<Text, part_c_texts> text;  // c_special: none
+};
+
+PartC part_c_record(const ResultRow& row, Texts& texts) {
+    PartC record{row.integer(c_special), {}};
+    for (int i = c_icrkoko; i < part_c_texts; ++i) record.text[i] = texts.of(row, i);
+    return record;
+}
+
+// The field-of-study records of part C of the selected schools, with texts of their own, so that
+// a thread of their own can read them.
+struct FieldRecords {
+    explicit FieldRecords(const Workspace& ws) {
+        ws.each_row(Sql(part_c_select() + " WHERE kodsko IN (SELECT kodsko FROM pom) AND "
+                                          "p1100_a <> ") +
+                        total_code(),
+                    [&](const ResultRow& row) {
+                        part_c.push_back(part_c_record(row, texts));
+                        numbers.add(row, part_c_texts);
+                    });
+    }
+    Texts texts;
+    std::vector<PartC> part_c;
+    NumberRows numbers{table11_total_columns().size(), {}};
+};
+
+}  // namespace
+
+struct Reading {
+    explicit Reading(data::Program& program)
+        : forma_names(program.workspace, data::use_code_list(program, CodeList::forma), texts),
+          vyujaz_names(program.workspace, data::use_code_list(program, CodeList::vyujaz), texts) {
+        const Workspace& ws = program.workspace;
+        ws.each_row("SELECT kodsko FROM pom", [&](const ResultRow& row) {
+            if (const Text kodsko = texts.of(row, 0)) ++times_selected[kodsko];
+        });
+        few_selected = 2 * times_selected.size() < static_cast<size_t>(ws.count("bqn"));
+        ws.each_row(
+            of_selected(fmt::format("SELECT icrkoko, kodsko, rowid, {} FROM bqn",
+                                    name_list({std::begin(school_texts), std::end(school_texts)}))),
+            [&](const ResultRow& row) {
+                const Text kodsko = texts.of(row, 1);
+                if (!selected(kodsko)) return;
+                School& s = schools.emplace_back();
+                s.icrkoko = texts.of(row, 0);
+                s.kodsko = kodsko;
+                s.rowid = row.integer(2);
+                for (size_t i = 0; i < s.texts.size(); ++i)
+                    s.texts[i] = shown.of(row, 3 + static_cast<int>(i));
+            });
+        blocks.resize(schools.size());
+        std::iota(blocks.begin(), blocks.end(), 0);
+        std::sort(blocks.begin(), blocks.end(), [&](size_t x, size_t y) {
+            const School &a = schools[x], &b = schools[y];
+            if (int c = compare(maybe(a.icrkoko), maybe(b.icrkoko), true)) return c < 0;
+            if (int c = compare(maybe(a.kodsko), maybe(b.kodsko), true)) return c < 0;
+            return a.rowid < b.rowid;
+        });
+        ws.each_row(of_selected(fmt::format("SELECT kodsko, {} FROM bqna", name_list(part_a))),
+                    [&](const ResultRow& row) {
+                        const Text kodsko = texts.of(row, 0);
+                        if (selected(kodsko) && a_of.try_emplace(kodsko, a_of.size()).second)
+                            a_rows.add(row, 1);
+                    });
+        ws.each_row(
+            of_selected(fmt::format("SELECT kodsko, formas, coalesce(special, 0), {} FROM bqnb",
+                                    name_list(b_fields))),
+            [&](const ResultRow& row) {
+                const Text kodsko = texts.of(row, 0);
+                if (selected(kodsko))
+                    b_of.add(kodsko, row.text_or_null(1), row.integer(2), b_rows.add(row, 3));
+            });
+        ws.each_row(of_selected(part_c_select(), Sql("p1100_a = ") + total_code()),
+                    [&](const ResultRow& row) {
+                        const Text kodsko = texts.of(row, c_kodsko);
+                        if (!selected(kodsko)) return;
+                        const size_t at = part_c.size();
+                        part_c.push_back(part_c_record(row, texts));
+                        numbers.add(row, part_c_texts);
+                        c_of.add(kodsko, maybe(part_c.back().text[c_formas]), part_c.back().special,
+                                 at);
+                    });
+    }
+    // The field-of-study records, read apart, join the school total records.
+    void take(FieldRecords&& fields) {
+        const std::vector<Text> same = texts.same(fields.texts);
+        for (PartC& record : fields.part_c) {
+            for (Text& text : record.text)
+                if (text) text = same[text->number];
+            part_c.push_back(record);
+        }
+        numbers.values.insert(numbers.values.end(), fields.numbers.values.begin(),
+                              fields.numbers.values.end());
+    }
+    // Whether a school is selected. The selections keep the records of the selected schools
+    // themselves: of most of the schools, that costs less than SQLite's test against `pom` for
+    // each record, which takes only a few from a large table.
+    bool selected(Text kodsko) const { return times_selected.contains(kodsko); }
+    Sql of_selected(const std::string& select, const Sql& condition = Sql()) const {
+        std::vector<Sql> conditions;
+        if (!condition.empty()) conditions.push_back(condition);
+        if (few_selected) conditions.push_back("kodsko IN (SELECT kodsko FROM pom)");
+        return conditions.empty() ? Sql(select)
+                                  : Sql(select + " WHERE ") + joined(conditions, " AND ");
+    }
+
+    Texts texts;
+    ShownTexts shown;
+    const CodeNames forma_names, vyujaz_names;
+    std::unordered_map<Text, int> times_selected;  // by school code
+    bool few_selected = false;
+    // The selected schools of the register with their texts, and the order of their blocks on
+    // "Strana 1": by district, school code and record.
+    struct School {
+        Text icrkoko, kodsko;
+        std::int64_t rowid;
+        std::array<ShownTexts::Ref, std::size(school_texts)> texts;
+    };
+    std::vector<School> schools;
+    std::vector<size_t> blocks;
+    // The part-A record of each school, the first where data is doubled.
+    const std::vector<std::string> part_a = part_a_fields();
+    NumberRows a_rows{part_a.size(), {}};
+    std::unordered_map<Text, size_t> a_of;
+    // The part-B records and the part-C school total records of each school and form.
+    const std::vector<std::string> b_fields = part_b_fields();
+    NumberRows b_rows{b_fields.size(), {}};
+    FormRecords b_of{b_rows};
+    // The part-C records of the selected schools: the school total records, and those of the
+    // fields of study once taken.
+    std::vector<PartC> part_c;
+    NumberRows numbers{table11_total_columns().size(), {}};
+    FormRecords c_of{numbers};
+};
+
+void EXCPREH1(Sheet& xlsheet, std::int64_t pocet, const Reading& reading) {
+    const ShownTexts& shown = reading.shown;
+    const auto& part_a = reading.part_a;
+    const auto& b_fields = reading.b_fields;
+    const auto& c_fields = table11_total_columns();
+    const auto& b_of = reading.b_of;
+    const auto& c_of = reading.c_of;
+
+    // The totals block: the day ordinary sums of part A, each slot's sums of its form values.
+    Block totals;
+    totals.texts = {"", "", pocet_skol, "", celkovy_sucet, "", ""};
+    std::vector<Number> sum_a(part_a.size());
+    std::array<std::vector<Number>, slot_count> sum_b, sum_c;
+    totals.part_a = sum_a.data();
+    for (size_t n = 0; n < slot_count; ++n) {
+        sum_b[n].resize(b_fields.size());
+        sum_c[n].resize(c_fields.size());
+        totals.b[n] = sum_b[n].data();
+        totals.c[n] = sum_c[n].data();
+    }
+    std::vector<Block> blocks(reading.schools.size());
+    for (size_t at = 0; at < blocks.size(); ++at) {
+        const auto& school = reading.schools[reading.blocks[at]];
+        Block& block = blocks[at];
+        block.icrkoko = view(school.icrkoko);
+        block.kodsko = view(school.kodsko);
+        for (size_t n = 0; n < slot_count; ++n) {
+            block.b[n] = b_of.find(school.kodsko, n);
+            block.c[n] = c_of.find(school.kodsko, n);
+            if (!block.b[n] || !block.c[n]) continue;
+            add_to(sum_b[n].data(), block.b[n], b_fields.size());
+            add_to(sum_c[n].data(), block.c[n], c_fields.size());
+        }
+        // The first row's texts and part A only for a school with part A whose founder form and
+        // language are in their code lists; doubled names give the first.
+        const auto& founder = reading.forma_names.of(shown[school.texts[0]]);
+        const auto& language = reading.vyujaz_names.of(shown[school.texts[1]]);
+        const auto a = reading.a_of.find(school.kodsko);
+        if (founder.empty() || language.empty() || a == reading.a_of.end()) continue;
+        auto t = [&](size_t i) { return shown.shown(school.texts[i]); };
+        block.texts = {fmt::format("{} {}", t(0), view(founder.front())),
+                       fmt::format("{} {}", t(1), view(language.front())),
+                       school_text(t(2), t(3), t(4), t(5)),
+                       contact_text(t(6), t(7), t(8)),
+                       school_text(t(9), t(10), t(11), t(12)),
+                       contact_text(t(6), t(13), t(14)),
+                       std::string(t(15))};
+        block.part_a = reading.a_rows.row(a->second);
+        add_to(sum_a.data(), block.part_a, part_a.size());
     }
     // Every further block takes the template's first school block as its format, laid out
     // before any block is written.
@@ -285,12 +567,6 @@ void EXCPREH1(Sheet& xlsheet, data::Program& program, std::int64_t pocet) {
     for (size_t b = 0; b < blocks.size(); ++b)
         write_block(xlsheet, first_block + static_cast<int>(b) * block_rows, blocks[b]);
 
-    std::array<Slot, slot_count> totals;
-    totals[0].texts = std::array<std::string, 7>{"", "", pocet_skol, "", celkovy_sucet, "", ""};
-    for (int s = 0; s < slot_count; ++s) {
-        totals[s].form = sum_form[s];
-        totals[s].part_a = sum_a[s];
-    }
     write_block(xlsheet, totals_row, totals);
     xlsheet.set_number(totals_row + 2, column_number("C"), static_cast<double>(pocet));
     // Each block whole on a page: a page begins only with a block.
@@ -303,117 +579,147 @@ void EXCPREH1(Sheet& xlsheet, data::Program& program, std::int64_t pocet) {
     finish_list(xlsheet, ListSheet::List);
 }
 
-// The keys of the groups of "Odbory1", in their order: of a row of `n` (below) and the
-// register's texts of its school. The texts order in Slovak, which parts only texts that differ in
-// their bytes, so the rows of a group follow each other.
-struct OdboryKey {
-    bool school_text;
-    size_t at;
-    bool slovak;
-};
-constexpr OdboryKey odbory_keys[] = {
-    {false, 0, true}, {false, 1, true}, {true, 1, true},   {true, 2, true},  {true, 3, true},
-    {true, 4, true},  {false, 2, true}, {false, 3, false}, {false, 4, true}, {false, 5, true},
-    {false, 6, true}, {false, 7, true}, {false, 8, true}};
-constexpr size_t odbory_numbers_at = 9;
-
-void EXCPREH2(Zostava& zostava, data::Program& program) {
+void EXCPREH2(Zostava& zostava, data::Program& program, Reading& reading) {
     Sheet& sheet = zostava.activate(odbory1_sheet);
     const Workspace& ws = program.workspace;
     const std::string druhst = data::use_code_list(program, CodeList::druhst);
     const std::string postih = data::use_code_list(program, CodeList::postih);
     const std::string jazykst = data::use_code_list(program, CodeList::jazykst);
-    std::vector<std::string> fields, numbers;
-    for (int c : table11_total_columns()) {
-        fields.push_back(fmt::format("t.p1101_{:02}", c));
-        numbers.push_back(fmt::format("n.p1101_{:02}", c));
-    }
-    const std::string columns = fmt::format(
-        "t.icrkoko AS okres, t.kodsko AS kodsko, t.formas AS formas, "
-        "coalesce(t.special, 0) AS special, t.p1100_d AS len, {}",
-        join_list(fields));
-    const std::string from = "FROM bqnc t JOIN pom s ON s.kodsko = t.kodsko";
-    const Sql total = bound(std::string(data::school_total_code()));
-    const Sql sql =
-        Sql(fmt::format("WITH n AS (SELECT {}, t.p1100_c || ' ' || d.nazov AS kind, "
-                        "t.p1100_a || ' ' || t.p1100_b AS field, CASE WHEN t.postih = ",
-                        columns)) +
-        bound(std::string(data::no_disability)) + Sql(" THEN ") +
-        bound(std::string(no_disability_label)) +
-        Sql(fmt::format(" ELSE t.postih || ' ' || po.nazov END AS dis, "
-                        "t.p1100_e || ' ' || j.nazov AS lang {} "
-                        "JOIN {} d ON rtrim(d.kod) = rtrim(t.p1100_c) "
-                        "JOIN {} po ON rtrim(po.kod) = rtrim(t.postih) "
-                        "JOIN {} j ON rtrim(j.kod) = rtrim(t.p1100_e) WHERE t.p1100_a <> ",
-                        from, sql_name(druhst), sql_name(postih), sql_name(jazykst))) +
-        total + Sql(" UNION ALL SELECT " + columns + ", t.p1100_c || ' ' || ") +
-        bound(blank_name(ws, druhst)) +
-        Sql(", t.p1100_a || ' ' || t.p1100_b, t.postih || ' ' || ") +
-        bound(blank_name(ws, postih)) + Sql(", t.p1100_e || ' ' || ") +
-        bound(blank_name(ws, jazykst)) + Sql(" " + from + " WHERE t.p1100_a = ") + total +
-        Sql(fmt::format(") SELECT n.okres, n.kodsko, n.formas, n.special, n.kind, n.field, n.dis, "
-                        "n.len, n.lang, {} FROM n",
-                        join_list(numbers)));
+    Texts& kept = reading.texts;
+    const CodeNames kinds(ws, druhst, kept), disabilities(ws, postih, kept),
+        languages(ws, jazykst, kept);
+    // The school total records carry blank names of the code lists' width.
+    const Text blank_kind = kept.keep(blank_name(ws, druhst));
+    const Text blank_disability = kept.keep(blank_name(ws, postih));
+    const Text blank_language = kept.keep(blank_name(ws, jazykst));
+    const Text total = kept.keep(data::school_total_code());
+    const Text no_disability = kept.keep(data::no_disability);
+    const Text no_disability_text = kept.keep(no_disability_label);
 
-    // Each row beside the register's texts of its school (a doubled register row doubles it),
-    // ordered and grouped here: sorted by SQLite over the joined texts it costs several times more.
-    const auto rows = ws.query(sql);
-    const auto registered = ws.query(
-        "SELECT kodsko, znazev, psc, adrobe, adruli FROM bqn WHERE kodsko IN (SELECT kodsko FROM "
-        "pom)");
-    std::unordered_multimap<std::string, const Row*> texts_of;
-    for (const Row& b : registered) texts_of.emplace(text_of(b[0]), &b);
+    // The register rows of each school (a doubled register row doubles its records).
+    const auto& registered = reading.schools;
+    const ShownTexts& shown = reading.shown;
+    auto register_text = [&](size_t school, size_t i) {
+        return shown[registered[school].texts[register_texts_at + i]];
+    };
+    std::unordered_map<Text, std::vector<size_t>> schools_of;
+    for (size_t at = 0; at < reading.schools.size(); ++at)
+        schools_of[reading.schools[at].kodsko].push_back(at);
+
+    // The part-C records (a school selected twice doubles them): the field-of-study records
+    // beside the names of their kind, disability and language, once per name each code finds
+    // (none: the record is left out), and the school total records.
+    enum Key { okres, kodsko, school, formas, special, kind, field, dis, len, lang, keys };
     struct Line {
-        const Row* n;
-        const Row* school;
-        const platform::table::Value& key(size_t i) const {
-            const OdboryKey& k = odbory_keys[i];
-            return (*(k.school_text ? school : n))[k.at];
-        }
+        std::array<int, keys> place;  // of each key its text's place; of special its value
+        std::array<Text, keys> text;  // school and special: none
+        size_t numbers;
+        size_t school;
     };
     std::vector<Line> lines;
-    lines.reserve(rows.size());
-    for (const Row& n : rows) {
-        auto [from_school, to] = texts_of.equal_range(text_of(n[1]));
-        for (auto it = from_school; it != to; ++it) lines.push_back({&n, it->second});
+    for (size_t at = 0; at < reading.part_c.size(); ++at) {
+        const auto& record = reading.part_c[at];
+        const Text a = record.text[c_a];
+        if (!a) continue;
+        const auto schools = schools_of.find(record.text[c_kodsko]);
+        const auto times = reading.times_selected.find(record.text[c_kodsko]);
+        if (schools == schools_of.end()) continue;
+        Line line{};
+        line.place[special] = static_cast<int>(record.special);
+        line.text[okres] = record.text[c_icrkoko];
+        line.text[kodsko] = record.text[c_kodsko];
+        line.text[formas] = record.text[c_formas];
+        line.text[field] = kept.joined(a, record.text[c_b]);
+        line.text[len] = record.text[c_d];
+        line.numbers = at;
+        const Text c = record.text[c_c], e = record.text[c_e], disability = record.text[c_postih];
+        auto add = [&](Text kind_name, Text dis_text, Text lang_name) {
+            line.text[kind] = kept.joined(c, kind_name);
+            line.text[dis] = dis_text;
+            line.text[lang] = kept.joined(e, lang_name);
+            for (int n = 0; n < times->second; ++n)
+                for (size_t s : schools->second) {
+                    line.school = s;
+                    lines.push_back(line);
+                }
+        };
+        if (a == total) {
+            add(blank_kind, kept.joined(disability, blank_disability), blank_language);
+            continue;
+        }
+        for (Text kind_name : kinds.of(maybe(c)))
+            for (Text dis_name : disabilities.of(maybe(disability)))
+                for (Text lang_name : languages.of(maybe(e)))
+                    add(kind_name,
+                        disability == no_disability ? no_disability_text
+                                                    : kept.joined(disability, dis_name),
+                        lang_name);
     }
-    auto order = [](const Line& a, const Line& b) {
-        for (size_t i = 0; i < std::size(odbory_keys); ++i)
-            if (int c = compare(a.key(i), b.key(i), odbory_keys[i].slovak)) return c;
-        return 0;
-    };
+
+    // Ordered and grouped here: sorted by SQLite over the joined texts it costs several times
+    // more. The keys in their order: the district and school code of the record, the register's
+    // texts of its school, the form, the special flag and the texts of the record, the texts in
+    // Slovak, which parts only texts that differ in their bytes, so the records of a group follow
+    // each other.
+    kept.order();
+    // The register rows of one school code in their order; only a doubled row needs one.
+    std::vector<int> school_place(registered.size());
+    for (const auto& [code, rows] : schools_of) {
+        if (rows.size() < 2) continue;
+        auto order = [&](size_t x, size_t y) {
+            for (size_t i = 0; i < register_texts; ++i)
+                if (int c = compare(register_text(x, i), register_text(y, i), true)) return c;
+            return 0;
+        };
+        std::vector<size_t> sorted = rows;
+        std::sort(sorted.begin(), sorted.end(),
+                  [&](size_t x, size_t y) { return order(x, y) < 0; });
+        for (size_t i = 1; i < sorted.size(); ++i)
+            school_place[sorted[i]] =
+                school_place[sorted[i - 1]] + (order(sorted[i - 1], sorted[i]) != 0);
+    }
+    for (Line& line : lines)
+        for (int k = 0; k < keys; ++k)
+            if (k == school)
+                line.place[k] = school_place[line.school];
+            else if (k != special)
+                line.place[k] = place(line.text[k]);
     std::sort(lines.begin(), lines.end(),
-              [&](const Line& a, const Line& b) { return order(a, b) < 0; });
+              [](const Line& a, const Line& b) { return a.place < b.place; });
 
     static const int col_c = column_number("C"), col_e = column_number("E"),
                      col_m = column_number("M"), col_v = column_number("V"),
                      col_y = column_number("Y"), col_aa = column_number("AA");
     int k = odbory_first_row;
-    std::optional<std::string> school;
-    std::vector<double> sums(numbers.size());
+    Text written_school = nullptr;
+    bool first = true;
+    std::vector<double> sums(reading.numbers.width);
     for (size_t at = 0, next = 0; at < lines.size(); at = next) {
-        // A group is a run of rows alike in every key; its numbers are summed here.
+        // A group is a run of records alike in every key; its numbers are summed here.
         const Line& line = lines[at];
         std::fill(sums.begin(), sums.end(), 0.0);
-        for (; next < lines.size() && order(line, lines[next]) == 0; ++next)
-            for (size_t i = 0; i < sums.size(); ++i)
-                sums[i] += as_double((*lines[next].n)[odbory_numbers_at + i]);
-        auto key = [&](size_t i) { return text_of(line.key(i)); };
-        const std::string kodsko = key(1);
-        if (school != kodsko) {
+        for (; next < lines.size() && lines[next].place == line.place; ++next) {
+            const Number* n = reading.numbers.row(lines[next].numbers);
+            for (size_t i = 0; i < sums.size(); ++i) sums[i] += n[i].value_or(0);
+        }
+        auto text = [&](Key key) { return view(line.text[key]); };
+        if (first || written_school != line.text[kodsko]) {
+            auto t = [&](size_t i) { return register_text(line.school, i).value_or(""); };
             sheet.set_text(k, 1, "Okres");
-            sheet.set_text(k, col_c, key(0));
-            sheet.set_text(k, col_e, kodsko + " " + school_text(key(2), key(3), key(4), key(5)));
-            school = kodsko;
+            sheet.set_text(k, col_c, text(okres));
+            sheet.set_text(k, col_e,
+                           fmt::format("{} {}", text(kodsko), school_text(t(0), t(1), t(2), t(3))));
+            written_school = line.text[kodsko];
+            first = false;
             ++k;
         }
-        sheet.set_text(k, 1, key(6));
-        sheet.set_bool(k, col_c, as_int(line.key(7)) != 0);
-        sheet.set_text(k, col_e, key(8));
-        sheet.set_text(k, col_m, key(9));
-        sheet.set_text(k, col_v, key(10));
-        sheet.set_text(k, col_y, "dĺžka " + key(11));
-        sheet.set_text(k, col_aa, key(12));
+        sheet.set_text(k, 1, text(formas));
+        sheet.set_bool(k, col_c, line.place[special] != 0);
+        sheet.set_text(k, col_e, text(kind));
+        sheet.set_text(k, col_m, text(field));
+        sheet.set_text(k, col_v, text(dis));
+        sheet.set_text(k, col_y, fmt::format("dĺžka {}", text(len)));
+        sheet.set_text(k, col_aa, text(lang));
         ++k;
         sheet.set_text(k, 1, "n");
         for (size_t i = 0; i < sums.size(); ++i)
@@ -429,8 +735,16 @@ bool PREHLAD(data::Program& program, const std::filesystem::path& meno, bool dot
         const Workspace& ws = program.workspace;
         Sheet& strana1 = zostava.xlsheet();
         write_criteria(strana1, CriteriaBlock::Prehlad, read_criteria(ws));
-        EXCPREH1(strana1, program, ws.count("pom"));
-        if (dotaz2) EXCPREH2(zostava, program);
+        const std::int64_t pocet = ws.count("pom");
+        Reading reading(program);
+        // The fields of study are read while "Strana 1" is filled.
+        std::future<FieldRecords> fields;
+        if (dotaz2) fields = std::async(std::launch::async, [&ws] { return FieldRecords(ws); });
+        EXCPREH1(strana1, pocet, reading);
+        if (dotaz2) {
+            reading.take(fields.get());
+            EXCPREH2(zostava, program, reading);
+        }
     });
 }
 

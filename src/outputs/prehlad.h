@@ -17,10 +17,14 @@ namespace outputs {
 // when the output failed (a message has been shown).
 bool PREHLAD(data::Program& program, const std::filesystem::path& meno, bool dotaz2);
 
+// What the sheets read once: the selected schools' records and the texts of every selection,
+// each text kept once.
+struct Reading;
+
 // "Strana 1": every selected school has three rows (day form ordinary classes, day form special
 // classes, external form) in a block of its own, whatever data it lacks; `pocet` goes into C26.
-void EXCPREH1(Sheet& xlsheet, data::Program& program, std::int64_t pocet);
+void EXCPREH1(Sheet& xlsheet, std::int64_t pocet, const Reading& reading);
 // "Odbory1": per school a heading row, then per group a description row and a numbers row.
-void EXCPREH2(Zostava& zostava, data::Program& program);
+void EXCPREH2(Zostava& zostava, data::Program& program, Reading& reading);
 
 }  // namespace outputs

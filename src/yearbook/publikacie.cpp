@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <deque>
+#include <map>
 #include <span>
 #include <string_view>
 #include <unordered_map>
@@ -123,18 +126,24 @@ double number_of(const Value& v) {
 double number_at(const Row& row, std::size_t i) {
     return number_of(row.at(i));
 }
-bool flag_at(const Row& row, std::size_t i) {
-    const Value& v = row.at(i);
+bool flag_of(const Value& v) {
     const auto* n = std::get_if<std::int64_t>(&v);
     return n && *n == 1;
 }
+bool flag_at(const Row& row, std::size_t i) {
+    return flag_of(row.at(i));
+}
 
 // The counts every publication row carries, taken from the table-11 record `c`.
-std::string counts_of(bool girls) {
+std::string year_counts(bool girls) {
     std::string out;
     for (int year = 1; year <= 8; ++year)
         out += fmt::format(", coalesce(c.p11{:02}_{}, 0) AS p11{:02}_01", year + 1,
                            girls ? "02" : "01", year + 1);
+    return out;
+}
+std::string counts_of(bool girls) {
+    std::string out = year_counts(girls);
     for (const char* cell :
          {"p1101_01", "p1101_02", "p1101_19", "p1101_20", "p1101_21", "p1101_22"})
         out += girls ? fmt::format(", 0 AS {}", cell)
@@ -205,16 +214,7 @@ Sql publication_rows(data::Program& program, bool with_totals) {
            rows + Sql(") ");
 }
 
-// The columns of the sums, summed or as they stand.
-std::string sums_of(std::string_view alias, bool summed = true) {
-    std::string out;
-    for (const char* column : sum_columns)
-        out += summed ? fmt::format(", sum({}.{})", alias, column)
-                      : fmt::format(", {}.{}", alias, column);
-    return out;
-}
-
-const char* total_label(const std::string& formas, bool special) {
+const char* total_label(std::string_view formas, bool special) {
     if (formas.starts_with(data::day_form)) return special ? special_total : day_total;
     return external_total;
 }
@@ -243,14 +243,6 @@ void grid_row(Sheet& sheet, int row, int last, int text_to = 1) {
                       BorderLine::Thin);
 }
 
-std::string special_only(bool only) {
-    return only ? " WHERE r.special_a = 1" : "";
-}
-
-// The rows of both lists of `SIET`, taken once for both. The collation calls texts equal only when
-// their bytes are, so grouping on the bytes or on the collation forms the same groups.
-constexpr const char* siet_rows = "siet_rows";
-
 // SQLite's order of two values: NULL, then numbers, then texts in Slovak.
 int compare_values(const Value& a, const Value& b) {
     auto rank = [](const Value& v) {
@@ -265,42 +257,102 @@ int compare_values(const Value& a, const Value& b) {
     return 0;
 }
 
-// A row of the school list: the first selected row of its group and the group's sums.
+using Sums = std::array<double, sum_columns.size()>;
+
+// A row of a list: its keys (pointers into the rows they were read from) and its sums.
 struct ListRow {
-    const Row* row;
-    std::array<double, sum_columns.size()> sums{};
+    const Value* const* keys;
+    Sums sums{};
+    const Value& operator[](std::size_t key) const { return *keys[key]; }
 };
 
-// A list's rows summed per group of its key columns, the first columns of each row (the
-// collation calls texts equal only when their bytes are, so the groups are those of the bytes),
-// and put in the list's order: by `order`'s columns, each ascending or descending.
-using ListOrder = std::span<const std::pair<std::size_t, bool>>;
-std::vector<ListRow> grouped_and_ordered(const std::vector<Row>& rows, ListOrder order) {
-    const std::size_t keys = order.size();
-    std::vector<ListRow> groups;
-    std::unordered_map<std::string, std::size_t> index;
-    std::string key;
-    for (const Row& row : rows) {
-        key.clear();
-        for (std::size_t i = 0; i < keys; ++i) {
-            key += static_cast<char>('0' + row[i].index());
-            if (const auto* text = std::get_if<std::string>(&row[i]))
-                key += *text;
-            else
-                key += as_text(row[i]);
-            key += '\0';
-        }
-        auto [it, fresh] = index.try_emplace(key, groups.size());
-        if (fresh) groups.push_back({&row});
-        auto& sums = groups[it->second].sums;
-        for (std::size_t i = 0; i < sums.size(); ++i) sums[i] += number_of(row[keys + i]);
+// The keys of a list's rows, `width` to a row, each row with its sums.
+struct ListRows {
+    std::size_t width;
+    // The leading keys, those the order mostly turns on, are placed in their columns' order; the
+    // others break the rare ties, compared as they stand.
+    std::size_t placed = width;
+    std::vector<const Value*> keys;
+    std::vector<const Sums*> sums;
+    void add(std::initializer_list<const Value*> row, const Sums& row_sums) {
+        keys.insert(keys.end(), row);
+        sums.push_back(&row_sums);
     }
-    std::sort(groups.begin(), groups.end(), [&](const ListRow& x, const ListRow& y) {
-        for (const auto& [column, descending] : order)
-            if (int c = compare_values((*x.row)[column], (*y.row)[column]))
-                return descending ? c > 0 : c < 0;
+};
+
+// Each key's place in its column's order. The distinct values of a column (by type and bytes:
+// the collation calls texts equal only when their bytes are) are sorted once, so that the rows
+// compare places in place of texts.
+std::vector<std::uint32_t> places(const ListRows& rows) {
+    std::vector<std::uint32_t> out(rows.keys.size());
+    for (std::size_t column = 0; column < rows.placed; ++column) {
+        std::vector<const Value*> distinct;
+        std::unordered_map<std::string_view, std::uint32_t> texts;
+        std::map<std::pair<std::size_t, double>, std::uint32_t> others;
+        for (std::size_t at = column; at < rows.keys.size(); at += rows.width) {
+            const Value& v = *rows.keys[at];
+            const auto next = static_cast<std::uint32_t>(distinct.size());
+            const auto* text = std::get_if<std::string>(&v);
+            const std::uint32_t id =
+                text ? texts.try_emplace(*text, next).first->second
+                     : others.try_emplace({v.index(), number_of(v)}, next).first->second;
+            if (id == next) distinct.push_back(&v);
+            out[at] = id;
+        }
+        std::vector<std::uint32_t> order(distinct.size());
+        for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::sort(order.begin(), order.end(), [&](std::uint32_t x, std::uint32_t y) {
+            return compare_values(*distinct[x], *distinct[y]) < 0;
+        });
+        std::vector<std::uint32_t> place(distinct.size());
+        for (std::uint32_t i = 0; i < order.size(); ++i) place[order[i]] = i;
+        for (std::size_t at = column; at < rows.keys.size(); at += rows.width)
+            out[at] = place[out[at]];
+    }
+    return out;
+}
+
+// A list's rows summed per group of equal keys and put in the list's order: by the keys, in their
+// columns' order, each ascending or, where `descending` says so, descending.
+std::vector<ListRow> grouped_and_ordered(const ListRows& rows, std::span<const bool> descending) {
+    const std::size_t width = rows.width;
+    const std::vector<std::uint32_t> place = places(rows);
+    std::vector<std::size_t> order(rows.sums.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    // Stable, so that a group sums its rows in the order they were read.
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
+        for (std::size_t column = 0; column < width; ++column) {
+            int c = 0;
+            if (column < rows.placed) {
+                const std::uint32_t a = place[x * width + column];
+                const std::uint32_t b = place[y * width + column];
+                c = a < b ? -1 : a > b;
+            } else {
+                const Value& a = *rows.keys[x * width + column];
+                const Value& b = *rows.keys[y * width + column];
+                // Values of a type side by side, so that equal keys meet.
+                c = compare_values(a, b);
+                if (c == 0) c = a.index() < b.index() ? -1 : a.index() > b.index();
+            }
+            if (c) return descending[column] ? c > 0 : c < 0;
+        }
         return false;
     });
+    const auto same_keys = [&](std::size_t x, std::size_t y) {
+        for (std::size_t column = 0; column < width; ++column)
+            if (column < rows.placed
+                    ? place[x * width + column] != place[y * width + column]
+                    : *rows.keys[x * width + column] != *rows.keys[y * width + column])
+                return false;
+        return true;
+    };
+    std::vector<ListRow> groups;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const std::size_t row = order[i];
+        if (i == 0 || !same_keys(row, order[i - 1])) groups.push_back({&rows.keys[row * width]});
+        Sums& sums = groups.back().sums;
+        for (std::size_t s = 0; s < sums.size(); ++s) sums[s] += (*rows.sums[row])[s];
+    }
     return groups;
 }
 
@@ -309,21 +361,205 @@ void write_sums(Sheet& sheet, int row, int first_column, const ListRow& list_row
         sheet.set_number(row, first_column + static_cast<int>(i), list_row.sums[i]);
 }
 
+// The columns of the selections of `SIET`'s records, the fields of study and the schools' totals:
+// a table-11 record's codes and texts as they stand, and its counts.
+namespace record {
+enum Column : std::size_t {
+    school_code,
+    district_code,
+    founder_code,
+    school_kind,
+    form,
+    special_flag,
+    study_kind,
+    study_length,
+    field_code,
+    field_name,
+    counts,  // sum_columns
+    // A field's record goes on with these,
+    disability_code = counts + sum_columns.size(),
+    language_code,
+    // a school's total record with these: the girls by years 1 to 8.
+    girls_counts = counts + sum_columns.size(),
+};
+// A school's register contacts, after its trimmed code.
+enum Contact : std::size_t { school_name, town, street, postcode };
+}  // namespace record
+constexpr std::size_t girls_years = 8;
+
+// The records of fields of study, or of the schools' totals, of every class or of the special
+// classes alone; each selection reads only the columns its rows show.
+Sql siet_records(bool totals, bool special_only) {
+    return Sql(fmt::format("SELECT c.kodsko, c.icrkoko, c.icoz, c.druhsk, c.formas, c.special, "
+                           "c.p1100_c, c.p1100_d, c.p1100_a, c.p1100_b{}{} FROM bqnc c "
+                           "WHERE coalesce(sk_eq(c.p1100_a, ",
+                           counts_of(false),
+                           totals ? year_counts(true) : std::string(", c.postih, c.p1100_e"))) +
+           bound(std::string(data::school_total_code())) +
+           Sql(fmt::format("), 0) = {}{}", totals ? 1 : 0,
+                           special_only ? " AND c.special = 1" : ""));
+}
+
+// A text without its trailing blanks, as SQL's rtrim gives it.
+std::string_view rtrimmed(std::string_view text) {
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+// Texts joined as SQL's || joins them: NULL where a part is NULL.
+Value joined(std::initializer_list<const Value*> parts) {
+    std::string out;
+    for (const Value* part : parts) {
+        if (std::holds_alternative<std::monostate>(*part)) return std::monostate{};
+        if (const auto* text = std::get_if<std::string>(part))
+            out += *text;
+        else
+            out += as_text(*part);
+    }
+    return out;
+}
+
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const {
+        return std::hash<std::string_view>{}(text);
+    }
+};
+// Rows by their trimmed code (the first column of `sql`, left out of the rows), each code's in
+// the order selected.
+using CodeIndex = std::unordered_map<std::string, std::vector<Row>, TextHash, std::equal_to<>>;
+CodeIndex code_index(const Workspace& ws, const std::string& sql) {
+    CodeIndex index;
+    for (Row& row : ws.query(sql))
+        if (const auto* key = std::get_if<std::string>(&row[0])) {
+            std::vector<Row>& rows = index[*key];
+            row.erase(row.begin());
+            rows.push_back(std::move(row));
+        }
+    return index;
+}
+CodeIndex code_index(data::Program& program, CodeList id, const char* code, const char* value) {
+    return code_index(program.workspace,
+                      fmt::format("SELECT rtrim({}), {} FROM {}", code, value, list(program, id)));
+}
+// The rows of a code, trimmed as the index's codes are; codes are texts.
+const std::vector<Row>& looked_up(const CodeIndex& index, const Value& code) {
+    static const std::vector<Row> none;
+    const auto* text = std::get_if<std::string>(&code);
+    const auto it = text ? index.find(rtrimmed(*text)) : index.end();
+    return it == index.end() ? none : it->second;
+}
+
+// `pom7` of `SIET`: a row of a list before the founder and district are joined to it.
+struct SietRow {
+    const Row* record;
+    const Value* school;  // the school's code as selected
+    const Row* contacts;  // the school's register contacts
+    const Value* field;
+    const Value* kind;
+    const Value* disability;
+    const Value* language;
+    Sums sums{};
+};
+
+// The rows of both lists, read once, and the values they point to.
+struct SietRows {
+    std::vector<Row> fields;
+    std::vector<Row> totals;
+    CodeIndex selected;
+    CodeIndex contacts;
+    CodeIndex disabilities;
+    CodeIndex languages;
+    std::deque<Value> made;  // texts made here
+    const Value blank{std::string(" ")};
+    std::vector<SietRow> rows;
+};
+
+// The records of the selected schools, each with its school's register contacts: their fields of
+// study whose disability and language are in their lists (a field without disability shows
+// none), then the schools' totals, then their girls by year.
+void read_siet_rows(data::Program& program, int vyber3, SietRows& out) {
+    const Workspace& ws = program.workspace;
+    out.fields = ws.query(siet_records(false, vyber3 != 1));
+    out.totals = ws.query(siet_records(true, vyber3 != 1));
+    out.selected = code_index(ws, "SELECT rtrim(kodsko), kodsko FROM pom");
+    out.contacts = code_index(ws, "SELECT rtrim(kodsko), znazev, adrobe, adruli, psc FROM bqn");
+    out.disabilities = code_index(program, CodeList::postih, "kod", "nazov");
+    out.languages = code_index(program, CodeList::jazykst, "kod", "skratka");
+    std::deque<Value>& made = out.made;
+    const Value& none = made.emplace_back(std::string());
+    const Value& total = made.emplace_back(std::string(total_kind));
+    const Value& girls = made.emplace_back(std::string(girls_kind));
+    const auto counts_from = [](const Row& r, std::size_t from, std::size_t count) {
+        Sums sums{};
+        for (std::size_t i = 0; i < count; ++i) sums[i] = number_at(r, from + i);
+        return sums;
+    };
+    // Each record of a selected school, once for each of its selections and contacts.
+    const auto each_school = [&](const std::vector<Row>& records, const auto& add) {
+        for (const Row& r : records) {
+            for (const Row& school : looked_up(out.selected, r[record::school_code]))
+                for (const Row& contacts : looked_up(out.contacts, r[record::school_code]))
+                    add(r, SietRow{&r, &school[0], &contacts});
+        }
+    };
+    std::vector<SietRow>& rows = out.rows;
+    // A row's field: a code, a blank and the record's field name, made once for the record.
+    const Value& blank = out.blank;
+    const Value& girls_code = made.emplace_back(std::string(girls_field));
+    const Row* field_of = nullptr;
+    const Value* field_code = nullptr;
+    const Value* field = nullptr;
+    const auto field_text = [&](const Row& r, const Value& code) {
+        if (&r != field_of || &code != field_code)
+            field = &made.emplace_back(joined({&code, &blank, &r[record::field_name]}));
+        field_of = &r;
+        field_code = &code;
+        return field;
+    };
+    each_school(out.fields, [&](const Row& r, SietRow row) {
+        const Value& code = r[record::disability_code];
+        const auto* text = std::get_if<std::string>(&code);
+        const bool no_disability = text && rtrimmed(*text) == data::no_disability;
+        row.field = field_text(r, r[record::field_code]);
+        row.kind = &r[record::study_kind];
+        row.sums = counts_from(r, record::counts, sum_columns.size());
+        for (const Row& disability : looked_up(out.disabilities, code))
+            for (const Row& language : looked_up(out.languages, r[record::language_code])) {
+                row.disability = no_disability ? &none : &disability[0];
+                row.language = &language[0];
+                rows.push_back(row);
+            }
+    });
+    each_school(out.totals, [&](const Row& r, SietRow row) {
+        row.field = field_text(r, r[record::field_code]);
+        row.kind = &total;
+        row.disability = row.language = &none;
+        row.sums = counts_from(r, record::counts, sum_columns.size());
+        rows.push_back(row);
+    });
+    each_school(out.totals, [&](const Row& r, SietRow row) {
+        row.field = field_text(r, girls_code);
+        row.kind = &girls;
+        row.disability = row.language = &none;
+        row.sums = counts_from(r, record::girls_counts, girls_years);
+        rows.push_back(row);
+    });
+}
+
 // `SIET1`: the recapitulation by form, special flag, kind and length of study.
-void SIET1(Sheet& sheet, const Workspace& ws, int vyber3, int row) {
-    // Grouped and ordered here: SQLite's sort of the rows costs several times the selection.
-    const std::vector<Row> rows = ws.query(fmt::format(
-        "SELECT r.formas, r.special_a, r.p1100_c, r.p1100_d{} FROM temp.{} r{}",
-        sums_of("r", false), platform::table::sql_name(siet_rows), special_only(vyber3 != 1)));
-    // By form, special flag (a number), kind and length of study.
-    constexpr std::pair<std::size_t, bool> list_order[] = {
-        {0, false}, {1, false}, {2, true}, {3, true}};
+void SIET1(Sheet& sheet, const std::vector<SietRow>& rows, int row) {
+    enum Key : std::size_t { form_key, flag_key, kind_key, length_key, keys };
+    ListRows list{keys};
+    for (const SietRow& r : rows)
+        list.add({&(*r.record)[record::form], &(*r.record)[record::special_flag], r.kind,
+                  &(*r.record)[record::study_length]},
+                 r.sums);
+    constexpr bool descending[keys] = {false, false, true, true};
     std::string previous_form;
     bool first = true;
-    for (const ListRow& list_row : grouped_and_ordered(rows, list_order)) {
-        const Row& group = *list_row.row;
-        const std::string formas = text_at(group, 0);
-        const std::string kind = text_at(group, 2);
+    for (const ListRow& group : grouped_and_ordered(list, descending)) {
+        const std::string formas = as_text(group[form_key]);
+        const std::string kind = as_text(group[kind_key]);
         if (first || formas != previous_form) {
             row += 2;
             const std::string heading = fmt::format("A{0}:B{0}", row);
@@ -336,81 +572,118 @@ void SIET1(Sheet& sheet, const Workspace& ws, int vyber3, int row) {
         previous_form = formas;
         ++row;
         if (std::string_view(kind) < kind_rows_from) {
-            sheet.set_text(
-                row, 2,
-                kind == total_kind ? total_label(formas, flag_at(group, 1)) : girls_row_label);
+            const bool special = flag_of(group[flag_key]);
+            sheet.set_text(row, 2,
+                           kind == total_kind ? total_label(formas, special) : girls_row_label);
             sheet.set_text(row, 3, "");
             sheet.set_bold(fmt::format("B{0}:S{0}", row));
         } else {
             for (const Level& level : levels)
                 if (kind.starts_with(level.prefix)) sheet.set_text(row, 1, level.name);
-            sheet.set_text(row, 3, text_at(group, 3));
+            sheet.set_text(row, 3, as_text(group[length_key]));
         }
-        write_sums(sheet, row, 4, list_row);
+        write_sums(sheet, row, 4, group);
         grid_row(sheet, row, 3 + static_cast<int>(sum_columns.size()));
     }
     sheet.select(8, 1);
 }
 
 // `SIET2`: the numbered list of schools, each with its fields of study.
-void SIET2(Sheet& sheet, data::Program& program, int vyber3, int row) {
-    // Columns: 0 district, 1 school, 2 name, 3 street, 4 postcode, 5 town, 6 founder, 7 form,
-    // 8 flag, 9 kind, 10 field, 11 disability, 12 length, 13 language, 14 school kind, sums.
-    const std::string keys =
-        "r.icrkoko_a || ' ' || k.nazov, r.kodsko_a, r.znazev, r.adruli, r.psc, r.adrobe, z.naz44, "
-        "r.formas, r.special_a, r.p1100_c, r.p1100_a || ' ' || r.p1100_b, r.nazov_a, r.p1100_d, "
-        "r.skratka_b, r.druhsk_a";
-    const std::string sql = fmt::format(
-        "SELECT {}{} FROM temp.{} r JOIN {} z ON rtrim(z.ico) = rtrim(r.icoz_a) "
-        "JOIN {} k ON rtrim(k.kod) = rtrim(r.icrkoko_a){}",
-        keys, sums_of("r", false), platform::table::sql_name(siet_rows),
-        list(program, CodeList::zriadova), list(program, CodeList::icrkoko),
-        special_only(vyber3 != 1));
-    // Grouped and ordered here: SQLite's sort of the wide rows costs several times the selection.
-    const std::vector<Row> rows = program.workspace.query(sql);
+void SIET2(Sheet& sheet, data::Program& program, SietRows& siet, int row) {
+    // The keys in the list's order.
+    enum Key : std::size_t {
+        district_key,
+        town_key,
+        street_key,
+        school_key,
+        form_key,
+        flag_key,
+        kind_key,
+        field_key,
+        length_key,
+        language_key,
+        school_kind_key,
+        name_key,
+        postcode_key,
+        founder_key,
+        disability_key,
+        keys
+    };
+    const CodeIndex founders = code_index(program, CodeList::zriadova, "ico", "naz44");
+    // The district's name as text, to follow its code.
+    const CodeIndex districts = code_index(program, CodeList::icrkoko, "kod", "nazov || ''");
+    // The district's code, a blank and its name, made once for a run of rows of one district.
+    const Value* code_made = nullptr;
+    const Value* name_made = nullptr;
+    const Value* made_district = nullptr;
+    const auto district_of = [&](const Value& code, const Value& name) -> const Value& {
+        if (!made_district || &name != name_made || code != *code_made)
+            made_district = &siet.made.emplace_back(joined({&code, &siet.blank, &name}));
+        code_made = &code;
+        name_made = &name;
+        return *made_district;
+    };
+    ListRows list{keys, school_kind_key + 1};
+    for (const SietRow& r : siet.rows) {
+        const Row& c = *r.record;
+        const Row& contacts = *r.contacts;
+        for (const Row& founder : looked_up(founders, c[record::founder_code]))
+            for (const Row& district_name : looked_up(districts, c[record::district_code])) {
+                const Value& district = district_of(c[record::district_code], district_name[0]);
+                using namespace record;
+                list.add({&district, &contacts[town], &contacts[street], r.school, &c[form],
+                          &c[special_flag], r.kind, r.field, &c[study_length], r.language,
+                          &c[school_kind], &contacts[school_name], &contacts[postcode], &founder[0],
+                          r.disability},
+                         r.sums);
+            }
+    }
+    constexpr bool descending[keys] = {false, false, false, false, false, false, true, false,
+                                       false, false, false, false, false, false, false};
     int porcis = 1;
     std::string previous_school;
     bool first = true;
-    // The list's order, by the key columns; column 8 is the special flag, a number.
-    constexpr std::pair<std::size_t, bool> list_order[] = {
-        {0, false},  {5, false}, {3, false},  {1, false},  {7, false},
-        {8, false},  {9, true},  {10, false}, {12, false}, {13, false},
-        {14, false}, {2, false}, {4, false},  {6, false},  {11, false}};
-    for (const ListRow& list_row : grouped_and_ordered(rows, list_order)) {
-        const Row& r = *list_row.row;
-        const std::string school = text_at(r, 1);
+    for (const ListRow& r : grouped_and_ordered(list, descending)) {
+        // A key's text as it stands; another value as as_text writes it, kept for the row.
+        std::array<std::string, keys> written;
+        const auto text = [&](Key key) -> std::string_view {
+            if (const auto* t = std::get_if<std::string>(&r[key])) return *t;
+            return written[key] = as_text(r[key]);
+        };
+        const std::string_view school = text(school_key);
         if (first || school != previous_school) {
             row += 2;
-            sheet.set_text(row, 1, text_at(r, 0));
+            sheet.set_text(row, 1, text(district_key));
             std::string line =
-                fmt::format("{}.  {}, {} {}, {}  ***  {}", porcis, trimmed(text_at(r, 2)),
-                            trimmed(text_at(r, 4)), trimmed(text_at(r, 5)), trimmed(text_at(r, 3)),
-                            trimmed(text_at(r, 6)));
-            if (text_at(r, 14) > data::special_kind_bound)
-                line += " *** Postih " + trimmed(text_at(r, 11));
+                fmt::format("{}.  {}, {} {}, {}  ***  {}", porcis, trimmed(text(name_key)),
+                            trimmed(text(postcode_key)), trimmed(text(town_key)),
+                            trimmed(text(street_key)), trimmed(text(founder_key)));
+            if (text(school_kind_key) > data::special_kind_bound)
+                line += " *** Postih " + trimmed(text(disability_key));
             sheet.set_text(row, 2, line);
             ++porcis;
         }
         first = false;
         previous_school = school;
         ++row;
-        const std::string field = text_at(r, 10);
-        if (std::string_view(field).substr(0, 7) > field_rows_up_to) {
+        const std::string_view field = text(field_key);
+        const bool special = flag_of(r[flag_key]);
+        if (field.substr(0, 7) > field_rows_up_to) {
             sheet.set_text(row, 2,
                            field.starts_with(data::school_total_code())
-                               ? total_label(text_at(r, 7), flag_at(r, 8))
+                               ? total_label(text(form_key), special)
                                : girls_row_label);
             for (int column = 3; column <= 6; ++column) sheet.set_text(row, column, "");
         } else {
-            sheet.set_text(
-                row, 1,
-                flag_at(r, 8) ? trimmed(field) + " (" + trimmed(text_at(r, 11)) + ")" : field);
-            sheet.set_text(row, 3, text_at(r, 7));
-            sheet.set_text(row, 4, text_at(r, 9).substr(0, 2));
-            sheet.set_text(row, 5, text_at(r, 12));
-            sheet.set_text(row, 6, text_at(r, 13));
+            sheet.set_text(row, 1,
+                           special ? trimmed(field) + " (" + trimmed(text(disability_key)) + ")"
+                                   : std::string(field));
+            sheet.set_text(row, 3, text(form_key));
+            sheet.set_text(row, 4, text(kind_key).substr(0, 2));
+            sheet.set_text(row, 5, text(length_key));
+            sheet.set_text(row, 6, text(language_key));
         }
-        write_sums(sheet, row, 7, list_row);
+        write_sums(sheet, row, 7, r);
         grid_row(sheet, row, 6 + static_cast<int>(sum_columns.size()),
                  2);  // a field's text runs into B
     }
@@ -430,27 +703,17 @@ bool SIET(data::Program& program, const std::filesystem::path& meno, int vyber3)
     const outputs::Job job{program.cesta3, template_file, meno, program.ui, ""};
     return outputs::run(job, [&](Zostava& zostava) {
         Workspace& ws = program.workspace;
-        const Sql rows = publication_rows(program, true);
-        const std::string table = "temp." + platform::table::sql_name(siet_rows);
-        ws.exec("DROP TABLE IF EXISTS " + table);
-        ws.exec(Sql("CREATE TABLE " + table + " AS ") + rows + Sql("SELECT * FROM r"));
-        struct Drop {
-            Workspace& ws;
-            const std::string& table;
-            ~Drop() {
-                try {
-                    ws.exec("DROP TABLE IF EXISTS " + table);
-                } catch (...) {
-                }
-            }
-        } drop{ws, table};
+        // Read once for both lists, grouped and ordered here: SQLite's sorts of the rows cost
+        // several times their selection.
+        SietRows rows;
+        read_siet_rows(program, vyber3, rows);
         const outputs::Criteria criteria = outputs::read_criteria(ws);
         Sheet& rekapit = zostava.activate("Rekapit");
         outputs::write_criteria(rekapit, rekapit_list.block, criteria);
-        SIET1(rekapit, ws, vyber3, start_row(rekapit_list, criteria));
+        SIET1(rekapit, rows.rows, start_row(rekapit_list, criteria));
         Sheet& prehlad = zostava.activate("Prehlad");
         outputs::write_criteria(prehlad, prehlad_list.block, criteria);
-        SIET2(prehlad, program, vyber3, start_row(prehlad_list, criteria));
+        SIET2(prehlad, program, rows, start_row(prehlad_list, criteria));
     });
 }
 

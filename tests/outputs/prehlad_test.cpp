@@ -246,6 +246,28 @@ TEST_F(Overview, TotalsBlockSumsTheBlocks) {
     }
 }
 
+// The records of the selected schools are found alike among a few unselected schools and among
+// many.
+TEST_F(Overview, SchoolsOutsideTheSelectionChangeNoCell) {
+    ASSERT_TRUE(outputs::PREHLAD(program, dir / "Few.xlsm", true));
+    for (int s = 6; s <= 15; ++s) {
+        school(s, "101", "801", true);
+        form(s, "D", false);
+        add("bqnc", field(s, "3VX", "2697K00", "mechanik", "X", s));
+    }
+    ASSERT_TRUE(outputs::PREHLAD(program, dir / "Many.xlsm", true));
+    auto few = saved("Few.xlsm");
+    auto many = saved("Many.xlsm");
+    for (const char* name : {"Strana 1", "Odbory1"}) {
+        Sheet& a = few.sheet(name);
+        Sheet& b = many.sheet(name);
+        ASSERT_EQ(a.used_rows(), b.used_rows()) << name;
+        for (int row : a.used_rows())
+            for (int column = 1; column <= column_number("BU"); ++column)
+                EXPECT_EQ(a.value(row, column), b.value(row, column)) << name << " " << row;
+    }
+}
+
 TEST_F(Overview, FieldsOfStudyOnlyWithYes) {
     ASSERT_TRUE(outputs::PREHLAD(program, dir / "No.xlsm", false));
     EXPECT_EQ(saved("No.xlsm").sheet("Odbory1").used_rows(),

@@ -116,15 +116,19 @@ struct Publikacie : testing::Test {
         for (std::size_t i = 1; i < values.size(); ++i) marks += ", ?";
         ws.exec("INSERT INTO bqnc (" + columns + ") VALUES (" + marks + ")", values);
     }
-    // A field record and the school total record of its form and flag with the same counts.
-    void add_with_total(Record r) {
-        add(r);
+    // The school total record of a record's school, form and flag, with its counts.
+    void add_total(Record r) {
         r.field = "xxxxxxx";
         r.name = "spolu";
         r.kind = "xxx";
         r.length = "x";
         r.language = "xx";
         add(r);
+    }
+    // A field record and the school total record of its form and flag with the same counts.
+    void add_with_total(const Record& r) {
+        add(r);
+        add_total(r);
     }
 
     Workbook siet(int vyber3 = 1) {
@@ -224,17 +228,34 @@ TEST_F(Publikacie, SchoolListNumbersSchoolsAndShowsDisabilities) {
     EXPECT_EQ(s.format_index(27, 1), 0);
 }
 
+TEST_F(Publikacie, SchoolListSumsRecordsOfEqualKeysAndKeepsRowsApartByEveryKey) {
+    add({.kodsko = "401000001", .counts = pupils(30, 10)});
+    // The same keys: one row. Codes match their lists without their trailing blanks.
+    add({.kodsko = "401000001", .postih = "X  ", .counts = pupils(5, 1)});
+    add({.kodsko = "401000001", .postih = "2 ", .counts = pupils(8, 2)});  // the disability alone
+    add({.kodsko = "401000001", .language = "30 ", .counts = pupils(4, 1)});
+    add_total({.kodsko = "401000001", .counts = pupils(47, 14)});
+    auto book = siet();
+    auto& s = book.sheet("Prehlad");
+    // By language (MJ before SJ), then by the disability's name (none first).
+    const std::pair<const char*, double> rows[] = {{"MJ", 4}, {"SJ", 35}, {"SJ", 8}};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(text(s, fmt::format("A{}", 24 + i)), "7902J00 gymnázium");
+        EXPECT_EQ(text(s, fmt::format("F{}", 24 + i)), rows[i].first);
+        EXPECT_EQ(number(s, fmt::format("O{}", 24 + i)), rows[i].second);
+    }
+    EXPECT_EQ(text(s, "B27"), "Denná forma spolu");
+    EXPECT_EQ(number(s, "O27"), 47);
+    EXPECT_EQ(s.used_rows().back(), 28);
+    EXPECT_EQ(number(book.sheet("Rekapit"), "L25"), 47);  // 3GX: every field row
+}
+
 TEST_F(Publikacie, SpecialClassesOnlyAndRecordsOutsideTheCodeLists) {
     add_with_total({.kodsko = "401000001", .counts = pupils(30, 10)});
     // Its disability is missing from the list: left out of the kind rows, counted in the total.
     add({.kodsko = "401000002", .postih = "9", .counts = pupils(7, 1)});
-    add({.kodsko = "401000002",
-         .field = "xxxxxxx",
-         .name = "spolu",
-         .kind = "xxx",
-         .length = "x",
-         .language = "xx",
-         .counts = pupils(7, 1)});
+    add_total({.kodsko = "401000002", .counts = pupils(7, 1)});
     add_with_total({.kodsko = "802000001", .special = true, .postih = "X", .counts = pupils(5, 2)});
     {
         auto book = siet();

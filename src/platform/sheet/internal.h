@@ -9,6 +9,7 @@
 #include <functional>
 #include <initializer_list>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -86,19 +87,26 @@ class SharedStrings {
     size_t size() const { return plain_.size(); }
     bool dirty() const { return dirty_; }
     std::string serialize() const;
+    // The same text in pieces of about a megabyte, made by the writing threads; the strings must
+    // stay as they are until the pieces have been made.
+    std::vector<PieceMaker> serialize_pieces() const;
 
   private:
+    void write_items(std::string& out, size_t from, size_t to) const;
+    void index_item(int index, size_t hash);
+
     std::string prefix_;
     std::vector<std::pair<std::string, std::string>> root_attrs_;
     std::vector<std::string> raw_;  // an item as read; empty for items added here
     std::vector<std::string> plain_;
-    struct TextHash {
-        using is_transparent = void;
-        size_t operator()(std::string_view text) const {
-            return std::hash<std::string_view>{}(text);
-        }
+    // The plain items by their texts, open addressed: a node and a copy of the text for each of
+    // many thousands of texts cost more to make and to free than the texts themselves.
+    struct Slot {
+        std::uint32_t hash = 0;
+        int index = -1;
     };
-    std::unordered_map<std::string, int, TextHash, std::equal_to<>> index_;
+    std::vector<Slot> slots_;
+    size_t indexed_ = 0;
     bool dirty_ = false;
 };
 
@@ -158,14 +166,18 @@ class Styles {
 
 enum class CellKind : std::uint8_t { Blank, Number, Shared, Bool, Raw };
 
+// Sixteen bytes: a large output holds millions.
 struct Cell {
-    int column = 0;
-    int style = 0;
+    int column : 23 = 0;
+    bool formula : 1 = false;
     CellKind kind = CellKind::Blank;
-    bool formula = false;
-    int index = 0;  // shared string or raw cell
-    double number = 0;
+    int style = 0;
+    union {
+        double number = 0;  // a number or a logical value
+        int index;          // a shared string or a raw cell
+    };
 };
+static_assert(sizeof(Cell) == 16);
 
 // A cell kept as read: its attributes after r and s, and its inner XML.
 struct RawCell {
@@ -175,10 +187,38 @@ struct RawCell {
 
 using Attrs = std::vector<std::pair<std::string, std::string>>;
 
-struct Row {
-    Attrs attrs;              // without r and spans
-    std::vector<Cell> cells;  // sorted by column
+// A row's attributes, shared by the rows copied from one row until one of them changes them: the
+// rows of a long list copied from its format row then cost nothing to copy and to free.
+class RowAttrs {
+  public:
+    operator const Attrs&() const { return attrs_ ? *attrs_ : none(); }
+    bool empty() const { return !attrs_ || attrs_->empty(); }
+    Attrs& edit() {
+        if (!attrs_)
+            attrs_ = std::make_shared<Attrs>();
+        else if (attrs_.use_count() > 1)
+            attrs_ = std::make_shared<Attrs>(*attrs_);
+        return *attrs_;
+    }
+
+  private:
+    static const Attrs& none() {
+        static const Attrs empty;
+        return empty;
+    }
+    std::shared_ptr<Attrs> attrs_;
 };
+
+struct Row {
+    RowAttrs attrs;           // without r and spans
+    std::vector<Cell> cells;  // sorted by column
+    // The format the row gives its cells (customFormat), -1 when it gives none: read for every
+    // cell the row gains. Whatever changes "s" or "customFormat" in `attrs` sets it again with
+    // `read_row_format`.
+    int format = -1;
+};
+
+void read_row_format(Row& row);
 
 }  // namespace platform::sheet::detail
 
@@ -189,11 +229,19 @@ struct SheetData {
     std::string prefix;
     std::map<int, detail::Row> rows;
     std::map<int, detail::Attrs> columns;  // one entry per column
+    // Each column's format ("style") by its number, up to the last column that has one: read
+    // for every cell a row without a format gains. Whatever changes a column's "style" sets it
+    // again with `read_column_styles`.
+    std::vector<int> column_styles;
     std::vector<Range> merges;
     std::vector<detail::RawCell> raw;
     // Fast path for writing row after row.
     int last_row = 0;
     detail::Row* last_row_ptr = nullptr;
+    std::map<int, detail::Row>::iterator last_row_it;  // of last_row, where last_row_ptr is set
+    // The numbers of cells of the rows written last, which a growing row takes room for.
+    std::array<std::size_t, 4> recent_widths{};
+    std::size_t recent_at = 0;
 };
 
 struct WorkbookImpl {
@@ -218,6 +266,8 @@ struct WorkbookImpl {
 }  // namespace platform::sheet
 
 namespace platform::sheet::detail {
+
+void read_column_styles(SheetData& d);
 
 // Reads a worksheet part into `d`; `part` names it in errors. `scan` false reads it all as DOM,
 // which gives the same result, only slower.

@@ -88,8 +88,9 @@ void read_rows_dom(SheetData& d, pugi::xml_node sheet_data) {
         Row& r = d.rows[row_number];
         for (pugi::xml_attribute a = row.first_attribute(); a; a = a.next_attribute()) {
             std::string_view name = a.name();
-            if (name != "r" && name != "spans") r.attrs.emplace_back(a.name(), a.value());
+            if (name != "r" && name != "spans") r.attrs.edit().emplace_back(a.name(), a.value());
         }
+        read_row_format(r);
         int column = 0;
         for (pugi::xml_node c = row.first_child(); c; c = c.next_sibling()) {
             if (c.type() != pugi::node_element || local_name(c.name()) != "c") continue;
@@ -158,8 +159,12 @@ class Scanner {
             if (failed_) return false;
             row_number = r;
             Row& row = d_.rows[row_number];
-            row.attrs.insert(row.attrs.end(), std::make_move_iterator(attrs.begin()),
-                             std::make_move_iterator(attrs.end()));
+            if (!attrs.empty()) {
+                Attrs& kept = row.attrs.edit();
+                kept.insert(kept.end(), std::make_move_iterator(attrs.begin()),
+                            std::make_move_iterator(attrs.end()));
+            }
+            read_row_format(row);
             if (closed) continue;
             // Rows of a template are mostly alike.
             if (row.cells.empty()) row.cells.reserve(last_width_);
@@ -405,6 +410,7 @@ void load_sheet(SheetData& d, const std::string& xml, const std::string& part, b
             for (int k = first; k <= last; ++k) d.columns[k] = attrs;
         }
         root.remove_child(cols);
+        read_column_styles(d);
     }
     if (pugi::xml_node merges = child(root, "mergeCells")) {
         for (pugi::xml_node m = merges.first_child(); m; m = m.next_sibling())

@@ -125,11 +125,14 @@ struct Piece {
     const PieceMaker* make = nullptr;  // the text is made by this, not read from the entry
 };
 
+// A part's deflated pieces in order, which libzip reads as one stream: joined they would be
+// copied once more.
 struct Deflated {
-    std::string data;
+    std::vector<std::string> data;
+    zip_uint64_t comp_size = 0;
     uLong crc = 0;
     zip_uint64_t size = 0;
-    size_t at = 0;  // where libzip reads next
+    size_t piece = 0, at = 0;  // where libzip reads next
     zip_error_t error;
 };
 
@@ -199,7 +202,10 @@ bool deflate_made(Deflater& deflater, Piece& piece) {
         const size_t n = std::min(piece_bytes, text.size() - from);
         Piece slice{piece.entry, from, n, piece.last && from + n == text.size(), {}, 0, nullptr};
         if (!deflater.run(text, large_level, slice)) return false;
-        out += slice.out;
+        if (out.empty())
+            out = std::move(slice.out);
+        else
+            out += slice.out;
         crc = from == 0 ? slice.crc : crc32_combine(crc, slice.crc, static_cast<z_off_t>(n));
         from += n;
     } while (from < text.size());
@@ -250,9 +256,10 @@ std::vector<Deflated> deflate_all(const Package& package) {
     if (failed) throw Error(fault::out_of_memory);
 
     std::vector<Deflated> out(package.entries.size());
-    for (const Piece& p : pieces) {
+    for (Piece& p : pieces) {
         Deflated& d = out[p.entry];
-        d.data += p.out;
+        d.comp_size += p.out.size();
+        d.data.push_back(std::move(p.out));
         d.crc = d.size == 0 ? p.crc : crc32_combine(d.crc, p.crc, static_cast<z_off_t>(p.size));
         d.size += p.size;
     }
@@ -265,12 +272,23 @@ zip_int64_t deflated_source(void* state, void* data, zip_uint64_t length, zip_so
     auto* d = static_cast<Deflated*>(state);
     switch (cmd) {
         case ZIP_SOURCE_OPEN:
+            d->piece = 0;
             d->at = 0;
             return 0;
         case ZIP_SOURCE_READ: {
-            const size_t n = std::min<size_t>(length, d->data.size() - d->at);
-            std::memcpy(data, d->data.data() + d->at, n);
-            d->at += n;
+            auto* to = static_cast<char*>(data);
+            size_t n = 0;
+            while (n < length && d->piece < d->data.size()) {
+                const std::string& piece = d->data[d->piece];
+                const size_t take = std::min<size_t>(length - n, piece.size() - d->at);
+                std::memcpy(to + n, piece.data() + d->at, take);
+                n += take;
+                d->at += take;
+                if (d->at == piece.size()) {
+                    ++d->piece;
+                    d->at = 0;
+                }
+            }
             return static_cast<zip_int64_t>(n);
         }
         case ZIP_SOURCE_CLOSE:
@@ -280,7 +298,7 @@ zip_int64_t deflated_source(void* state, void* data, zip_uint64_t length, zip_so
             auto* st = static_cast<zip_stat_t*>(data);
             zip_stat_init(st);
             st->size = d->size;
-            st->comp_size = d->data.size();
+            st->comp_size = d->comp_size;
             st->crc = static_cast<zip_uint32_t>(d->crc);
             st->comp_method = ZIP_CM_DEFLATE;
             st->encryption_method = ZIP_EM_NONE;

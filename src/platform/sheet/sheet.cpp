@@ -70,6 +70,20 @@ void check_text(const Sheet& sheet, int row, int column, std::string_view text) 
 
 }  // namespace
 
+void detail::read_row_format(Row& row) {
+    const std::string* custom = find_attr(row.attrs, "customFormat");
+    row.format = custom && *custom == "1" ? attr_int(row.attrs, "s") : -1;
+}
+
+void detail::read_column_styles(SheetData& d) {
+    d.column_styles.clear();
+    for (const auto& [column, attrs] : d.columns)
+        if (const int style = attr_int(attrs, "style"); style != 0) {
+            d.column_styles.resize(static_cast<size_t>(column) + 1, 0);
+            d.column_styles[static_cast<size_t>(column)] = style;
+        }
+}
+
 Sheet::Sheet(WorkbookImpl& book, std::string name, std::string part)
     : book_(&book), name_(std::move(name)), part_(std::move(part)) {}
 Sheet::~Sheet() = default;
@@ -320,8 +334,11 @@ void Sheet::copy_row(int source, int target) {
         if (m.first_row == source)
             copies.push_back({target, m.first_column, target, m.last_column});
     d.merges.insert(d.merges.end(), copies.begin(), copies.end());
-    Row copy = src != d.rows.end() ? src->second : Row{};
-    d.rows[target] = std::move(copy);
+    Row& copy = find_or_make_row(d, target).first->second;
+    if (src != d.rows.end())
+        copy = src->second;
+    else
+        copy = Row{};
 }
 
 }  // namespace platform::sheet

@@ -38,10 +38,9 @@ void apply_format(Sheet& sheet, SheetData& d, const Range& range,
     if (range.whole_rows() && !range.whole_columns()) {
         for (int r = range.first_row; r <= range.last_row; ++r) {
             Row& row = d.rows[r];
-            bool custom = find_attr(row.attrs, "customFormat") &&
-                          *find_attr(row.attrs, "customFormat") == "1";
-            set_attr(row.attrs, "s", std::to_string(derive(custom ? attr_int(row.attrs, "s") : 0)));
-            set_attr(row.attrs, "customFormat", "1");
+            set_attr(row.attrs.edit(), "s", std::to_string(derive(std::max(row.format, 0))));
+            set_attr(row.attrs.edit(), "customFormat", "1");
+            read_row_format(row);
             for (Cell& c : row.cells) c.style = derive(c.style);
         }
         return;
@@ -53,6 +52,7 @@ void apply_format(Sheet& sheet, SheetData& d, const Range& range,
             set_attr(attrs, "style", std::to_string(derive(attr_int(attrs, "style"))));
             if (!find_attr(attrs, "width")) set_attr(attrs, "width", default_width);
         }
+        read_column_styles(d);
         for (auto& [r, row] : d.rows) {
             auto [b, e] = span(row, range.first_column, range.last_column);
             for (auto it = b; it != e; ++it) it->style = derive(it->style);
@@ -141,12 +141,21 @@ void Sheet::set_borders(std::string_view address, BorderLine outline, BorderLine
             });
         return;
     }
+    // Cells along a row mostly share a format and their lines: the last result is asked first.
+    int known_style = -1, known_edges = -1, known_result = 0;
     for (int r = range.first_row; r <= range.last_row; ++r)
         for (int col = range.first_column; col <= range.last_column; ++col) {
             Cell& c = cell_at(d, r, col);
-            c.style = styles.with_border(
-                c.style, {col == range.first_column ? out : in, col == range.last_column ? out : in,
-                          r == range.first_row ? out : in, r == range.last_row ? out : in});
+            const int edges = (col == range.first_column) | (col == range.last_column) << 1 |
+                              (r == range.first_row) << 2 | (r == range.last_row) << 3;
+            if (c.style != known_style || edges != known_edges) {
+                known_style = c.style;
+                known_edges = edges;
+                known_result =
+                    styles.with_border(c.style, {edges & 1 ? out : in, edges & 2 ? out : in,
+                                                 edges & 4 ? out : in, edges & 8 ? out : in});
+            }
+            c.style = known_result;
         }
 }
 

@@ -6,9 +6,12 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
+#include <iterator>
+#include <map>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -91,21 +94,47 @@ inline bool overlaps(const Range& a, const Range& b) {
 }
 
 inline int default_style(const SheetData& d, const Row& row, int column) {
-    if (const std::string* custom = find_attr(row.attrs, "customFormat"); custom && *custom == "1")
-        return attr_int(row.attrs, "s");
-    if (d.columns.empty()) return 0;
-    auto it = d.columns.find(column);
-    return it == d.columns.end() ? 0 : attr_int(it->second, "style");
+    if (row.format >= 0) return row.format;
+    const auto at = static_cast<size_t>(column);
+    return at < d.column_styles.size() ? d.column_styles[at] : 0;
+}
+
+// The row, made where the sheet has none. Rows are mostly written at the end of the sheet or
+// near the one written last, so they are looked for from there before the whole map is searched.
+inline std::pair<std::map<int, Row>::iterator, bool> find_or_make_row(SheetData& d, int row) {
+    auto& rows = d.rows;
+    auto at = rows.end();
+    if (!rows.empty() && rows.rbegin()->first >= row) {
+        if (d.last_row_ptr && std::abs(row - d.last_row) <= 8) {
+            at = d.last_row_it;
+            while (at != rows.begin() && std::prev(at)->first >= row) --at;
+            while (at != rows.end() && at->first < row) ++at;
+        } else {
+            at = rows.lower_bound(row);
+        }
+        if (at->first == row) return {at, false};
+    }
+    return {rows.emplace_hint(at, std::piecewise_construct, std::forward_as_tuple(row),
+                              std::forward_as_tuple()),
+            true};
+}
+
+// Rows written one after the other are mostly as wide as the widest of the last few.
+inline std::size_t recent_width(const SheetData& d) {
+    return *std::max_element(d.recent_widths.begin(), d.recent_widths.end());
 }
 
 inline Row& row_at(SheetData& d, int row) {
     if (d.last_row == row && d.last_row_ptr) return *d.last_row_ptr;
-    auto [it, made] = d.rows.try_emplace(row);
+    auto [it, made] = find_or_make_row(d, row);
     Row& r = it->second;
-    // Rows written one after the other are mostly alike.
-    if (made && d.last_row_ptr) r.cells.reserve(d.last_row_ptr->cells.size());
+    if (d.last_row_ptr) {
+        d.recent_widths[d.recent_at++ % d.recent_widths.size()] = d.last_row_ptr->cells.size();
+        if (made) r.cells.reserve(recent_width(d));
+    }
     d.last_row = row;
     d.last_row_ptr = &r;
+    d.last_row_it = it;
     return r;
 }
 
@@ -114,10 +143,19 @@ inline void forget_row_cache(SheetData& d) {
     d.last_row_ptr = nullptr;
 }
 
+// Room for one more cell: a row grows to the width of the rows before it at once rather than
+// doubling from a few cells.
+inline void make_room(const SheetData& d, std::vector<Cell>& cells) {
+    if (cells.size() < cells.capacity()) return;
+    const std::size_t n = std::max<std::size_t>(cells.size(), 1);
+    cells.reserve(std::max(2 * n, std::min(recent_width(d), 8 * n)));
+}
+
 inline Cell& cell_at(SheetData& d, int row, int column) {
     Row& r = row_at(d, row);
     auto& cells = r.cells;
     if (cells.empty() || cells.back().column < column) {
+        make_room(d, cells);
         Cell c;
         c.column = column;
         c.style = default_style(d, r, column);
@@ -127,10 +165,12 @@ inline Cell& cell_at(SheetData& d, int row, int column) {
     auto at = std::lower_bound(cells.begin(), cells.end(), column,
                                [](const Cell& c, int col) { return c.column < col; });
     if (at != cells.end() && at->column == column) return *at;
+    const auto place = at - cells.begin();
+    make_room(d, cells);
     Cell c;
     c.column = column;
     c.style = default_style(d, r, column);
-    return *cells.insert(at, c);
+    return *cells.insert(cells.begin() + place, c);
 }
 
 }  // namespace platform::sheet::detail

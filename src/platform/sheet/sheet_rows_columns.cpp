@@ -148,6 +148,7 @@ void Sheet::delete_columns(std::string_view columns) {
             moved.emplace(c - count, std::move(attrs));
     }
     d.columns = std::move(moved);
+    read_column_styles(d);
     auto move_column = [&](int c, bool is_end) {
         if (c < first) return c;
         if (c > last) return c - count;
@@ -251,8 +252,8 @@ double Sheet::column_width(int column) const {
 void Sheet::set_row_height(int row, double height) {
     check_cell(*this, row, 1);
     Row& r = row_at(data(), row);
-    set_attr(r.attrs, "ht", number_text(height));
-    set_attr(r.attrs, "customHeight", "1");
+    set_attr(r.attrs.edit(), "ht", number_text(height));
+    set_attr(r.attrs.edit(), "customHeight", "1");
 }
 
 double Sheet::row_height(int row) const {

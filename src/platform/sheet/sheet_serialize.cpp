@@ -44,6 +44,7 @@ class RowWriter {
           row_open("<" + d.prefix + "row r=\""),
           row_close("</" + d.prefix + "row>"),
           cell_open("<" + d.prefix + "c r=\""),
+          next_cell_open("<" + d.prefix + "c"),
           cell_close("</" + d.prefix + "c>"),
           v_open("<" + d.prefix + "v>"),
           v_close("</" + d.prefix + "v>") {
@@ -60,8 +61,7 @@ class RowWriter {
             cell_open.size() + cell_close.size() + v_open.size() + v_close.size() + 128, '\0');
         for (auto it = from; it != to; ++it) {
             const auto& [r, row] = *it;
-            const std::string* custom = find_attr(row.attrs, "customFormat");
-            const int row_style = custom && *custom == "1" ? attr_int(row.attrs, "s") : -1;
+            const int row_style = row.format;
             auto implied = [&](const Cell& c) {
                 return c.kind == CellKind::Blank &&
                        c.style == (row_style >= 0 ? row_style : column_styles[c.column]);
@@ -80,13 +80,23 @@ class RowWriter {
                 continue;
             }
             out += '>';
+            // A cell in the column after the cell before it (or in column A, first in its row)
+            // needs no reference: readers place it there. That is most cells, and a third of the
+            // text to make and to deflate.
+            int previous = 0;
             for (const Cell& c : row.cells) {
                 if (implied(c)) continue;
+                const bool next = c.column == previous + 1;
+                previous = c.column;
                 if (c.kind == CellKind::Raw) {
                     const RawCell& raw = d.raw[c.index];
-                    out += cell_open;
-                    out += letters[c.column];
-                    out += row_ref;
+                    if (next) {
+                        out += next_cell_open;
+                    } else {
+                        out += cell_open;
+                        out += letters[c.column];
+                        out += row_ref;
+                    }
                     if (c.style) {
                         out += " s=\"";
                         append_int(out, c.style);
@@ -109,9 +119,13 @@ class RowWriter {
                     std::memcpy(w, text.data(), text.size());
                     w += text.size();
                 };
-                put(cell_open);
-                put(letters[c.column]);
-                put(row_ref);
+                if (next) {
+                    put(next_cell_open);
+                } else {
+                    put(cell_open);
+                    put(letters[c.column]);
+                    put(row_ref);
+                }
                 if (c.style) {
                     put(" s=\"");
                     w = std::to_chars(w, w + most_number_chars, c.style).ptr;
@@ -154,7 +168,7 @@ class RowWriter {
     // A reader gives a cell the sheet leaves out the row's format, where the row has one, or its
     // column's: a blank cell of that very format is left out, so empty formatted rows cost nothing.
     std::vector<int> column_styles;
-    const std::string row_open, row_close, cell_open, cell_close, v_open, v_close;
+    const std::string row_open, row_close, cell_open, next_cell_open, cell_close, v_open, v_close;
 };
 
 }  // namespace
@@ -163,8 +177,21 @@ std::vector<PieceMaker> detail::serialize_sheet_pieces(SheetData& d) {
     pugi::xml_node root = d.doc.document_element();
     const std::string& p = d.prefix;
 
+    // One walk over the rows, which are many: the sheet's extent and its runs of rows of about a
+    // piece's worth of text each, made when the part is written.
+    using RowIt = decltype(d.rows)::const_iterator;
+    std::vector<std::pair<RowIt, RowIt>> runs;
+    size_t in_run = 0;
+    RowIt run_begin = d.rows.begin();
     int min_row = 0, max_row = 0, min_col = 0, max_col = 0;
-    for (const auto& [r, row] : d.rows) {
+    for (auto it = d.rows.begin(); it != d.rows.end(); ++it) {
+        const auto& [r, row] = *it;
+        in_run += row.cells.size() + 1;
+        if (in_run >= run_cells) {
+            runs.emplace_back(run_begin, std::next(it));
+            run_begin = std::next(it);
+            in_run = 0;
+        }
         if (row.cells.empty()) continue;
         if (!min_row) min_row = r;
         max_row = r;
@@ -172,6 +199,7 @@ std::vector<PieceMaker> detail::serialize_sheet_pieces(SheetData& d) {
         min_col = min_col ? std::min(min_col, first) : first;
         max_col = std::max(max_col, last);
     }
+    if (run_begin != d.rows.end()) runs.emplace_back(run_begin, d.rows.end());
     std::string dimension = min_row ? range_address({min_row, min_col, max_row, max_col}) : "A1";
     attr(ensure_child(root, "dimension", worksheet_order), "ref").set_value(dimension.c_str());
 
@@ -207,22 +235,6 @@ std::vector<PieceMaker> detail::serialize_sheet_pieces(SheetData& d) {
     if (merges) root.remove_child(merges);
 
     const size_t at = frame.find(marker);
-    size_t cells = 0;
-    for (const auto& [r, row] : d.rows) cells += row.cells.size() + 1;
-    // The rows in runs of about a piece's worth of text each, made when the part is written.
-    using RowIt = decltype(d.rows)::const_iterator;
-    std::vector<std::pair<RowIt, RowIt>> runs;
-    size_t in_run = 0;
-    RowIt run_begin = d.rows.begin();
-    for (auto it = d.rows.begin(); it != d.rows.end(); ++it) {
-        in_run += it->second.cells.size() + 1;
-        if (in_run >= run_cells) {
-            runs.emplace_back(run_begin, std::next(it));
-            run_begin = std::next(it);
-            in_run = 0;
-        }
-    }
-    if (run_begin != d.rows.end()) runs.emplace_back(run_begin, d.rows.end());
     auto writer = std::make_shared<const RowWriter>(d, max_col);
     std::vector<PieceMaker> pieces;
     pieces.push_back([head = frame.substr(0, at)] { return head; });

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "platform/sheet/internal.h"
 
 namespace platform::sheet::detail {
@@ -74,23 +76,52 @@ void SharedStrings::load(const std::string& xml, const std::string& part) {
         if (si.type() != pugi::node_element || local_name(si.name()) != "si") continue;
         std::string text = plain_text(si);
         bool rich = static_cast<bool>(child(si, "r"));
-        if (!rich) index_.emplace(text, static_cast<int>(plain_.size()));
+        // A text read twice is found as its first item.
+        if (!rich && find(text) < 0)
+            index_item(static_cast<int>(plain_.size()), std::hash<std::string_view>{}(text));
         raw_.push_back(to_string(si));
         plain_.push_back(std::move(text));
     }
 }
 
 int SharedStrings::find(std::string_view text) const {
-    const auto it = index_.find(text);
-    return it == index_.end() ? -1 : it->second;
+    if (slots_.empty()) return -1;
+    const size_t hash = std::hash<std::string_view>{}(text);
+    const size_t mask = slots_.size() - 1;
+    for (size_t at = hash & mask;; at = (at + 1) & mask) {
+        const Slot& slot = slots_[at];
+        if (slot.index < 0) return -1;
+        if (slot.hash == static_cast<std::uint32_t>(hash) && plain_[slot.index] == text)
+            return slot.index;
+    }
+}
+
+void SharedStrings::index_item(int index, size_t hash) {
+    // At most half the slots taken, so that a search ends soon.
+    if ((indexed_ + 1) * 2 > slots_.size()) {
+        std::vector<Slot> old = std::move(slots_);
+        slots_.assign(std::max<size_t>(1024, old.size() * 2), Slot{});
+        const size_t mask = slots_.size() - 1;
+        for (const Slot& slot : old) {
+            if (slot.index < 0) continue;
+            size_t at = slot.hash & mask;
+            while (slots_[at].index >= 0) at = (at + 1) & mask;
+            slots_[at] = slot;
+        }
+    }
+    const size_t mask = slots_.size() - 1;
+    size_t at = hash & mask;
+    while (slots_[at].index >= 0) at = (at + 1) & mask;
+    slots_[at] = {static_cast<std::uint32_t>(hash), index};
+    ++indexed_;
 }
 
 int SharedStrings::add(std::string_view text) {
     if (const int found = find(text); found >= 0) return found;
     const int index = static_cast<int>(plain_.size());
-    index_.emplace(std::string(text), index);
     plain_.emplace_back(text);
     raw_.emplace_back();
+    index_item(index, std::hash<std::string_view>{}(text));
     dirty_ = true;
     return index;
 }
@@ -99,36 +130,60 @@ const std::string& SharedStrings::text(int index) const {
     return plain_.at(index);
 }
 
-std::string SharedStrings::serialize() const {
-    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<";
-    out += prefix_ + "sst";
-    bool has_ns = false;
-    for (const auto& [name, value] : root_attrs_) {
-        if (name.starts_with("xmlns")) has_ns = true;
-        out += ' ' + name + "=\"";
-        append_escaped(out, value, true);
-        out += '"';
-    }
-    if (!has_ns) out += " xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
-    out += " count=\"";
-    append_int(out, static_cast<long long>(plain_.size()));
-    out += "\" uniqueCount=\"";
-    append_int(out, static_cast<long long>(plain_.size()));
-    out += "\">";
-    const std::string si = prefix_ + "si";
-    const std::string t = prefix_ + "t";
-    for (size_t i = 0; i < plain_.size(); ++i) {
+namespace {
+
+// Items in a piece of the part: about a megabyte of text.
+constexpr size_t piece_items = 20000;
+
+}  // namespace
+
+void SharedStrings::write_items(std::string& out, size_t from, size_t to) const {
+    const std::string si_open = '<' + prefix_ + "si><" + prefix_ + 't';
+    const std::string si_close = "</" + prefix_ + "t></" + prefix_ + "si>";
+    for (size_t i = from; i < to; ++i) {
         if (!raw_[i].empty()) {
             out += raw_[i];
             continue;
         }
-        out += '<' + si + "><" + t;
+        out += si_open;
         if (needs_preserve(plain_[i])) out += " xml:space=\"preserve\"";
         out += '>';
         append_escaped(out, plain_[i], false);
-        out += "</" + t + "></" + si + '>';
+        out += si_close;
     }
-    out += "</" + prefix_ + "sst>";
+}
+
+std::vector<PieceMaker> SharedStrings::serialize_pieces() const {
+    std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<";
+    head += prefix_ + "sst";
+    bool has_ns = false;
+    for (const auto& [name, value] : root_attrs_) {
+        if (name.starts_with("xmlns")) has_ns = true;
+        head += ' ' + name + "=\"";
+        append_escaped(head, value, true);
+        head += '"';
+    }
+    if (!has_ns) head += " xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
+    head += " count=\"";
+    append_int(head, static_cast<long long>(plain_.size()));
+    head += "\" uniqueCount=\"";
+    append_int(head, static_cast<long long>(plain_.size()));
+    head += "\">";
+    std::vector<PieceMaker> pieces;
+    pieces.push_back([head = std::move(head)] { return head; });
+    for (size_t from = 0; from < plain_.size(); from += piece_items)
+        pieces.push_back([this, from] {
+            std::string out;
+            write_items(out, from, std::min(plain_.size(), from + piece_items));
+            return out;
+        });
+    pieces.push_back([tail = "</" + prefix_ + "sst>"] { return tail; });
+    return pieces;
+}
+
+std::string SharedStrings::serialize() const {
+    std::string out;
+    for (const PieceMaker& piece : serialize_pieces()) out += piece();
     return out;
 }
 

@@ -385,7 +385,11 @@ void Workbook::save(const std::filesystem::path& file) {
             add_relation(rels, "sharedStrings", "sharedStrings.xml");
             set_override(types, impl.strings_part, strings_type);
         }
-        impl.package.put(impl.strings_part, impl.strings.serialize());
+        std::vector<PieceMaker> pieces = impl.strings.serialize_pieces();
+        if (pieces.size() > few_pieces)
+            impl.package.put(impl.strings_part, std::move(pieces));
+        else
+            impl.package.put(impl.strings_part, impl.strings.serialize());
     }
     if (impl.styles_part.empty()) {
         impl.styles_part = folder_part + "styles.xml";

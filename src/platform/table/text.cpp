@@ -42,15 +42,36 @@ int collate(const UCollator* coll, std::string_view a, std::string_view b) {
     return U_FAILURE(status) ? 0 : static_cast<int>(r);
 }
 
+bool digits_and_blanks(std::string_view s) {
+    return std::all_of(s.begin(), s.end(),
+                       [](char c) { return c == ' ' || (c >= '0' && c <= '9'); });
+}
+
+int byte_order(std::string_view a, std::string_view b) {
+    const int r = a.compare(b);
+    return r < 0 ? -1 : r > 0;
+}
+
 }  // namespace
+
+namespace detail {
+
+int sk_compare_collated(std::string_view a, std::string_view b) {
+    const SlovakCollators& c = collators();
+    if (int r = collate(c.secondary, a, b)) return r;
+    if (int r = collate(c.tertiary, a, b)) return r;
+    return byte_order(a, b);
+}
+
+}  // namespace detail
 
 int sk_compare(std::string_view a, std::string_view b) {
     // Equal bytes are equal at every strength; sorts on several keys meet them at every tie.
     if (a == b) return 0;
-    const SlovakCollators& c = collators();
-    if (int r = collate(c.secondary, a, b)) return r;
-    if (int r = collate(c.tertiary, a, b)) return r;
-    return a.compare(b) < 0 ? -1 : a == b ? 0 : 1;
+    // Codes, numbers and postcodes: the collator weighs a blank below the digits and the digits
+    // in their own order, one character after another, as their bytes do.
+    if (digits_and_blanks(a) && digits_and_blanks(b)) return byte_order(a, b);
+    return detail::sk_compare_collated(a, b);
 }
 
 bool is_blank(std::string_view s) {

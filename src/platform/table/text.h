@@ -31,6 +31,10 @@ int sk_compare(std::string_view a, std::string_view b);  // <0, 0, >0
 inline bool sk_less(std::string_view a, std::string_view b) {
     return sk_compare(a, b) < 0;
 }
+namespace detail {
+// sk_compare through the collator alone, without its shortcuts for texts it can order by bytes.
+int sk_compare_collated(std::string_view a, std::string_view b);
+}  // namespace detail
 
 bool query_equal(std::string_view a, std::string_view b);
 bool outside_equal(std::string_view a, std::string_view b);

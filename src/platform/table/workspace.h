@@ -26,6 +26,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -35,6 +36,7 @@
 #include "platform/table/sql.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace platform::table {
 
@@ -45,6 +47,25 @@ struct TableBuild {
     CodePage code_page = CodePage::cp1250;
     std::vector<std::string> statements;  // run once the empty table is there; no parameters
     std::filesystem::path source;         // named by a fault that names no file
+};
+
+// One row of a result as Workspace::each_row hands it over, read in place: each value costs one
+// look-up in the row and no copy. A text stays valid only until the next row. Values convert as
+// SQLite converts them: NULL reads as 0 and "", a text as its leading number, a number as its
+// text.
+class ResultRow {
+  public:
+    explicit ResultRow(sqlite3_stmt* stmt) : stmt_(stmt) {}
+    bool is_null(int column) const;
+    std::int64_t integer(int column) const;
+    double number(int column) const;
+    std::optional<double> number_or_null(int column) const;
+    std::string_view text(int column) const;
+    std::optional<std::string_view> text_or_null(int column) const;
+    Value value(int column) const;
+
+  private:
+    sqlite3_stmt* stmt_;
 };
 
 class Workspace {
@@ -117,6 +138,8 @@ class Workspace {
     std::vector<std::string> columns(const std::string& sql) const;
     std::vector<Row> query(const Sql& sql) const { return query(sql.text, sql.params); }
     std::vector<Row> query(const char* sql) const { return query(std::string(sql)); }
+    // Hands each row of the result to take, in order, without keeping any.
+    void each_row(const Sql& sql, const std::function<void(const ResultRow&)>& take) const;
     void exec(const std::string& sql, const std::vector<Value>& params = {});
     void exec(const Sql& sql) { exec(sql.text, sql.params); }
     void exec(const char* sql) { exec(std::string(sql)); }

@@ -95,21 +95,7 @@ class Statement {
         sqlite3_reset(stmt_);
         sqlite3_clear_bindings(stmt_);
     }
-    Value column(int i) const {
-        switch (sqlite3_column_type(stmt_, i)) {
-            case SQLITE_INTEGER:
-                return sqlite3_column_int64(stmt_, i);
-            case SQLITE_FLOAT:
-                return sqlite3_column_double(stmt_, i);
-            case SQLITE_NULL:
-                return std::monostate{};
-            default: {
-                const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
-                return std::string(p ? p : "",
-                                   static_cast<std::size_t>(sqlite3_column_bytes(stmt_, i)));
-            }
-        }
-    }
+    Value column(int i) const { return ResultRow(stmt_).value(i); }
 
   private:
     sqlite3* db_;

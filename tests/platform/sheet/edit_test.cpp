@@ -126,6 +126,30 @@ TEST_F(Edits, CopyRowBringsFormatsHeightAndConstants) {
     EXPECT_EQ(s.format_index(8, 2), s.format_index(7, 2));
     EXPECT_EQ(s.row_height(8), 21);
     EXPECT_EQ(s.merges(), (std::vector<Range>{{7, 4, 7, 5}, {8, 4, 8, 5}}));
+
+    // A copy and its source go their own ways after the copy: a row format, a height and a cell
+    // of a format of its own given to one leave the other as it was.
+    s.set_number_format("7:7", "0");
+    s.copy_row(7, 9);
+    s.set_row_height(9, 30);
+    s.set_bold("9:9");
+    s.set_fill("F9", "D9D9D9");
+    s.set_number(9, 7, 5);
+    EXPECT_EQ(s.row_height(7), 21);
+    EXPECT_EQ(s.row_height(9), 30);
+    EXPECT_NE(s.format_index(9, 10), s.format_index(7, 10));
+    EXPECT_EQ(s.format_index(8, 10), 0) << "a row copied before its source had a format";
+    EXPECT_EQ(s.format_index(7, 6), s.format_index(7, 10));
+    EXPECT_NE(s.format_index(9, 6), s.format_index(9, 10));
+    EXPECT_EQ(s.format_index(9, 7), s.format_index(9, 10)) << "a new cell takes its row's format";
+    auto again = Workbook::open(save(book));
+    Sheet& t = again.active_sheet();
+    for (int column : {6, 7, 10})
+        for (int row : {7, 8, 9})
+            EXPECT_EQ(t.format_index(row, column), s.format_index(row, column))
+                << cell_address(row, column);
+    EXPECT_EQ(t.row_height(7), 21);
+    EXPECT_EQ(t.row_height(9), 30);
 }
 
 TEST_F(Edits, RowsTheEditorCannotMoveAreRefused) {

@@ -4,13 +4,17 @@
 
 #include <unistd.h>
 #include <zip.h>
+#include <pugixml.hpp>
 
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <stdexcept>
 #include <string>
+
+#include "platform/sheet/address.h"
 
 namespace sheet_test {
 
@@ -43,6 +47,28 @@ inline Parts read_zip(const std::filesystem::path& file) {
     }
     zip_discard(z);
     return parts;
+}
+
+// The cells a sheet part holds by where a reader puts them: its reference, or the column after
+// the cell before it in its row; each as its XML without the reference.
+inline std::map<std::string, std::string> sheet_cells(const std::string& xml) {
+    pugi::xml_document doc;
+    doc.load_buffer(xml.data(), xml.size());
+    std::map<std::string, std::string> cells;
+    int row_number = 0;
+    for (pugi::xml_node row : doc.document_element().child("sheetData").children("row")) {
+        row_number = row.attribute("r").as_int(row_number + 1);
+        int column = 0;
+        for (pugi::xml_node c : row.children("c")) {
+            const auto ref = platform::sheet::parse_cell(c.attribute("r").value());
+            column = ref ? ref->column : column + 1;
+            c.remove_attribute("r");
+            std::ostringstream text;
+            c.print(text, "", pugi::format_raw);
+            cells[platform::sheet::cell_address(row_number, column)] = text.str();
+        }
+    }
+    return cells;
 }
 
 inline std::string read_file(const std::filesystem::path& file) {

@@ -66,7 +66,7 @@ TEST_F(TemplateFolder, RoundTripKeepsUntouchedPartsAndSetsTheWorkbookUp) {
     EXPECT_NE(first.find(R"(mc:Ignorable="x14ac")"), std::string::npos);
     EXPECT_NE(first.find(R"(xmlns:x14ac=)"), std::string::npos);
     EXPECT_NE(first.find(R"(<row r="1" x14ac:dyDescent="0.25">)"), std::string::npos);
-    EXPECT_NE(first.find(R"(<c r="C1"><f>B1*2</f><v>4</v></c>)"), std::string::npos) << first;
+    EXPECT_EQ(sheet_cells(first)["C1"], R"(<c><f>B1*2</f><v>4</v></c>)") << first;
     EXPECT_NE(first.find(R"(<drawing r:id="rId1"/>)"), std::string::npos);
 
     std::string cells = openpyxl_cells(out);
@@ -148,20 +148,56 @@ TEST_F(TemplateFolder, BlankCellsOfTheirRowsOrColumnsFormatAreNotWritten) {
     book.save(out);
 
     const std::string xml = read_zip(out).at("xl/worksheets/sheet2.xml");
-    for (const char* absent : {R"(r="B4")", R"(r="D6")", R"(r="A7")"})
-        EXPECT_EQ(xml.find(absent), std::string::npos) << absent << "\n" << xml;
-    for (const char* present : {R"(<c r="C4")", R"(<c r="B6")", R"(customFormat="1")"})
-        EXPECT_NE(xml.find(present), std::string::npos) << present << "\n" << xml;
+    const auto cells = sheet_cells(xml);
+    for (const char* absent : {"B4", "D6", "A7"})
+        EXPECT_FALSE(cells.contains(absent)) << absent << "\n" << xml;
+    for (const char* present : {"C4", "B6"}) EXPECT_TRUE(cells.contains(present)) << present;
+    EXPECT_NE(xml.find(R"(customFormat="1")"), std::string::npos) << xml;
     auto again = Workbook::open(out);
     for (const auto& [cell, format] : formats)
         EXPECT_EQ(again.sheet("Data").format_index(cell.first, cell.second), format)
             << cell_address(cell.first, cell.second);
 }
 
+// A cell written right after the one before it in its row goes without its reference; after a
+// gap, a cell left out as blank of its row's format, or first in its row but not in column A, it
+// keeps it. The editor and an independent reader put every cell where it was.
+TEST_F(TemplateFolder, CellsStandWhereTheyWereWrittenWithOrWithoutReferences) {
+    auto book = Workbook::open(source);
+    Sheet& s = book.sheet("Data");
+    const std::vector<std::pair<int, int>> written = {{11, 1}, {11, 2}, {11, 4}, {11, 5}, {11, 7},
+                                                      {12, 3}, {12, 4}, {13, 1}, {13, 3}};
+    s.set_number_format("13:13", "0.0");
+    s.clear(13, 2);  // a blank of its row's format, left out
+    for (const auto& [r, c] : written) s.set_number(r, c, r * 100 + c);
+    fs::path out = dir / "places.xlsm";
+    book.save(out);
+
+    const auto cells = sheet_cells(read_zip(out).at("xl/worksheets/sheet2.xml"));
+    EXPECT_FALSE(cells.contains("B13"));
+    const std::string listed = openpyxl_cells(out);
+    auto again = Workbook::open(out);
+    for (const auto& [r, c] : written) {
+        const std::string at = cell_address(r, c);
+        EXPECT_NE(cells.at(at).find("<v>" + std::to_string(r * 100 + c) + "</v>"),
+                  std::string::npos)
+            << at;
+        EXPECT_EQ(again.sheet("Data").value(r, c), Value(static_cast<double>(r * 100 + c))) << at;
+        EXPECT_NE(listed.find("Data!" + at + " int " + std::to_string(r * 100 + c) + "\n"),
+                  std::string::npos)
+            << at << "\n"
+            << listed;
+    }
+}
+
 // A sheet many times larger than the pieces its part is deflated in reads back whole, by the
-// editor and by an independent reader.
+// editor and by an independent reader; its texts, more than the shared texts are written in at
+// once and each written many times, stand once each.
 TEST_F(TemplateFolder, LargeSheetsReadBackWhole) {
-    constexpr int row_count = 20000, column_count = 10;
+    constexpr int row_count = 20000, column_count = 10, text_count = 45000;
+    auto text = [](int r, int c) {
+        return "riadok " + std::to_string((r * 7 + c) % text_count) + " stĺpec";
+    };
     auto book = Workbook::open(source);
     Sheet& s = book.sheet("Data");
     for (int r = 1; r <= row_count; ++r)
@@ -169,18 +205,27 @@ TEST_F(TemplateFolder, LargeSheetsReadBackWhole) {
             if (c % 2)
                 s.set_number(r, c, r * 0.25 + c);
             else
-                s.set_text(r, c, "riadok " + std::to_string(r % 977) + " stĺpec");
+                s.set_text(r, c, text(r, c));
         }
     fs::path out = dir / "large.xlsm";
     book.save(out);
-    ASSERT_GT(read_zip(out).at("xl/worksheets/sheet2.xml").size(), size_t{4} << 20);
+    const auto parts = read_zip(out);
+    ASSERT_GT(parts.at("xl/worksheets/sheet2.xml").size(), size_t{4} << 20);
+    auto items = [](const std::string& strings) {
+        size_t n = 0;
+        for (size_t at = strings.find("<si>"); at != std::string::npos;
+             at = strings.find("<si>", at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(items(parts.at("xl/sharedStrings.xml")),
+              text_count + items(template_parts().at("xl/sharedStrings.xml")));
 
     auto again = Workbook::open(out);
     Sheet& t = again.sheet("Data");
     for (int r = 1; r <= row_count; ++r)
         for (int c = 1; c <= column_count; ++c) {
-            const Value expected = c % 2 ? Value(r * 0.25 + c)
-                                         : Value("riadok " + std::to_string(r % 977) + " stĺpec");
+            const Value expected = c % 2 ? Value(r * 0.25 + c) : Value(text(r, c));
             ASSERT_EQ(t.value(r, c), expected) << cell_address(r, c);
         }
     EXPECT_EQ(openpyxl(out,
@@ -188,7 +233,7 @@ TEST_F(TemplateFolder, LargeSheetsReadBackWhole) {
                        "print(zipfile.ZipFile(sys.argv[1]).testzip())\n"
                        "ws = wb['Data']\n"
                        "print(ws.max_row, ws.cell(row=20000, column=10).value)\n"),
-              "None\n20000 riadok 460 stĺpec\n");
+              "None\n20000 riadok 5010 stĺpec\n");
 }
 
 }  // namespace

@@ -125,4 +125,49 @@ TEST(TableCollation, SlovakOrderIsTotalAndDeterministic) {
         Value(static_cast<std::int64_t>(golden.size())));
 }
 
+// Texts of digits and blanks alone are ordered by their bytes; the collator must agree with
+// that order on such texts, blanks before digits, shorter before longer.
+TEST(TableCollation, DigitsAndBlanksOrderAsTheCollatorDoes) {
+    struct Case {
+        const char* a;
+        const char* b;
+        int order;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"10",      "2",       -1},
+        {"2",       "10",       1},
+        {"1 2",     "12",      -1},  // a blank before every digit
+        {" 9",      "0",       -1},
+        {"12",      "12 ",     -1},  // a trailing blank counts
+        {"",        "0",       -1},
+        {"",        " ",       -1},
+        {"007",     "07",      -1},
+        {"821 08",  "821 01",   1},
+        {"2381400", "2381400",  0},
+        {"  ",      " ",        1},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("'") + c.a + "' vs '" + c.b + "'");
+        EXPECT_EQ(sk_compare(c.a, c.b), c.order);
+        EXPECT_EQ(detail::sk_compare_collated(c.a, c.b), c.order);
+    }
+
+    // Random pairs, many sharing a prefix, so that they differ anywhere and in length.
+    std::mt19937 random(2027);
+    const auto text = [&](std::string prefix) {
+        const int length = std::uniform_int_distribution<int>(0, 9)(random);
+        for (int i = 0; i < length; ++i)
+            prefix += " 0123456789"[std::uniform_int_distribution<int>(0, 10)(random)];
+        return prefix;
+    };
+    for (int i = 0; i < 200000; ++i) {
+        const std::string a = text("");
+        const std::string b = i % 2 ? text(a.substr(0, a.size() / 2)) : text("");
+        ASSERT_EQ(sk_compare(a, b), detail::sk_compare_collated(a, b))
+            << "'" << a << "' vs '" << b << "'";
+    }
+}
+
 }  // namespace

@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -218,6 +219,27 @@ TEST_F(TableSchool, ReadsSideBySideSeeTheTablesAsTheyAre) {
     } catch (const TableError&) {
     }
     EXPECT_TRUE(last_ran);
+}
+
+// Read in place, a row gives what a query gives: NULL apart from "" and 0, each value converted
+// as SQLite converts it.
+TEST(TableWorkspace, RowsReadInPlaceAgreeWithTheQuery) {
+    Workspace ws;
+    ws.exec("CREATE TABLE t (s TEXT, i INTEGER, r REAL)");
+    ws.exec("INSERT INTO t VALUES ('12 x', 7, 0.5), ('', 0, NULL), (NULL, NULL, 2)");
+    const Sql select("SELECT s, i, r FROM t ORDER BY rowid");
+    Rows values;
+    std::vector<std::string> seen;
+    ws.each_row(select, [&](const ResultRow& row) {
+        Row& r = values.emplace_back();
+        for (int c = 0; c < 3; ++c) r.push_back(row.value(c));
+        seen.push_back(fmt::format("{}|{}|{}|{}|{}|{}", row.text_or_null(0).value_or("NULL"),
+                                   row.integer(0), row.number(2), row.text(1),
+                                   row.number_or_null(2).value_or(-1), row.is_null(1)));
+    });
+    EXPECT_EQ(values, ws.query(select));
+    EXPECT_EQ(seen, (std::vector<std::string>{"12 x|12|0.5|7|0.5|false", "|0|0|0|-1|false",
+                                              "NULL|0|2||2|true"}));
 }
 
 // Group sums agree with SQL's GROUP BY: keys alike in type and bytes (trailing blanks count, NULLs
