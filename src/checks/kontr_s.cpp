@@ -95,9 +95,12 @@ Build aggregate(char part, const Sql& where,
 }
 
 // A record of part against its group in `pom1` (an inner join: both sides must be there).
-Sql with_group(char part) {
-    return source(part) + Sql(" JOIN \"pom1\" g ON ") + same_school("g", "t") +
+Sql with_group(const Sql& records) {
+    return records + Sql(" JOIN \"pom1\" g ON ") + same_school("g", "t") +
            Sql(" AND g.\"formas\" = t.\"formas\" AND g.\"special\" = t.\"special\"");
+}
+Sql with_group(char part) {
+    return with_group(source(part));
 }
 
 void table10_rules(Rules& r) {
@@ -153,11 +156,14 @@ void school_total_rules(Rules& r) {
             for (int c = b.columns.first; c <= b.columns.last; ++c)
                 sums.push_back({cell_name(11, row, c), cell_name(11, row, c)});
         const Build build = aggregate('C', is_field_record("t"), sums);
+        // The block's rules share their first test, so a record is tested for it once.
+        const Sql totals =
+            Sql("(SELECT * FROM ") + source('C') + Sql(" WHERE ") + is_total("t") + Sql(") t");
         for (int c = b.columns.first; c <= b.columns.last; ++c)
             for (int row = b.rows.first; row <= b.rows.last; ++row) {
                 const std::string cell = cell_name(11, row, c);
-                r.add(school_total_codes[c - 1], with_group('C'),
-                      all({is_total("t"), t(cell) + Sql(" <> ") + field("g", cell)}),
+                r.add(school_total_codes[c - 1], with_group(totals),
+                      t(cell) + Sql(" <> ") + field("g", cell),
                       with(keys(), {riadok(row_designation(11, row))}), {build});
             }
     }

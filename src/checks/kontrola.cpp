@@ -175,10 +175,18 @@ void copy_for_check(Workspace& ws, const Scope& scope) {
                                   ? Sql("sk_eq(t.\"kodsko\", ") + bound(scope.kodsko) + Sql(")")
                                   : batch_condition(scope.filter, "t");
         ws.create_table(c.copy, ws.fields(c.working), ws.code_page(c.working));
-        const Sql insert = Sql(fmt::format("INSERT INTO {} SELECT * FROM {} t WHERE ",
-                                           sql_name(c.copy), sql_name(c.working))) +
-                           condition + Sql(" ORDER BY t.rowid");
-        ws.exec(insert);
+        const std::string copy =
+            fmt::format("INSERT INTO {} SELECT * FROM {}", sql_name(c.copy), sql_name(c.working));
+        // Where every record is under check (a batch of the whole country), a plain copy lets
+        // SQLite move the stored records as they are instead of taking each apart and building
+        // it again: the same records in the same order.
+        const Sql left_out =
+            Sql(fmt::format("SELECT 1 FROM {} t WHERE NOT coalesce(", sql_name(c.working))) +
+            parens(condition) + Sql(", 0) LIMIT 1");
+        if (ws.query(left_out).empty())
+            ws.exec(copy);
+        else
+            ws.exec(Sql(copy + " t WHERE ") + condition + Sql(" ORDER BY t.rowid"));
         // The rules find a school's records in the other copies by its code.
         ws.exec(fmt::format("CREATE INDEX {} ON {}(rtrim(\"kodsko\"))",
                             sql_name(std::string(c.copy) + "_kodsko"), sql_name(c.copy)));
@@ -208,6 +216,10 @@ void require_report_fields(data::Program& program) {
 // first module in that order that failed is named.
 using Files = std::vector<std::pair<std::string, std::filesystem::path>>;
 
+// Threads that write the check copies' files during a batch: the largest copy takes about as
+// long to write as the others together.
+constexpr std::size_t copy_writers = 2;
+
 // The run's own files, the check copies' first; chybove's last.
 Files run_files(const data::Program& program) {
     Files files;
@@ -236,11 +248,35 @@ void run_side_by_side(Workspace& ws, const std::vector<std::vector<Rule>>& rules
     // A build left by an earlier run must not stand in for one a module reads but never makes.
     for (const std::vector<std::string>& tables : built)
         for (const std::string& table : tables) ws.drop(table);
-    std::vector<std::unique_ptr<Workspace>> snapshots = ws.snapshots(runs.size());
-    for (const std::unique_ptr<Workspace>& snapshot : snapshots) create_chybove(*snapshot, true);
-    ws.write_dbfs_in_background(copy_files);
+    // The copies' files are written side by side with the modules, the largest first, each
+    // writer on a snapshot of its own.
+    std::vector<std::size_t> by_size(copy_files.size());
+    std::vector<std::int64_t> bytes;
+    for (std::size_t f = 0; f < copy_files.size(); ++f) {
+        by_size[f] = f;
+        std::int64_t record = 1;
+        for (const platform::table::FieldDef& field : ws.fields(copy_files[f].first))
+            record += field.width;
+        bytes.push_back(ws.count(copy_files[f].first) * record);
+    }
+    std::stable_sort(by_size.begin(), by_size.end(),
+                     [&](std::size_t a, std::size_t b) { return bytes[a] > bytes[b]; });
+    const std::size_t writers = std::min<std::size_t>(copy_writers, copy_files.size());
+    std::vector<std::unique_ptr<Workspace>> snapshots = ws.snapshots(runs.size() + writers);
+    for (std::size_t r = 0; r < runs.size(); ++r) create_chybove(*snapshots[r], true);
     std::vector<std::exception_ptr> failures(rules.size());
+    std::vector<std::exception_ptr> write_failures(copy_files.size());
     std::atomic<std::size_t> next = 0;
+    std::atomic<std::size_t> next_file = 0;
+    auto write = [&](Workspace& snapshot) {
+        for (std::size_t i; (i = next_file++) < by_size.size();) {
+            try {
+                snapshot.write_dbf(copy_files[by_size[i]].first, copy_files[by_size[i]].second);
+            } catch (...) {
+                write_failures[by_size[i]] = std::current_exception();
+            }
+        }
+    };
     auto work = [&] {
         for (std::size_t r; (r = next++) < runs.size();) {
             for (std::size_t m = runs[r].first; m < runs[r].second; ++m) {
@@ -257,17 +293,18 @@ void run_side_by_side(Workspace& ws, const std::vector<std::vector<Rule>>& rules
         const std::size_t threads =
             std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, runs.size());
         std::vector<std::jthread> workers;
+        for (std::size_t w = 0; w < writers; ++w)
+            workers.emplace_back([&, w] { write(*snapshots[runs.size() + w]); });
         for (std::size_t t = 0; t < threads; ++t) workers.emplace_back(work);
     }
-    if (std::any_of(failures.begin(), failures.end(), [](auto& f) { return bool(f); }))
-        ws.cancel_writes();
-    else
-        ws.settle_writes();
+    for (std::size_t m = 0; m < rules.size(); ++m) {
+        module = modules[m].name;
+        if (failures[m]) std::rethrow_exception(failures[m]);
+    }
+    module = "";
+    for (const std::exception_ptr& failure : write_failures)
+        if (failure) std::rethrow_exception(failure);
     for (std::size_t r = 0; r < runs.size(); ++r) {
-        for (std::size_t m = runs[r].first; m < runs[r].second; ++m) {
-            module = modules[m].name;
-            if (failures[m]) std::rethrow_exception(failures[m]);
-        }
         ws.insert(chybove_table, snapshots[r]->query("SELECT * FROM " + sql_name(chybove_table) +
                                                      " ORDER BY rowid"));
         ws.take_tables(*snapshots[r], built[r]);

@@ -115,19 +115,11 @@ const char* const school_texts[] = {"formaz",  "vyujaz",  "znazev", "psc",     "
 // Among them the register's name, postcode, town and street.
 constexpr size_t register_texts_at = 2, register_texts = 4;
 
-// SQLite's order of texts: NULL first, then the texts by their bytes or in Slovak. Texts of
-// digits and blanks only, as codes are, are in the same order both ways, which costs the collator
-// nothing.
+// SQLite's order of texts under the Slovak collation: NULL first, then the texts in Slovak.
 using MaybeText = std::optional<std::string_view>;
-int compare(MaybeText a, MaybeText b, bool slovak) {
+int compare(MaybeText a, MaybeText b) {
     if (!a || !b) return !a && !b ? 0 : a ? 1 : -1;
-    if (*a == *b) return 0;
-    auto code = [](std::string_view text) {
-        return std::all_of(text.begin(), text.end(),
-                           [](char c) { return c == ' ' || (c >= '0' && c <= '9'); });
-    };
-    if (slovak && !(code(*a) && code(*b))) return platform::table::sk_compare(*a, *b);
-    return a->compare(*b) < 0 ? -1 : 1;
+    return platform::table::sk_compare(*a, *b);
 }
 
 // The texts of a reading that rows are keyed, sorted or grouped on, each kept once, so that equal
@@ -176,7 +168,7 @@ class Texts {
         all.reserve(texts_.size());
         for (Kept& k : texts_) all.push_back(&k);
         std::sort(all.begin(), all.end(),
-                  [](const Kept* a, const Kept* b) { return compare(a->text, b->text, true) < 0; });
+                  [](const Kept* a, const Kept* b) { return compare(a->text, b->text) < 0; });
         for (size_t i = 0; i < all.size(); ++i) all[i]->place = static_cast<int>(i) + 1;
     }
 
@@ -427,8 +419,8 @@ struct Reading {
         std::iota(blocks.begin(), blocks.end(), 0);
         std::sort(blocks.begin(), blocks.end(), [&](size_t x, size_t y) {
             const School &a = schools[x], &b = schools[y];
-            if (int c = compare(maybe(a.icrkoko), maybe(b.icrkoko), true)) return c < 0;
-            if (int c = compare(maybe(a.kodsko), maybe(b.kodsko), true)) return c < 0;
+            if (int c = compare(maybe(a.icrkoko), maybe(b.icrkoko))) return c < 0;
+            if (int c = compare(maybe(a.kodsko), maybe(b.kodsko))) return c < 0;
             return a.rowid < b.rowid;
         });
         ws.each_row(of_selected(fmt::format("SELECT kodsko, {} FROM bqna", name_list(part_a))),
@@ -668,7 +660,7 @@ void EXCPREH2(Zostava& zostava, data::Program& program, Reading& reading) {
         if (rows.size() < 2) continue;
         auto order = [&](size_t x, size_t y) {
             for (size_t i = 0; i < register_texts; ++i)
-                if (int c = compare(register_text(x, i), register_text(y, i), true)) return c;
+                if (int c = compare(register_text(x, i), register_text(y, i))) return c;
             return 0;
         };
         std::vector<size_t> sorted = rows;

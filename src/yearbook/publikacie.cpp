@@ -55,6 +55,13 @@ constexpr std::array<const char*, 15> sum_columns = {
 constexpr std::array<const char*, 12> field_sum_cells = {
     "p1102_01", "p1103_01", "p1104_01", "p1105_01", "p1106_01", "p1107_01",
     "p1108_01", "p1109_01", "p1101_01", "p1101_02", "p1101_21", "p1101_22"};
+// Where each of them stands among the fifteen.
+constexpr std::array<std::size_t, field_sum_cells.size()> field_sums = [] {
+    std::array<std::size_t, field_sum_cells.size()> at{};
+    for (std::size_t i = 0; i < at.size(); ++i)
+        while (std::string_view(sum_columns[at[i]]) != field_sum_cells[i]) ++at[i];
+    return at;
+}();
 
 struct Level {
     std::string_view prefix;
@@ -115,9 +122,6 @@ std::string trimmed(std::string_view text) {
     return std::string(text.substr(first, last - first + 1));
 }
 
-std::string text_at(const Row& row, std::size_t i) {
-    return as_text(row.at(i));
-}
 double number_of(const Value& v) {
     if (const auto* n = std::get_if<std::int64_t>(&v)) return static_cast<double>(*n);
     if (const auto* d = std::get_if<double>(&v)) return *d;
@@ -129,9 +133,6 @@ double number_at(const Row& row, std::size_t i) {
 bool flag_of(const Value& v) {
     const auto* n = std::get_if<std::int64_t>(&v);
     return n && *n == 1;
-}
-bool flag_at(const Row& row, std::size_t i) {
-    return flag_of(row.at(i));
 }
 
 // The counts every publication row carries, taken from the table-11 record `c`.
@@ -160,69 +161,9 @@ std::string list(data::Program& program, CodeList id) {
     return platform::table::sql_name(data::use_code_list(program, id));
 }
 
-// The table-11 records of the selected schools with the school's register contacts (`s`). Where
-// joined tables share a name, the record's own columns carry the suffixes of the join.
-constexpr const char* selected =
-    " FROM bqnc c JOIN sel p ON p.k = rtrim(c.kodsko) JOIN reg s ON s.k = rtrim(c.kodsko)";
-constexpr const char* record_column_list =
-    "p.kodsko AS kodsko_a, c.icrkoko AS icrkoko_a, c.icoz AS icoz_a, c.druhsk AS druhsk_a, "
-    "s.znazev, s.adrobe, s.adruli, s.psc, c.formas, c.special AS special_a, c.p1100_a, "
-    "c.p1100_b";
-
-// Field rows: every field-of-study record whose disability and language are in their lists; a
-// record without disability shows none.
-Sql field_rows(const std::string& postih, const std::string& jazykst) {
-    return Sql(fmt::format(
-               "SELECT {}, c.p1100_c, c.p1100_d, c.p1100_e, CASE WHEN rtrim(c.postih) = ",
-               record_column_list)) +
-           bound(std::string(data::no_disability)) +
-           Sql(fmt::format(" THEN '' ELSE po.nazov END AS nazov_a, j.skratka AS skratka_b{}{} "
-                           "JOIN {} po ON rtrim(po.kod) = rtrim(c.postih) "
-                           "JOIN {} j ON rtrim(j.kod) = rtrim(c.p1100_e) "
-                           "WHERE coalesce(sk_eq(c.p1100_a, ",
-                           counts_of(false), selected, postih, jazykst)) +
-           bound(std::string(data::school_total_code())) + Sql("), 0) = 0");
-}
-
-// The schools' total records (kind "001"), then their girls by year (kind "000").
-Sql total_rows() {
-    const auto rows = [](const Sql& record_columns, const char* kind, bool girls) {
-        return Sql("SELECT ") + record_columns + Sql(", ") + bound(std::string(kind)) +
-               Sql(fmt::format(" AS p1100_c, c.p1100_d, c.p1100_e, '' AS nazov_a, "
-                               "'' AS skratka_b{}{} WHERE coalesce(sk_eq(c.p1100_a, ",
-                               counts_of(girls), selected)) +
-               bound(std::string(data::school_total_code())) + Sql("), 0) = 1");
-    };
-    // The girls rows carry their own field text in place of the record's.
-    const std::string columns = record_column_list;
-    const std::size_t field_at = columns.find("c.p1100_a");
-    const Sql girls_columns = Sql(columns.substr(0, field_at)) + bound(std::string(girls_field)) +
-                              Sql(" AS p1100_a" + columns.substr(field_at + 9));
-    return rows(Sql(columns), total_kind, false) + Sql(" UNION ALL ") +
-           rows(girls_columns, girls_kind, true);
-}
-
-// `pom7` of the publications as a common table `r`, beside the selected schools `sel` and the
-// schools' register contacts `reg`, each materialized with its trimmed code so that the joins are
-// looked up, not scanned (the code lists have an index of their own on the trimmed key).
-Sql publication_rows(data::Program& program, bool with_totals) {
-    Sql rows = field_rows(list(program, CodeList::postih), list(program, CodeList::jazykst));
-    if (with_totals) rows += Sql(" UNION ALL ") + total_rows();
-    return Sql("WITH sel AS MATERIALIZED (SELECT rtrim(kodsko) AS k, kodsko FROM pom), "
-               "reg AS MATERIALIZED (SELECT rtrim(kodsko) AS k, znazev, adrobe, adruli, psc "
-               "FROM bqn), r AS (") +
-           rows + Sql(") ");
-}
-
 const char* total_label(std::string_view formas, bool special) {
     if (formas.starts_with(data::day_form)) return special ? special_total : day_total;
     return external_total;
-}
-
-void write_numbers(Sheet& sheet, int row, int first_column, const Row& values, std::size_t from,
-                   std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i)
-        sheet.set_number(row, first_column + static_cast<int>(i), number_at(values, from + i));
 }
 
 // Row height of a text wrapped onto two lines, and the characters a school line of "Odbor"
@@ -387,17 +328,18 @@ enum Contact : std::size_t { school_name, town, street, postcode };
 }  // namespace record
 constexpr std::size_t girls_years = 8;
 
-// The records of fields of study, or of the schools' totals, of every class or of the special
-// classes alone; each selection reads only the columns its rows show.
-Sql siet_records(bool totals, bool special_only) {
-    return Sql(fmt::format("SELECT c.kodsko, c.icrkoko, c.icoz, c.druhsk, c.formas, c.special, "
-                           "c.p1100_c, c.p1100_d, c.p1100_a, c.p1100_b{}{} FROM bqnc c "
-                           "WHERE coalesce(sk_eq(c.p1100_a, ",
-                           counts_of(false),
-                           totals ? year_counts(true) : std::string(", c.postih, c.p1100_e"))) +
-           bound(std::string(data::school_total_code())) +
-           Sql(fmt::format("), 0) = {}{}", totals ? 1 : 0,
-                           special_only ? " AND c.special = 1" : ""));
+// The records of fields of study, or of the schools' totals, that meet `also` (a condition on the
+// record `c` after AND, or none); each selection reads only the columns its rows show.
+Sql siet_records(bool totals, const Sql& also) {
+    Sql sql = Sql(fmt::format("SELECT c.kodsko, c.icrkoko, c.icoz, c.druhsk, c.formas, c.special, "
+                              "c.p1100_c, c.p1100_d, c.p1100_a, c.p1100_b{}{} FROM bqnc c "
+                              "WHERE coalesce(sk_eq(c.p1100_a, ",
+                              counts_of(false),
+                              totals ? year_counts(true) : std::string(", c.postih, c.p1100_e"))) +
+              bound(std::string(data::school_total_code())) +
+              Sql(fmt::format("), 0) = {}", totals ? 1 : 0));
+    if (!also.empty()) sql += Sql(" AND ") + also;
+    return sql;
 }
 
 // A text without its trailing blanks, as SQL's rtrim gives it.
@@ -474,13 +416,14 @@ struct SietRows {
     std::vector<SietRow> rows;
 };
 
-// The records of the selected schools, each with its school's register contacts: their fields of
-// study whose disability and language are in their lists (a field without disability shows
-// none), then the schools' totals, then their girls by year.
-void read_siet_rows(data::Program& program, int vyber3, SietRows& out) {
+// The records that meet `also` (see siet_records) of the selected schools, each with its school's
+// register contacts: their fields of study whose disability and language are in their lists (a
+// field without disability shows none), then, `with_totals`, the schools' totals, then their
+// girls by year.
+void read_siet_rows(data::Program& program, const Sql& also, bool with_totals, SietRows& out) {
     const Workspace& ws = program.workspace;
-    out.fields = ws.query(siet_records(false, vyber3 != 1));
-    out.totals = ws.query(siet_records(true, vyber3 != 1));
+    out.fields = ws.query(siet_records(false, also));
+    if (with_totals) out.totals = ws.query(siet_records(true, also));
     out.selected = code_index(ws, "SELECT rtrim(kodsko), kodsko FROM pom");
     out.contacts = code_index(ws, "SELECT rtrim(kodsko), znazev, adrobe, adruli, psc FROM bqn");
     out.disabilities = code_index(program, CodeList::postih, "kod", "nazov");
@@ -546,6 +489,46 @@ void read_siet_rows(data::Program& program, int vyber3, SietRows& out) {
     });
 }
 
+// The districts of a list's rows, by the district's code: its code, a blank and its name, made
+// once for a run of rows of one district.
+class Districts {
+  public:
+    Districts(data::Program& program, SietRows& siet)
+        // The names as texts, to follow their codes.
+        : names_(code_index(program, CodeList::icrkoko, "kod", "nazov || ''")), siet_(siet) {}
+    // `add` with each district of the code: one, or none where the code is not in the list.
+    template <class Add>
+    void each(const Value& code, const Add& add) {
+        for (const Row& name : looked_up(names_, code)) add(made(code, name[0]));
+    }
+
+  private:
+    const Value& made(const Value& code, const Value& name) {
+        if (!made_ || &name != name_ || code != *code_)
+            made_ = &siet_.made.emplace_back(joined({&code, &siet_.blank, &name}));
+        code_ = &code;
+        name_ = &name;
+        return *made_;
+    }
+    const CodeIndex names_;
+    SietRows& siet_;
+    const Value* code_ = nullptr;
+    const Value* name_ = nullptr;
+    const Value* made_ = nullptr;
+};
+
+// The texts of a list row's keys: a key's text as it stands; another value as as_text writes it,
+// kept for the row.
+template <std::size_t keys>
+struct KeyTexts {
+    const ListRow& row;
+    std::array<std::string, keys> written{};
+    std::string_view operator()(std::size_t key) {
+        if (const auto* t = std::get_if<std::string>(&row[key])) return *t;
+        return written[key] = as_text(row[key]);
+    }
+};
+
 // `SIET1`: the recapitulation by form, special flag, kind and length of study.
 void SIET1(Sheet& sheet, const std::vector<SietRow>& rows, int row) {
     enum Key : std::size_t { form_key, flag_key, kind_key, length_key, keys };
@@ -610,33 +593,20 @@ void SIET2(Sheet& sheet, data::Program& program, SietRows& siet, int row) {
         keys
     };
     const CodeIndex founders = code_index(program, CodeList::zriadova, "ico", "naz44");
-    // The district's name as text, to follow its code.
-    const CodeIndex districts = code_index(program, CodeList::icrkoko, "kod", "nazov || ''");
-    // The district's code, a blank and its name, made once for a run of rows of one district.
-    const Value* code_made = nullptr;
-    const Value* name_made = nullptr;
-    const Value* made_district = nullptr;
-    const auto district_of = [&](const Value& code, const Value& name) -> const Value& {
-        if (!made_district || &name != name_made || code != *code_made)
-            made_district = &siet.made.emplace_back(joined({&code, &siet.blank, &name}));
-        code_made = &code;
-        name_made = &name;
-        return *made_district;
-    };
+    Districts districts(program, siet);
     ListRows list{keys, school_kind_key + 1};
     for (const SietRow& r : siet.rows) {
         const Row& c = *r.record;
         const Row& contacts = *r.contacts;
         for (const Row& founder : looked_up(founders, c[record::founder_code]))
-            for (const Row& district_name : looked_up(districts, c[record::district_code])) {
-                const Value& district = district_of(c[record::district_code], district_name[0]);
+            districts.each(c[record::district_code], [&](const Value& district) {
                 using namespace record;
                 list.add({&district, &contacts[town], &contacts[street], r.school, &c[form],
                           &c[special_flag], r.kind, r.field, &c[study_length], r.language,
                           &c[school_kind], &contacts[school_name], &contacts[postcode], &founder[0],
                           r.disability},
                          r.sums);
-            }
+            });
     }
     constexpr bool descending[keys] = {false, false, false, false, false, false, true, false,
                                        false, false, false, false, false, false, false};
@@ -644,12 +614,7 @@ void SIET2(Sheet& sheet, data::Program& program, SietRows& siet, int row) {
     std::string previous_school;
     bool first = true;
     for (const ListRow& r : grouped_and_ordered(list, descending)) {
-        // A key's text as it stands; another value as as_text writes it, kept for the row.
-        std::array<std::string, keys> written;
-        const auto text = [&](Key key) -> std::string_view {
-            if (const auto* t = std::get_if<std::string>(&r[key])) return *t;
-            return written[key] = as_text(r[key]);
-        };
+        KeyTexts<keys> text{r};
         const std::string_view school = text(school_key);
         if (first || school != previous_school) {
             row += 2;
@@ -690,6 +655,88 @@ void SIET2(Sheet& sheet, data::Program& program, SietRows& siet, int row) {
     sheet.select(8, 1);
 }
 
+// The sums of "Odbor" in their columns from F on.
+void write_field_sums(Sheet& sheet, int row, const Sums& sums) {
+    for (std::size_t i = 0; i < field_sums.size(); ++i)
+        sheet.set_number(row, 6 + static_cast<int>(i), sums[field_sums[i]]);
+}
+
+// The list of "Odbor": each field of study with its sums, then its schools, each with the sums of
+// its rows of equal keys.
+void field_list(Sheet& sheet, data::Program& program, SietRows& siet, int row) {
+    // The keys in the list's order.
+    enum Key : std::size_t {
+        field_key,
+        district_key,
+        town_key,
+        street_key,
+        school_key,
+        kind_key,
+        length_key,
+        language_code_key,
+        flag_key,
+        language_key,
+        name_key,
+        postcode_key,
+        keys
+    };
+    // A field's sums over all its rows, those of districts outside the code list too; a row
+    // without a field name shows in neither.
+    std::unordered_map<std::string_view, Sums> field_totals;
+    Districts districts(program, siet);
+    ListRows list{keys, language_key + 1};
+    const Value* summed_field = nullptr;
+    Sums* totals = nullptr;
+    for (const SietRow& r : siet.rows) {
+        const auto* field = std::get_if<std::string>(r.field);
+        if (!field) continue;
+        if (r.field != summed_field) totals = &field_totals[*field];
+        summed_field = r.field;
+        for (std::size_t i = 0; i < totals->size(); ++i) (*totals)[i] += r.sums[i];
+        const Row& c = *r.record;
+        const Row& contacts = *r.contacts;
+        districts.each(c[record::district_code], [&](const Value& district) {
+            using namespace record;
+            list.add({r.field, &district, &contacts[town], &contacts[street], r.school, r.kind,
+                      &c[study_length], &c[language_code], &c[special_flag], r.language,
+                      &contacts[school_name], &contacts[postcode]},
+                     r.sums);
+        });
+    }
+    constexpr bool ascending[keys] = {};
+    constexpr int last_column = 5 + static_cast<int>(field_sums.size());
+    std::string_view previous_field;
+    bool first = true;
+    for (const ListRow& r : grouped_and_ordered(list, ascending)) {
+        KeyTexts<keys> text{r};
+        const std::string_view field = text(field_key);
+        if (first || field != previous_field) {
+            ++row;
+            sheet.set_text(row, 1, field);
+            write_field_sums(sheet, row, field_totals[field]);
+            grid_row(sheet, row, last_column, 2);
+        }
+        first = false;
+        previous_field = field;
+        ++row;
+        sheet.set_text(row, 1, text(district_key));
+        std::string line =
+            fmt::format("{}, {}, {} {}", trimmed(text(name_key)), trimmed(text(street_key)),
+                        trimmed(text(postcode_key)), trimmed(text(town_key)));
+        if (flag_of(r[flag_key])) line += " Šp.T";
+        sheet.set_text(row, 2, line);
+        if (line.size() > odbor_line) {  // wraps in its column onto a second line
+            sheet.set_wrap(fmt::format("B{}", row));
+            sheet.set_row_height(row, two_lines);
+        }
+        sheet.set_text(row, 3, text(kind_key).substr(0, 2));
+        sheet.set_text(row, 4, text(length_key));
+        sheet.set_text(row, 5, text(language_key));
+        write_field_sums(sheet, row, r.sums);
+        grid_row(sheet, row, last_column);
+    }
+}
+
 const FormChoice& form_choice(int vyber1) {
     for (const FormChoice& c : form_choices)
         if (c.vyber1 == vyber1) return c;
@@ -706,7 +753,7 @@ bool SIET(data::Program& program, const std::filesystem::path& meno, int vyber3)
         // Read once for both lists, grouped and ordered here: SQLite's sorts of the rows cost
         // several times their selection.
         SietRows rows;
-        read_siet_rows(program, vyber3, rows);
+        read_siet_rows(program, vyber3 != 1 ? Sql("c.special = 1") : Sql(), true, rows);
         const outputs::Criteria criteria = outputs::read_criteria(ws);
         Sheet& rekapit = zostava.activate("Rekapit");
         outputs::write_criteria(rekapit, rekapit_list.block, criteria);
@@ -730,75 +777,13 @@ bool SIET3(data::Program& program, const std::filesystem::path& meno, int vyber1
         const bool all_groups = vyber2.starts_with(all_groups_text);
         odbor.set_text(21, 2, all_groups ? all_groups_text : vyber2);
 
-        const Sql rows = publication_rows(program, false);
-        Sql filter =
-            Sql(" WHERE r.formas IN (") + platform::table::bound_list(forms.forms) + Sql(")");
+        Sql chosen = Sql("c.formas IN (") + platform::table::bound_list(forms.forms) + Sql(")");
         if (!all_groups)
-            filter += Sql(" AND coalesce(sk_eq(substr(r.p1100_a, 1, 2), ") + bound(vyber2) +
+            chosen += Sql(" AND coalesce(sk_eq(substr(c.p1100_a, 1, 2), ") + bound(vyber2) +
                       Sql("), 0) = 1");
-        std::string school_sums;
-        std::string field_sums;
-        std::string select_sums;
-        for (std::size_t i = 0; i < field_sum_cells.size(); ++i) {
-            school_sums += fmt::format(", sum(f.{}) AS s{}", field_sum_cells[i], i + 1);
-            select_sums += fmt::format(", s.s{}", i + 1);
-        }
-        field_sums = school_sums;
-        for (std::size_t i = 0; i < field_sum_cells.size(); ++i)
-            select_sums += fmt::format(", t.s{}", i + 1);
-        // Columns: 0 field, 1 district, 2 name, 3 street, 4 postcode, 5 town, 6 flag, 7 kind,
-        // 8 length, 9 language, 10 to 21 the school's sums, 22 to 33 the field's.
-        const Sql sql =
-            rows + Sql(", f AS (SELECT r.p1100_a || ' ' || r.p1100_b AS odb, r.* FROM r") + filter +
-            Sql("), totals AS (SELECT f.odb" + field_sums +
-                " FROM f GROUP BY f.odb COLLATE SK), schools AS (SELECT f.odb, "
-                "f.icrkoko_a || ' ' || k.nazov AS okres, f.kodsko_a, f.znazev, f.adruli, f.psc, "
-                "f.adrobe, f.special_a, f.p1100_c, f.p1100_d, f.p1100_e, f.skratka_b" +
-                school_sums + " FROM f JOIN " + list(program, CodeList::icrkoko) +
-                " k ON rtrim(k.kod) = rtrim(f.icrkoko_a) GROUP BY 1 COLLATE SK, 2 COLLATE SK, "
-                "3 COLLATE SK, 4 COLLATE SK, 5 COLLATE SK, 6 COLLATE SK, 7 COLLATE SK, 8, "
-                "9 COLLATE SK, 10 COLLATE SK, 11 COLLATE SK, 12 COLLATE SK) "
-                "SELECT s.odb, s.okres, s.znazev, s.adruli, s.psc, s.adrobe, s.special_a, "
-                "s.p1100_c, "
-                "s.p1100_d, s.skratka_b" +
-                select_sums +
-                " FROM schools s JOIN totals t ON t.odb = s.odb "
-                "ORDER BY s.odb COLLATE SK, s.okres COLLATE SK, s.adrobe COLLATE SK, "
-                "s.adruli COLLATE SK, s.kodsko_a COLLATE SK, s.p1100_c COLLATE SK, "
-                "s.p1100_d COLLATE SK, s.p1100_e COLLATE SK, s.special_a, s.skratka_b COLLATE SK, "
-                "s.znazev COLLATE SK, s.psc COLLATE SK");
-        int row = start_row(odbor_list, criteria);
-        std::string previous_field;
-        bool first = true;
-        for (const Row& r : ws.query(sql)) {
-            constexpr std::size_t school_sums_at = 10;
-            constexpr std::size_t field_sums_at = school_sums_at + field_sum_cells.size();
-            const std::string field = text_at(r, 0);
-            if (first || field != previous_field) {
-                ++row;
-                odbor.set_text(row, 1, field);
-                write_numbers(odbor, row, 6, r, field_sums_at, field_sum_cells.size());
-                grid_row(odbor, row, 5 + static_cast<int>(field_sum_cells.size()), 2);
-            }
-            first = false;
-            previous_field = field;
-            ++row;
-            odbor.set_text(row, 1, text_at(r, 1));
-            std::string line =
-                fmt::format("{}, {}, {} {}", trimmed(text_at(r, 2)), trimmed(text_at(r, 3)),
-                            trimmed(text_at(r, 4)), trimmed(text_at(r, 5)));
-            if (flag_at(r, 6)) line += " Šp.T";
-            odbor.set_text(row, 2, line);
-            if (line.size() > odbor_line) {  // wraps in its column onto a second line
-                odbor.set_wrap(fmt::format("B{}", row));
-                odbor.set_row_height(row, two_lines);
-            }
-            odbor.set_text(row, 3, text_at(r, 7).substr(0, 2));
-            odbor.set_text(row, 4, text_at(r, 8));
-            odbor.set_text(row, 5, text_at(r, 9));
-            write_numbers(odbor, row, 6, r, school_sums_at, field_sum_cells.size());
-            grid_row(odbor, row, 5 + static_cast<int>(field_sum_cells.size()));
-        }
+        SietRows rows;
+        read_siet_rows(program, chosen, false, rows);
+        field_list(odbor, program, rows, start_row(odbor_list, criteria));
         odbor.select(8, 1);
     });
 }

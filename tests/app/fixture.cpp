@@ -79,10 +79,22 @@ void write_table(const fs::path& file, const Table& table) {
     writer.close();
 }
 
+namespace {
+// The folders of one test process, gone when it ends, so that repeated runs do not fill the disk.
+struct RunFolder {
+    fs::path path;
+    ~RunFolder() {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+};
+}  // namespace
+
 fs::path temp_folder(const std::string& name) {
     // CTest runs every test in a process of its own, in parallel: each process gets its own folder.
-    static const std::string run = std::to_string(std::random_device{}());
-    fs::path folder = fs::path(testing::TempDir()) / ("app_test_" + run) / name;
+    static const RunFolder run{fs::path(testing::TempDir()) /
+                               ("app_test_" + std::to_string(std::random_device{}()))};
+    fs::path folder = run.path / name;
     fs::remove_all(folder);
     fs::create_directories(folder / "CISELNIK");
     return folder;

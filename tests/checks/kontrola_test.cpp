@@ -240,22 +240,29 @@ TEST(CheckRun, AFailedRuleIsOneSentenceAndTheStatementIsLogged) {
 }
 
 // A file of the run that cannot be written fails that run, not the next; the next, with the way
-// clear again, writes every file anew.
+// clear again, writes every file anew. A batch writes its copies' files beside its modules.
 TEST(CheckRun, AFailedWriteIsToldInItsOwnRun) {
-    CheckFixture fx;
-    std::filesystem::create_directory(fx.folder / "BQNCP.dbf");  // where the copy's file goes
-    EXPECT_FALSE(checks::CHYBY1(*fx.program, school_code));
-    ASSERT_EQ(fx.ui.messages().size(), 1u);
-    EXPECT_THAT(fx.ui.messages()[0],
-                ::testing::StartsWith("Kontrola neprebehla: chyba súboru BQNCP.dbf: súbor sa nedá "
-                                      "nahradiť"));
-    std::filesystem::remove(fx.folder / "BQNCP.dbf");
-    fx.ui.events.clear();
-    EXPECT_TRUE(checks::CHYBY1(*fx.program, school_code));
-    EXPECT_THAT(fx.ui.messages(), IsEmpty());
-    for (const auto& copy : checks::check_copies())
-        EXPECT_TRUE(std::filesystem::is_regular_file(fx.folder / copy.file)) << copy.file;
-    EXPECT_TRUE(std::filesystem::is_regular_file(fx.folder / "chybove.dbf"));
+    for (const bool batch : {false, true}) {
+        SCOPED_TRACE(batch ? "batch" : "one school");
+        CheckFixture fx;
+        auto run = [&] {
+            return batch ? checks::CHYBY2(*fx.program, {})
+                         : checks::CHYBY1(*fx.program, school_code);
+        };
+        std::filesystem::create_directory(fx.folder / "BQNCP.dbf");  // where the copy's file goes
+        EXPECT_FALSE(run());
+        ASSERT_EQ(fx.ui.messages().size(), 1u);
+        EXPECT_THAT(fx.ui.messages()[0],
+                    ::testing::StartsWith("Kontrola neprebehla: chyba súboru BQNCP.dbf: súbor sa "
+                                          "nedá nahradiť"));
+        std::filesystem::remove(fx.folder / "BQNCP.dbf");
+        fx.ui.events.clear();
+        EXPECT_TRUE(run());
+        EXPECT_THAT(fx.ui.messages(), IsEmpty());
+        for (const auto& copy : checks::check_copies())
+            EXPECT_TRUE(std::filesystem::is_regular_file(fx.folder / copy.file)) << copy.file;
+        EXPECT_TRUE(std::filesystem::is_regular_file(fx.folder / "chybove.dbf"));
+    }
 }
 
 TEST(CheckRun, WritesCopiesAndErrorTableAndReplacesTheEarlierRun) {

@@ -335,6 +335,30 @@ TEST_F(Publikacie, FieldListAddsFormsOfOneFieldAndFiltersByGroup) {
     }
 }
 
+TEST_F(Publikacie, FieldSumsCountSchoolsOfUnlistedDistrictsThatShowNoRowOfTheirOwn) {
+    school("999000001", "SOŠ Omega", "Levice", "Krátka 3", "00000001", "999", "320");
+    add({.kodsko = "401000001", .counts = pupils(30, 10)});
+    add({.kodsko = "401000001", .language = "30", .counts = pupils(4, 1)});
+    add({.kodsko = "999000001", .counts = pupils(6, 2)});
+    // A disability missing from its list leaves the record out of both.
+    add({.kodsko = "401000002", .postih = "9", .counts = pupils(7, 1)});
+    auto book = odbor(1, "Všetky");
+    auto& s = book.sheet("Odbor");
+    EXPECT_EQ(text(s, "A28"), "7902J00 gymnázium");
+    EXPECT_EQ(number(s, "N28"), 40);
+    EXPECT_EQ(number(s, "O28"), 13);
+    // One school's rows apart by language, in the order of its code.
+    const std::pair<const char*, double> rows[] = {{"SJ", 30}, {"MJ", 4}};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(text(s, fmt::format("A{}", 29 + i)), "401 Nitra");
+        EXPECT_EQ(text(s, fmt::format("B{}", 29 + i)), "Gymnázium Alfa, Hlavná 1, 94901 Nitra");
+        EXPECT_EQ(text(s, fmt::format("E{}", 29 + i)), rows[i].first);
+        EXPECT_EQ(number(s, fmt::format("N{}", 29 + i)), rows[i].second);
+    }
+    EXPECT_EQ(s.used_rows().back(), 30);
+}
+
 TEST_F(Publikacie, ListStartsBelowALongCriteriaBlock) {
     add_with_total({.kodsko = "401000001", .counts = pupils(30, 10)});
     ws.exec("DELETE FROM pom12");

@@ -105,7 +105,9 @@ inline std::string openpyxl(const std::filesystem::path& file, const std::string
         std::fputs(code.c_str(), f);
         std::fclose(f);
     }
-    return run(std::string(SK_PYTHON) + " " + script + " '" + file.string() + "' 2>&1");
+    std::string out = run(std::string(SK_PYTHON) + " " + script + " '" + file.string() + "' 2>&1");
+    std::remove(script.c_str());
+    return out;
 }
 
 // Every cell with a value as "Sheet!A1 type repr".
