@@ -421,6 +421,7 @@ std::vector<Rows> pupil_blocks(data::Program& program, const PupilTable& table) 
     };
     struct BlockColumns {
         int first = -1, second = -1, above_zero = -1;
+        platform::table::Value caption;  // the second key where the block has no second column
         std::vector<int> sums;
         std::vector<Group> groups;
         std::unordered_map<std::string, std::size_t> index;
@@ -432,38 +433,48 @@ std::vector<Rows> pupil_blocks(data::Program& program, const PupilTable& table) 
         const PupilBlock& block = table.blocks[b];
         blocks[b].first = column(block.first);
         if (!block.second.empty()) blocks[b].second = column(block.second);
+        blocks[b].caption = block.caption;
         if (!block.above_zero.empty()) blocks[b].above_zero = column(block.above_zero);
         for (const auto& f : block.sums) blocks[b].sums.push_back(column(f));
     }
 
-    std::string key;
+    // A column is read once a row, when a block first needs it.
+    std::vector<platform::table::Value> cells(names.size());
+    std::vector<std::uint64_t> read_in(names.size(), 0);
+    std::uint64_t row_number = 0;
+    std::string key, row_key;
     ws.each_row(source, [&](const platform::table::ResultRow& row) {
-        const platform::table::Value form = row.value(formas);
-        const platform::table::Value second = row.value(second_column);
-        for (size_t b = 0; b < blocks.size(); ++b) {
-            BlockColumns& block = blocks[b];
+        ++row_number;
+        auto cell = [&](int c) -> const platform::table::Value& {
+            const auto i = static_cast<size_t>(c);
+            if (read_in[i] != row_number) {
+                cells[i] = row.value(c);
+                read_in[i] = row_number;
+            }
+            return cells[i];
+        };
+        row_key.clear();
+        append_key(row_key, cell(formas));
+        append_key(row_key, cell(second_column));
+        for (BlockColumns& block : blocks) {
             if (block.above_zero >= 0) {
-                const platform::table::Value v = row.value(block.above_zero);
+                const platform::table::Value& v = cell(block.above_zero);
                 // A text is above every number.
                 if (is_null(v) || (!std::holds_alternative<std::string>(v) && as_double(v) <= 0))
                     continue;
             }
-            const platform::table::Value first = row.value(block.first);
-            const platform::table::Value key2 =
-                block.second >= 0 ? row.value(block.second)
-                                  : platform::table::Value(table.blocks[b].caption);
-            key.clear();
-            append_key(key, form);
-            append_key(key, second);
-            append_key(key, first);
+            const platform::table::Value& key2 =
+                block.second >= 0 ? cell(block.second) : block.caption;
+            key = row_key;
+            append_key(key, cell(block.first));
             append_key(key, key2);
             auto [it, fresh] = block.index.try_emplace(key, block.groups.size());
             if (fresh)
                 block.groups.push_back(
-                    {{form, second, first, key2}, std::vector<Sum>(block.sums.size())});
+                    {{cell(formas), cell(second_column), cell(block.first), key2},
+                     std::vector<Sum>(block.sums.size())});
             std::vector<Sum>& sums = block.groups[it->second].sums;
-            for (size_t i = 0; i < block.sums.size(); ++i)
-                sums[i].add(row.value(block.sums[i]), source);
+            for (size_t i = 0; i < block.sums.size(); ++i) sums[i].add(cell(block.sums[i]), source);
         }
     });
 
