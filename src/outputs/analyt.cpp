@@ -5,11 +5,15 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <string>
+#include <unordered_map>
 
 #include "data/cells.h"
 #include "data/tables.h"
 #include "data/vocab.h"
 #include "outputs/exc_zdroj.h"
+#include "platform/table/faults.h"
+#include "platform/table/text.h"
 
 namespace outputs {
 
@@ -341,45 +345,161 @@ Sql pupil_source(data::Program& program, const PupilTable& table) {
     return named + Sql(" UNION ALL ") + totals;
 }
 
+// SQL's order of values: NULL, then numbers by value, then texts (in the collation SK or by
+// bytes).
+int sql_order(const platform::table::Value& a, const platform::table::Value& b, bool sk) {
+    auto rank = [](const platform::table::Value& v) {
+        return is_null(v) ? 0 : std::holds_alternative<std::string>(v) ? 2 : 1;
+    };
+    if (rank(a) != rank(b)) return rank(a) - rank(b);
+    if (rank(a) == 0) return 0;
+    if (rank(a) == 2) {
+        const auto& x = std::get<std::string>(a);
+        const auto& y = std::get<std::string>(b);
+        return sk ? platform::table::sk_compare(x, y) : x.compare(y);
+    }
+    const auto* i = std::get_if<std::int64_t>(&a);
+    const auto* j = std::get_if<std::int64_t>(&b);
+    if (i && j) return *i < *j ? -1 : *i > *j;
+    const double x = as_double(a), y = as_double(b);
+    return x < y ? -1 : x > y;
+}
+
+// A sum as SQL's SUM keeps it: exact while every value is an integer, else the real sum.
+struct Sum {
+    std::int64_t integer = 0;
+    double real = 0;
+    bool approximate = false;
+
+    void add(const platform::table::Value& v, const Sql& source) {
+        if (is_null(v)) return;
+        if (const auto* i = std::get_if<std::int64_t>(&v)) {
+            real += static_cast<double>(*i);
+            if (!approximate && __builtin_add_overflow(integer, *i, &integer))
+                throw platform::table::TableError(fmt::format(platform::table::fault::sql_failed,
+                                                              "integer overflow", source.text));
+            return;
+        }
+        real += as_double(v);
+        approximate = true;
+    }
+    double value() const { return approximate ? real : static_cast<double>(integer); }
+};
+
+// A key column's value as the bytes that tell its group: the kind of value, then the value.
+void append_key(std::string& key, const platform::table::Value& v) {
+    key += static_cast<char>(v.index());
+    if (const auto* text = std::get_if<std::string>(&v)) {
+        const std::size_t n = text->size();
+        key.append(reinterpret_cast<const char*>(&n), sizeof n);
+        key += *text;
+    } else if (const auto* i = std::get_if<std::int64_t>(&v)) {
+        key.append(reinterpret_cast<const char*>(i), sizeof *i);
+    } else if (const auto* d = std::get_if<double>(&v)) {
+        key.append(reinterpret_cast<const char*>(d), sizeof *d);
+    }
+}
+
+// The source rows grouped, as SUM ... GROUP BY form, second column, first key, second key of
+// each block would group them (on the bytes of the texts), in one pass over the source, each
+// block's groups then in the order of the form (SK), the second column, the keys (SK).
 std::vector<Rows> pupil_blocks(data::Program& program, const PupilTable& table) {
+    const Workspace& ws = program.workspace;
     const Sql source = pupil_source(program, table);
-    const char* second_column = table.by_class ? "trieda" : "special";
-    std::vector<Sql> selects;
+    const std::vector<std::string> names = ws.columns(source.text);
+    auto column = [&](const std::string& name) {
+        auto it = std::find(names.begin(), names.end(), name);
+        if (it == names.end())
+            throw platform::table::TableError(fmt::format(platform::table::fault::sql_failed,
+                                                          "no such column: " + name, source.text));
+        return static_cast<int>(it - names.begin());
+    };
+
+    struct Group {
+        std::array<platform::table::Value, 4> keys;  // form, second column, first, second key
+        std::vector<Sum> sums;
+    };
+    struct BlockColumns {
+        int first = -1, second = -1, above_zero = -1;
+        platform::table::Value caption;  // the second key where the block has no second column
+        std::vector<int> sums;
+        std::vector<Group> groups;
+        std::unordered_map<std::string, std::size_t> index;
+    };
+    const int formas = column("formas");
+    const int second_column = column(table.by_class ? "trieda" : "special");
+    std::vector<BlockColumns> blocks(table.blocks.size());
     for (size_t b = 0; b < table.blocks.size(); ++b) {
         const PupilBlock& block = table.blocks[b];
-        Sql key2 = "''";
-        if (!block.second.empty()) key2 = Sql(block.second);
-        if (!block.caption.empty()) key2 = bound(block.caption);
-        std::vector<std::string> sums;
-        for (const auto& f : block.sums) sums.push_back("SUM(" + sql_name(f) + ")");
-        const std::string filter =
-            block.above_zero.empty() ? "" : " WHERE " + sql_name(block.above_zero) + " > 0";
-        // The caption is bound once in the list and once in the grouping.
-        selects.push_back(
-            Sql(fmt::format("SELECT {}, formas, {}, {}, ", b, second_column, block.first)) + key2 +
-            Sql(fmt::format(", {} FROM s{} GROUP BY formas, {}, {}, ", join_list(sums), filter,
-                            second_column, block.first)) +
-            key2);
+        blocks[b].first = column(block.first);
+        if (!block.second.empty()) blocks[b].second = column(block.second);
+        blocks[b].caption = block.caption;
+        if (!block.above_zero.empty()) blocks[b].above_zero = column(block.above_zero);
+        for (const auto& f : block.sums) blocks[b].sums.push_back(column(f));
     }
-    // Groups are formed on the bytes of the texts and ordered in the collation.
-    const Sql sql = Sql("WITH s AS MATERIALIZED (") + source + Sql(") ") +
-                    joined(selects, " UNION ALL ") +
-                    Sql(" ORDER BY 1, 2 COLLATE SK, 3, 4 COLLATE SK, 5 COLLATE SK");
+
+    // A column is read once a row, when a block first needs it.
+    std::vector<platform::table::Value> cells(names.size());
+    std::vector<std::uint64_t> read_in(names.size(), 0);
+    std::uint64_t row_number = 0;
+    std::string key, row_key;
+    ws.each_row(source, [&](const platform::table::ResultRow& row) {
+        ++row_number;
+        auto cell = [&](int c) -> const platform::table::Value& {
+            const auto i = static_cast<size_t>(c);
+            if (read_in[i] != row_number) {
+                cells[i] = row.value(c);
+                read_in[i] = row_number;
+            }
+            return cells[i];
+        };
+        row_key.clear();
+        append_key(row_key, cell(formas));
+        append_key(row_key, cell(second_column));
+        for (BlockColumns& block : blocks) {
+            if (block.above_zero >= 0) {
+                const platform::table::Value& v = cell(block.above_zero);
+                // A text is above every number.
+                if (is_null(v) || (!std::holds_alternative<std::string>(v) && as_double(v) <= 0))
+                    continue;
+            }
+            const platform::table::Value& key2 =
+                block.second >= 0 ? cell(block.second) : block.caption;
+            key = row_key;
+            append_key(key, cell(block.first));
+            append_key(key, key2);
+            auto [it, fresh] = block.index.try_emplace(key, block.groups.size());
+            if (fresh)
+                block.groups.push_back(
+                    {{cell(formas), cell(second_column), cell(block.first), key2},
+                     std::vector<Sum>(block.sums.size())});
+            std::vector<Sum>& sums = block.groups[it->second].sums;
+            for (size_t i = 0; i < block.sums.size(); ++i) sums[i].add(cell(block.sums[i]), source);
+        }
+    });
 
     std::vector<Rows> out(table.blocks.size());
-    for (const Row& row : program.workspace.query(sql)) {
-        const size_t b = static_cast<size_t>(as_int(row[0]));
-        std::vector<Value> values;
-        values.emplace_back(text_of(row[1]));
-        if (table.by_class)
-            values.emplace_back(text_of(row[2]));
-        else
-            values.emplace_back(as_int(row[2]) != 0);
-        values.push_back(key_value(row[3]));
-        if (table.blocks[b].level_total && text_of(row[3]) == level_total_text) values.back() = "x";
-        values.push_back(key_value(row[4]));
-        for (size_t i = 5; i < row.size(); ++i) values.emplace_back(as_double(row[i]));
-        out[b].push_back(std::move(values));
+    for (size_t b = 0; b < blocks.size(); ++b) {
+        std::vector<Group>& groups = blocks[b].groups;
+        std::sort(groups.begin(), groups.end(), [](const Group& x, const Group& y) {
+            for (size_t i = 0; i < x.keys.size(); ++i)
+                if (int c = sql_order(x.keys[i], y.keys[i], i != 1); c != 0) return c < 0;
+            return false;
+        });
+        for (const Group& g : groups) {
+            std::vector<Value> values;
+            values.emplace_back(text_of(g.keys[0]));
+            if (table.by_class)
+                values.emplace_back(text_of(g.keys[1]));
+            else
+                values.emplace_back(as_int(g.keys[1]) != 0);
+            values.push_back(key_value(g.keys[2]));
+            if (table.blocks[b].level_total && text_of(g.keys[2]) == level_total_text)
+                values.back() = "x";
+            values.push_back(key_value(g.keys[3]));
+            for (const Sum& sum : g.sums) values.emplace_back(sum.value());
+            out[b].push_back(std::move(values));
+        }
     }
     return out;
 }

@@ -283,6 +283,23 @@ TEST_F(Pupils, ByKindLanguageLengthAndDisability) {
     expect_empty_rows(s, 95, 97);
 }
 
+// Kinds whose codes differ in case are rows apart, in the collation's order, not the bytes'.
+TEST_F(Pupils, KindsApartByCaseInTheCollationsOrder) {
+    for (const char* kod : {"2VY", "2vx", "2vy"}) {
+        code(data::CodeList::druhst, kod, "iné");
+        field("100000003", "571", "E", false, "2697K00", "mechanik", kod, "4", "20", "A",
+              {{"p1101_01", 1}});
+    }
+    ASSERT_TRUE(outputs::ANALYT2(program, dir / "AN2a.xlsm"));
+    auto book = saved("AN2a.xlsm");
+    Sheet& s = book.sheet("Anal 2");
+    expect_row(s, 30, {"Exter", "bežné", kind("2vx", "iné"), ""}, {1});
+    expect_row(s, 31, {"Exter", "bežné", kind("2vy", "iné"), ""}, {1});
+    expect_row(s, 32, {"Exter", "bežné", kind("2VY", "iné"), ""}, {1});
+    expect_row(s, 33, {"Exter", "bežné", kind("3VX", "odborné"), ""}, {4});
+    expect_row(s, 34, {"Exter", "bežné", "celkom", ""}, {4});
+}
+
 TEST_F(Pupils, ByLevelAndFieldGroup) {
     ASSERT_TRUE(outputs::ANALYT3(program, dir / "AN2b.xlsm"));
     auto book = saved("AN2b.xlsm");
