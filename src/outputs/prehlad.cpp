@@ -561,13 +561,9 @@ void EXCPREH1(Sheet& xlsheet, std::int64_t pocet, const Reading& reading) {
 
     write_block(xlsheet, totals_row, totals);
     xlsheet.set_number(totals_row + 2, column_number("C"), static_cast<double>(pocet));
-    // Each block whole on a page: a page begins only with a block.
-    const int all_blocks = static_cast<int>(blocks.size()) + 1;
-    std::vector<int> breaks;
-    for (int b = blocks_on_first_page; b < all_blocks; b += blocks_per_page)
-        breaks.push_back(totals_row + b * block_rows);
-    xlsheet.set_row_breaks(breaks);
-    xlsheet.end_print_area(totals_row + all_blocks * block_rows - 1);
+    // The totals block first, then the schools'.
+    break_between_blocks(xlsheet, totals_row, block_rows, static_cast<int>(blocks.size()) + 1,
+                         blocks_on_first_page, blocks_per_page);
     finish_list(xlsheet, ListSheet::List);
 }
 
