@@ -152,7 +152,7 @@ Kontrol1::Kontrol1(data::Program& program, data::WindowValues& values, CheckHook
     check->setFocus();
 
     // Each opening shows the whole of bqn in its stored order.
-    guarded(show_schools, [&] { fill_grid(); });
+    data::guarded(program_, show_schools, [&] { fill_grid(); });
     size_grid();
 }
 
@@ -220,13 +220,13 @@ void Kontrol1::sort_by(int column) {
     auto order = hooks_.bqn_order(grid_columns[column].field);
     if (!order) return;
     order_ = *order;
-    guarded(show_schools, [&] { fill_grid(); });
+    data::guarded(program_, show_schools, [&] { fill_grid(); });
 }
 
 void Kontrol1::filter_region(int option) {
     values_.kraj1 = option;
     shown_region_ = option;
-    guarded(show_schools, [&] { fill_grid(); });
+    data::guarded(program_, show_schools, [&] { fill_grid(); });
 }
 
 bool Kontrol1::eventFilter(QObject* watched, QEvent* event) {
@@ -246,14 +246,6 @@ void Kontrol1::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
 }
 
-void Kontrol1::guarded(std::string_view step, const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const std::exception& e) {
-        program_.ui.message(data::step_failure(program_, step, e));
-    }
-}
-
 void Kontrol1::skontroluj() {
     const std::string kodsko = values_.kodsko;
     if (no_school(kodsko)) {
@@ -268,7 +260,7 @@ void Kontrol1::skontroluj() {
 
     // The window closes for the run; the list opens a new one-school window.
     hide();
-    guarded(fmt::format("skontrolovať školu {}", kodsko), [&] {
+    data::guarded(program_, fmt::format("skontrolovať školu {}", kodsko), [&] {
         if (hooks_.chyby1(program_, kodsko)) VYPIS1(program_, kodsko, *file.meno);
     });
     reopen_ = true;
@@ -285,8 +277,8 @@ void Kontrol1::vytlac() {
         program_.ui, outputs::output_folder(program_.cesta4, "JEDNOTKY"), meno1_);
     program_.dotaz = file.dotaz;
     if (!file.meno) return;
-    guarded(fmt::format("vytvoriť výkaz školy {}", values_.kodsko),
-            [&] { hooks_.jednotka(program_, values_.kodsko, *file.meno); });
+    data::guarded(program_, fmt::format("vytvoriť výkaz školy {}", values_.kodsko),
+                  [&] { hooks_.jednotka(program_, values_.kodsko, *file.meno); });
 }
 
 void open_kontrol1(data::Program& program, data::WindowValues& values, QWidget* parent,

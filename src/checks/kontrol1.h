@@ -69,8 +69,6 @@ class Kontrol1 : public QDialog {
     std::string stored_code(int row) const;  // the school code of a grid row, as stored
     void sort_by(int column);
     void filter_region(int option);
-    // Runs the step `step` (what the user asked, "skontrolovať školu ..."); a failure is told.
-    void guarded(std::string_view step, const std::function<void()>& action);
 
     data::Program& program_;
     data::WindowValues& values_;

@@ -117,4 +117,12 @@ std::string step_failure(const Program& program, std::string_view step,
     return fmt::format(step_failed, step, failure_cause(program, step, error));
 }
 
+void guarded(Program& program, std::string_view step, const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const std::exception& e) {
+        program.ui.message(step_failure(program, step, e));
+    }
+}
+
 }  // namespace data

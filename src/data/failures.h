@@ -4,6 +4,7 @@
 // words, full paths) goes to the log in the program folder, never into a message box.
 
 #include <exception>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,10 @@ std::string failure_cause(const Program& program, std::string_view step,
 // ("vytvoriť výstup SUM.xlsm").
 std::string step_failure(const Program& program, std::string_view step,
                          const std::exception& error);
+
+// Runs the step a handler does (what the user asked, "vytvoriť výstup ..."); a failure of a table
+// or file ends it with the step's message.
+void guarded(Program& program, std::string_view step, const std::function<void()>& action);
 
 // Whether a fault is a statement's, even where a writer gave it the name of the file it wrote.
 bool is_database_fault(std::string_view fault);

@@ -191,13 +191,10 @@ int EXC11(Sheet& xlsheet, const std::vector<FieldGroup>& groups) {
                                    g.years[y][i]);
         k += field_block_rows;
     }
-    // Each block whole on a page: a page begins only with a block.
-    std::vector<int> breaks;
-    for (size_t g = field_blocks_per_page; g < groups.size(); g += field_blocks_per_page)
-        breaks.push_back(field_first_row + static_cast<int>(g) * field_block_rows);
-    xlsheet.set_row_breaks(breaks);
     // The template's block, when no group fills it, is not printed.
-    xlsheet.end_print_area(k - 1);
+    break_between_blocks(xlsheet, field_first_row, field_block_rows,
+                         static_cast<int>(groups.size()), field_blocks_per_page,
+                         field_blocks_per_page);
     finish_list(xlsheet, ListSheet::List);
     return k;
 }

@@ -374,17 +374,14 @@ PartC part_c_record(const ResultRow& row, Texts& texts) {
     return record;
 }
 
-// The field-of-study records of part C of the selected schools, with texts of their own, so that
-// a thread of their own can read them.
+// The field-of-study records of part C that `select` reads, with texts of their own, so that a
+// thread of their own can read them.
 struct FieldRecords {
-    explicit FieldRecords(const Workspace& ws) {
-        ws.each_row(Sql(part_c_select() + " WHERE kodsko IN (SELECT kodsko FROM pom) AND "
-                                          "p1100_a <> ") +
-                        total_code(),
-                    [&](const ResultRow& row) {
-                        part_c.push_back(part_c_record(row, texts));
-                        numbers.add(row, part_c_texts);
-                    });
+    FieldRecords(const Workspace& ws, const Sql& select) {
+        ws.each_row(select, [&](const ResultRow& row) {
+            part_c.push_back(part_c_record(row, texts));
+            numbers.add(row, part_c_texts);
+        });
     }
     Texts texts;
     std::vector<PartC> part_c;
@@ -447,6 +444,11 @@ struct Reading {
                         c_of.add(kodsko, maybe(part_c.back().text[c_formas]), part_c.back().special,
                                  at);
                     });
+    }
+    // The field-of-study records of the schools (of the selected ones alone when few are: the
+    // records of any other find no school).
+    Sql field_records_select() const {
+        return of_selected(part_c_select(), Sql("p1100_a <> ") + total_code());
     }
     // The field-of-study records, read apart, join the school total records.
     void take(FieldRecords&& fields) {
@@ -561,13 +563,9 @@ void EXCPREH1(Sheet& xlsheet, std::int64_t pocet, const Reading& reading) {
 
     write_block(xlsheet, totals_row, totals);
     xlsheet.set_number(totals_row + 2, column_number("C"), static_cast<double>(pocet));
-    // Each block whole on a page: a page begins only with a block.
-    const int all_blocks = static_cast<int>(blocks.size()) + 1;
-    std::vector<int> breaks;
-    for (int b = blocks_on_first_page; b < all_blocks; b += blocks_per_page)
-        breaks.push_back(totals_row + b * block_rows);
-    xlsheet.set_row_breaks(breaks);
-    xlsheet.end_print_area(totals_row + all_blocks * block_rows - 1);
+    // The totals block first, then the schools'.
+    break_between_blocks(xlsheet, totals_row, block_rows, static_cast<int>(blocks.size()) + 1,
+                         blocks_on_first_page, blocks_per_page);
     finish_list(xlsheet, ListSheet::List);
 }
 
@@ -731,7 +729,10 @@ bool PREHLAD(data::Program& program, const std::filesystem::path& meno, bool dot
         Reading reading(program);
         // The fields of study are read while "Strana 1" is filled.
         std::future<FieldRecords> fields;
-        if (dotaz2) fields = std::async(std::launch::async, [&ws] { return FieldRecords(ws); });
+        if (dotaz2)
+            fields = std::async(std::launch::async, [&ws, select = reading.field_records_select()] {
+                return FieldRecords(ws, select);
+            });
         EXCPREH1(strana1, pocet, reading);
         if (dotaz2) {
             reading.take(fields.get());

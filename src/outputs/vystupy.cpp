@@ -450,14 +450,6 @@ void Vystupy::processor_changed(const QString& name) {
     mail_->setText(q(program_.mail));
 }
 
-void Vystupy::guarded(std::string_view step, const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const std::exception& e) {
-        program_.ui.message(data::step_failure(program_, step, e));
-    }
-}
-
 void Vystupy::page_changed(int index) {
     const int previous = current_page_;
     current_page_ = index;
@@ -480,7 +472,7 @@ void Vystupy::leave_page1() {
     }
     for (auto* list : overviews_) list->clear();
     skoly_->clear();
-    guarded("vybrať školy podľa kritérií", [&] {
+    data::guarded(program_, "vybrať školy podľa kritérií", [&] {
         Departure departure = leave_criteria_page(program_.workspace, chosen, program_.ui);
         for (auto* list : overviews_) platform::ui::add_items(list, departure.overview);
         fill_schools(departure.schools);
@@ -489,7 +481,7 @@ void Vystupy::leave_page1() {
 }
 
 void Vystupy::enter_page3() {
-    guarded(fmt::format("otvoriť stránku „{}“", page_captions[page_3]), [&] {
+    data::guarded(program_, fmt::format("otvoriť stránku „{}“", page_captions[page_3]), [&] {
         auto& ws = program_.workspace;
         const std::string odborst = data::use_code_list(program_, data::CodeList::odborst);
         ws.create_table("pom10", {platform::table::FieldDef{"polozka", 'C', 50, 0}});
@@ -513,7 +505,7 @@ void Vystupy::enter_page4() {
 }
 
 void Vystupy::run_output(const OutputButton& button) {
-    guarded(fmt::format("vytvoriť výstup „{}“", button.caption), [&] {
+    data::guarded(program_, fmt::format("vytvoriť výstup „{}“", button.caption), [&] {
         const std::int64_t pocet = KRITERIA(program_.workspace);
         write_tables(program_.workspace, program_.cesta, selection_tables);
         OutputRequest request;
@@ -538,7 +530,7 @@ void Vystupy::run_output(const OutputButton& button) {
 }
 
 void Vystupy::print_school() {
-    guarded(fmt::format("vytvoriť výkaz školy {}", values_.kodsko), [&] {
+    data::guarded(program_, fmt::format("vytvoriť výkaz školy {}", values_.kodsko), [&] {
         if (values_.kodsko == no_school_code) {
             program_.ui.message(no_school_chosen);
             return;

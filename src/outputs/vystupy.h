@@ -111,10 +111,6 @@ class Vystupy : public QDialog {
     void print_school();
     void processor_changed(const QString& name);
 
-    // Runs an action of the window; a failure of a table or file ends it with a message.
-    // Runs the step `step` (what the user asked, "vytvoriť výstup ..."); a failure is told.
-    void guarded(std::string_view step, const std::function<void()>& action);
-
     data::Program& program_;
     data::WindowValues& values_;
     std::vector<Processor> processors_;

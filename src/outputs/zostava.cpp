@@ -143,4 +143,13 @@ void finish_list(Sheet& sheet, ListSheet kind) {
         if (f.kind == kind) sheet.select(f.row, 1);
 }
 
+void break_between_blocks(Sheet& sheet, int first_row, int block_rows, int blocks,
+                          int on_first_page, int per_page) {
+    std::vector<int> breaks;
+    for (int b = on_first_page; b < blocks; b += per_page)
+        breaks.push_back(first_row + b * block_rows);
+    sheet.set_row_breaks(breaks);
+    sheet.end_print_area(first_row + blocks * block_rows - 1);
+}
+
 }  // namespace outputs

@@ -92,4 +92,10 @@ void bold_rows(Sheet& sheet, std::span<const int> rows);
 // Leaves the cell a writer of such a sheet leaves selected.
 void finish_list(Sheet& sheet, ListSheet kind);
 
+// `blocks` blocks of `block_rows` rows from `first_row`, each whole on a page: a page begins only
+// with a block, the first page holding `on_first_page` blocks and every further one `per_page`.
+// The print area ends with the last block.
+void break_between_blocks(Sheet& sheet, int first_row, int block_rows, int blocks,
+                          int on_first_page, int per_page);
+
 }  // namespace outputs

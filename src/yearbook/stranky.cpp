@@ -31,16 +31,6 @@ const std::string title_5 = "Orvanta - bežné stredné školy bez špeciálnych
 const std::string title_6 = "Orvanta - špeciálne stredné školy vrátane špeciálnych tried";
 const std::string output_subfolder = "PUBLIKACIE";
 
-// Runs the step a handler does (what the user asked, "vytvoriť tabuľku ..."); a failure of a
-// table or file ends it with a message.
-void guarded(data::Program& program, std::string_view step, const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const std::exception& e) {
-        program.ui.message(data::step_failure(program, step, e));
-    }
-}
-
 void unmark(QButtonGroup* group) {
     if (QAbstractButton* marked = group->checkedButton()) {
         group->setExclusive(false);
@@ -81,7 +71,7 @@ Page build_page(QWidget* widget, const std::string& title, const char* group_nam
 
 void run_button(data::Program& program, const TableProcedures& procedures, const Page& page,
                 const YearbookButton& button) {
-    guarded(program, fmt::format("vytvoriť tabuľku „{}“", button.caption), [&] {
+    data::guarded(program, fmt::format("vytvoriť tabuľku „{}“", button.caption), [&] {
         if (!page.group->checkedButton() || (button.page == 5 && !kind_choice(program.predruh))) {
             program.ui.message(no_kind_chosen);
             return;
@@ -169,7 +159,7 @@ void build_pages(QWidget* page5, QWidget* page6, data::Program& program,
     QObject::connect(pages[0].group, &QButtonGroup::idToggled, pages[0].widget,
                      [&program, group = pages[0].group](int id, bool marked) {
                          if (!marked) return;
-                         guarded(program, "vybrať druh škôl", [&] {
+                         data::guarded(program, "vybrať druh škôl", [&] {
                              if (!choose_kind(program, kind_choices()[std::size_t(id - 1)]))
                                  unmark(group);
                          });
@@ -178,7 +168,7 @@ void build_pages(QWidget* page5, QWidget* page6, data::Program& program,
                      [&program, group = pages[1].group](int id, bool marked) {
                          if (!marked) return;
                          bool built = false;
-                         guarded(program, "vybrať skupinu škôl", [&] {
+                         data::guarded(program, "vybrať skupinu škôl", [&] {
                              choose_group(program, special_groups()[std::size_t(id - 1)]);
                              built = true;
                          });
