@@ -86,8 +86,7 @@ class SharedStrings {
     const std::string& text(int index) const;
     size_t size() const { return plain_.size(); }
     bool dirty() const { return dirty_; }
-    std::string serialize() const;
-    // The same text in pieces of about a megabyte, made by the writing threads; the strings must
+    // The part's text in pieces of about a megabyte, made by the writing threads; the strings must
     // stay as they are until the pieces have been made.
     std::vector<PieceMaker> serialize_pieces() const;
 

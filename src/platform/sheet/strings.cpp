@@ -181,10 +181,4 @@ std::vector<PieceMaker> SharedStrings::serialize_pieces() const {
     return pieces;
 }
 
-std::string SharedStrings::serialize() const {
-    std::string out;
-    for (const PieceMaker& piece : serialize_pieces()) out += piece();
-    return out;
-}
-
 }  // namespace platform::sheet::detail
