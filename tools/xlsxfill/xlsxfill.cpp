@@ -46,8 +46,8 @@ int main(int argc, char** argv) {
         for (const auto& a : assignments) fill(book, a);
         for (const auto& name : files) {
             std::ifstream in(name, std::ios::binary);
+            if (!in) throw platform::sheet::Error("Súbor sa nedá čítať.", name);
             std::string text(std::istreambuf_iterator<char>(in), {});
-            if (!in && !in.eof()) throw platform::sheet::Error("Súbor sa nedá čítať.", name);
             for (size_t at = 0; at < text.size();) {
                 size_t end = std::min(text.find('\n', at), text.size());
                 std::string_view line(text.data() + at, end - at);

@@ -80,14 +80,16 @@ void write_package(const Package& package, const std::filesystem::path& file);
 class SharedStrings {
   public:
     void load(const std::string& xml, const std::string& part);
+    // A text is hashed once, for looking it up and for adding it where it was not found.
+    static size_t hash_of(std::string_view text) { return std::hash<std::string_view>{}(text); }
     // The plain item of the text; -1 when there is none.
-    int find(std::string_view text) const;
-    int add(std::string_view text);
+    int find(std::string_view text, size_t hash) const;
+    // A new plain item of a text `find` did not find.
+    int add_new(std::string_view text, size_t hash);
     const std::string& text(int index) const;
     size_t size() const { return plain_.size(); }
     bool dirty() const { return dirty_; }
-    std::string serialize() const;
-    // The same text in pieces of about a megabyte, made by the writing threads; the strings must
+    // The part's text in pieces of about a megabyte, made by the writing threads; the strings must
     // stay as they are until the pieces have been made.
     std::vector<PieceMaker> serialize_pieces() const;
 

@@ -8,6 +8,7 @@
 #include "platform/sheet/faults.h"
 #include "platform/sheet/internal.h"
 #include "platform/sheet/layout_format.h"
+#include "platform/sheet/sheet_internal.h"
 
 namespace platform::sheet {
 
@@ -15,17 +16,9 @@ using namespace detail;
 
 namespace {
 
-std::string number_text(double v) {
-    std::string s;
-    append_number(s, v);
-    return s;
-}
-
 // "'Strana 1'!$A$1:$BF$175" for the sheet "Strana 1"; several areas joined by commas.
 std::string print_text(std::string_view sheet_name, const std::vector<Range>& areas) {
-    std::string quoted = "'";
-    for (char c : sheet_name) quoted += c == '\'' ? std::string("''") : std::string(1, c);
-    quoted += "'!";
+    const std::string quoted = quoted_sheet(sheet_name);
     auto row = [](int r) { return "$" + std::to_string(r); };
     auto column = [](int c) { return "$" + column_letters(c); };
     std::string text;
@@ -338,12 +331,7 @@ void Sheet::freeze(int row, int column) {
         throw Error(fmt::format(fault::bad_freeze, name_));
     CellRef selection = selected();
     SheetData& d = data();
-    pugi::xml_node views = ensure_child(d.doc.document_element(), "sheetViews", worksheet_order);
-    pugi::xml_node view = child(views, "sheetView");
-    if (!view) {
-        view = views.append_child((d.prefix + "sheetView").c_str());
-        view.append_attribute("workbookViewId") = 0;
-    }
+    pugi::xml_node view = sheet_view(d);
     pugi::xml_node pane = child(view, "pane");
     if (pane) view.remove_child(pane);
     pane = view.prepend_child((d.prefix + "pane").c_str());

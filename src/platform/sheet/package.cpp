@@ -6,9 +6,9 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <map>
 #include <memory>
-#include <new>
 #include <thread>
 
 #include "platform/sheet/faults.h"
@@ -234,23 +234,29 @@ std::vector<Deflated> deflate_all(const Package& package) {
     auto work = [&] {
         Deflater deflater;
         for (size_t i; (i = next++) < pieces.size() && !failed;) {
-            if (pieces[i].make) {
-                try {
+            // Nothing may leave a helper thread: whatever fails is reported once all have joined.
+            try {
+                if (pieces[i].make) {
                     if (!deflate_made(deflater, pieces[i])) failed = true;
-                } catch (const std::bad_alloc&) {
-                    failed = true;
+                    continue;
                 }
-                continue;
+                const std::string& text = package.entries[pieces[i].entry].data;
+                const int level = text.size() > piece_bytes ? large_level : small_level;
+                if (!deflater.run(text, level, pieces[i])) failed = true;
+            } catch (...) {
+                failed = true;
             }
-            const std::string& text = package.entries[pieces[i].entry].data;
-            const int level = text.size() > piece_bytes ? large_level : small_level;
-            if (!deflater.run(text, level, pieces[i])) failed = true;
         }
     };
     const unsigned threads =
         std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, most_threads);
     std::vector<std::thread> helpers;
-    for (unsigned t = 1; t < threads && t < pieces.size(); ++t) helpers.emplace_back(work);
+    try {
+        helpers.reserve(threads - 1);
+        for (unsigned t = 1; t < threads && t < pieces.size(); ++t) helpers.emplace_back(work);
+    } catch (const std::exception&) {
+        // With fewer helpers than asked for, this thread deflates what they leave.
+    }
     work();
     for (auto& h : helpers) h.join();
     if (failed) throw Error(fault::out_of_memory);

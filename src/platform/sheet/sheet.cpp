@@ -175,10 +175,11 @@ void Sheet::set_number(int row, int column, double value) {
 void Sheet::set_text(int row, int column, std::string_view value) {
     check_cell(*this, row, column);
     // A text the workbook holds already is one it can hold.
-    int index = book_->strings.find(value);
+    const size_t hash = SharedStrings::hash_of(value);
+    int index = book_->strings.find(value, hash);
     if (index < 0) {
         check_text(*this, row, column, value);
-        index = book_->strings.add(value);
+        index = book_->strings.add_new(value, hash);
     }
     Cell& c = cell_at(data(), row, column);
     c.kind = CellKind::Shared;

@@ -33,8 +33,7 @@ constexpr FontStyle font_styles[] = {{"Normálne", false, false},
 namespace {
 
 // Gives every cell a format derived from its own: whole rows, whole columns or a block.
-void apply_format(Sheet& sheet, SheetData& d, const Range& range,
-                  const std::function<int(int)>& derive) {
+void apply_format(SheetData& d, const Range& range, const std::function<int(int)>& derive) {
     if (range.whole_rows() && !range.whole_columns()) {
         for (int r = range.first_row; r <= range.last_row; ++r) {
             Row& row = d.rows[r];
@@ -59,7 +58,6 @@ void apply_format(Sheet& sheet, SheetData& d, const Range& range,
         }
         return;
     }
-    (void)sheet;
     for (int r = range.first_row; r <= range.last_row; ++r)
         for (int col = range.first_column; col <= range.last_column; ++col) {
             Cell& c = cell_at(d, r, col);
@@ -75,7 +73,7 @@ void Sheet::set_font_style(std::string_view address, std::string_view style_name
         if (s.name == style_name) style = &s;
     if (!style) throw Error(fmt::format(fault::unknown_font_style, style_name));
     auto& styles = book_->styles;
-    apply_format(*this, data(), parse_or_throw(*this, address),
+    apply_format(data(), parse_or_throw(*this, address),
                  [&](int xf) { return styles.with_font_style(xf, style->bold, style->italic); });
 }
 
@@ -84,8 +82,7 @@ void Sheet::set_cell_style(std::string_view address, std::string_view style_name
     Range range = parse_or_throw(*this, address);
     if (styles.with_named_style(0, style_name) < 0)
         throw Error(fmt::format(fault::no_style, style_name));
-    apply_format(*this, data(), range,
-                 [&](int xf) { return styles.with_named_style(xf, style_name); });
+    apply_format(data(), range, [&](int xf) { return styles.with_named_style(xf, style_name); });
 }
 
 void Sheet::set_bold(std::string_view address) {
@@ -95,13 +92,13 @@ void Sheet::set_bold(std::string_view address) {
 void Sheet::set_font_size(std::string_view address, double size) {
     if (!(size >= 1 && size <= 409)) throw Error(fault::bad_font_size);
     auto& styles = book_->styles;
-    apply_format(*this, data(), parse_or_throw(*this, address),
+    apply_format(data(), parse_or_throw(*this, address),
                  [&](int xf) { return styles.with_font_size(xf, size); });
 }
 
 void Sheet::set_number_format(std::string_view address, std::string_view code) {
     auto& styles = book_->styles;
-    apply_format(*this, data(), parse_or_throw(*this, address),
+    apply_format(data(), parse_or_throw(*this, address),
                  [&](int xf) { return styles.with_number_format(xf, code); });
 }
 
@@ -135,7 +132,7 @@ void Sheet::set_borders(std::string_view address, BorderLine outline, BorderLine
         // Lines along whole rows, kept in the rows' own format: the sheet's empty cells stay
         // without a format of their own.
         for (int r = range.first_row; r <= range.last_row; ++r)
-            apply_format(*this, d, {r, 1, r, max_column}, [&](int xf) {
+            apply_format(d, {r, 1, r, max_column}, [&](int xf) {
                 return styles.with_border(
                     xf, {"", "", r == range.first_row ? out : in, r == range.last_row ? out : in});
             });
@@ -165,7 +162,7 @@ void Sheet::set_fill(std::string_view address, std::string_view rgb) {
                });
     if (!hex) throw Error(fmt::format(fault::bad_colour, rgb));
     auto& styles = book_->styles;
-    apply_format(*this, data(), parse_or_throw(*this, address),
+    apply_format(data(), parse_or_throw(*this, address),
                  [&](int xf) { return styles.with_fill(xf, rgb); });
 }
 
@@ -175,7 +172,7 @@ void Sheet::set_alignment(std::string_view address, std::string_view horizontal,
         (!vertical.empty() && !one_of(vertical, layout::vertical_values)))
         throw Error(fmt::format(fault::bad_alignment, horizontal, vertical));
     auto& styles = book_->styles;
-    apply_format(*this, data(), parse_or_throw(*this, address), [&](int xf) {
+    apply_format(data(), parse_or_throw(*this, address), [&](int xf) {
         if (!horizontal.empty()) xf = styles.with_alignment(xf, layout::horizontal, horizontal);
         if (!vertical.empty()) xf = styles.with_alignment(xf, layout::vertical, vertical);
         return xf;
@@ -184,7 +181,7 @@ void Sheet::set_alignment(std::string_view address, std::string_view horizontal,
 
 void Sheet::set_wrap(std::string_view address) {
     auto& styles = book_->styles;
-    apply_format(*this, data(), parse_or_throw(*this, address),
+    apply_format(data(), parse_or_throw(*this, address),
                  [&](int xf) { return styles.with_alignment(xf, layout::wrap_text, "1"); });
 }
 

@@ -41,6 +41,14 @@ inline std::string number_text(double v) {
     return s;
 }
 
+// A sheet's name as it stands before a reference ("'Strana 1'!"), each quote in it doubled.
+inline std::string quoted_sheet(std::string_view name) {
+    std::string quoted = "'";
+    for (char c : name) quoted += c == '\'' ? std::string("''") : std::string(1, c);
+    quoted += "'!";
+    return quoted;
+}
+
 inline double parse_double(std::string_view text) {
     double v = 0;
     std::from_chars(text.data(), text.data() + text.size(), v);

@@ -32,10 +32,7 @@ namespace {
 // ("Tab1" is not named by 'Tab10'!A1).
 bool refers_to(std::string_view text, std::string_view sheet_name) {
     const std::string folded = fold_case(text), name = fold_case(sheet_name);
-    std::string quoted = "'";
-    for (char c : name) quoted += c == '\'' ? std::string("''") : std::string(1, c);
-    quoted += "'!";
-    if (folded.find(quoted) != std::string::npos) return true;
+    if (folded.find(quoted_sheet(name)) != std::string::npos) return true;
     const std::string bare = name + "!";
     for (size_t at = folded.find(bare); at != std::string::npos; at = folded.find(bare, at + 1)) {
         unsigned char before = at ? static_cast<unsigned char>(folded[at - 1]) : ' ';

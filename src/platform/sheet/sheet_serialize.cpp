@@ -40,7 +40,6 @@ class RowWriter {
     RowWriter(const SheetData& d, int max_col)
         : d_(d),
           letters(static_cast<size_t>(max_col) + 1),
-          column_styles(static_cast<size_t>(max_col) + 1, 0),
           row_open("<" + d.prefix + "row r=\""),
           row_close("</" + d.prefix + "row>"),
           cell_open("<" + d.prefix + "c r=\""),
@@ -49,8 +48,6 @@ class RowWriter {
           v_open("<" + d.prefix + "v>"),
           v_close("</" + d.prefix + "v>") {
         for (int c = 1; c <= max_col; ++c) letters[c] = column_letters(c);
-        for (const auto& [c, attrs] : d.columns)
-            if (c <= max_col) column_styles[c] = attr_int(attrs, "style");
     }
 
     template <class It>
@@ -61,10 +58,10 @@ class RowWriter {
             cell_open.size() + cell_close.size() + v_open.size() + v_close.size() + 128, '\0');
         for (auto it = from; it != to; ++it) {
             const auto& [r, row] = *it;
-            const int row_style = row.format;
+            // A reader gives a cell the sheet leaves out the row's or its column's format: a blank
+            // cell of that very format is left out, so empty formatted rows cost nothing.
             auto implied = [&](const Cell& c) {
-                return c.kind == CellKind::Blank &&
-                       c.style == (row_style >= 0 ? row_style : column_styles[c.column]);
+                return c.kind == CellKind::Blank && c.style == default_style(d, row, c.column);
             };
             const bool no_cells = std::all_of(row.cells.begin(), row.cells.end(), implied);
             if (no_cells && row.attrs.empty()) continue;
@@ -165,9 +162,6 @@ class RowWriter {
   private:
     const SheetData& d_;
     std::vector<std::string> letters;
-    // A reader gives a cell the sheet leaves out the row's format, where the row has one, or its
-    // column's: a blank cell of that very format is left out, so empty formatted rows cost nothing.
-    std::vector<int> column_styles;
     const std::string row_open, row_close, cell_open, next_cell_open, cell_close, v_open, v_close;
 };
 

@@ -77,16 +77,16 @@ void SharedStrings::load(const std::string& xml, const std::string& part) {
         std::string text = plain_text(si);
         bool rich = static_cast<bool>(child(si, "r"));
         // A text read twice is found as its first item.
-        if (!rich && find(text) < 0)
-            index_item(static_cast<int>(plain_.size()), std::hash<std::string_view>{}(text));
+        if (!rich)
+            if (const size_t h = hash_of(text); find(text, h) < 0)
+                index_item(static_cast<int>(plain_.size()), h);
         raw_.push_back(to_string(si));
         plain_.push_back(std::move(text));
     }
 }
 
-int SharedStrings::find(std::string_view text) const {
+int SharedStrings::find(std::string_view text, size_t hash) const {
     if (slots_.empty()) return -1;
-    const size_t hash = std::hash<std::string_view>{}(text);
     const size_t mask = slots_.size() - 1;
     for (size_t at = hash & mask;; at = (at + 1) & mask) {
         const Slot& slot = slots_[at];
@@ -116,12 +116,11 @@ void SharedStrings::index_item(int index, size_t hash) {
     ++indexed_;
 }
 
-int SharedStrings::add(std::string_view text) {
-    if (const int found = find(text); found >= 0) return found;
+int SharedStrings::add_new(std::string_view text, size_t hash) {
     const int index = static_cast<int>(plain_.size());
     plain_.emplace_back(text);
     raw_.emplace_back();
-    index_item(index, std::hash<std::string_view>{}(text));
+    index_item(index, hash);
     dirty_ = true;
     return index;
 }
@@ -179,12 +178,6 @@ std::vector<PieceMaker> SharedStrings::serialize_pieces() const {
         });
     pieces.push_back([tail = "</" + prefix_ + "sst>"] { return tail; });
     return pieces;
-}
-
-std::string SharedStrings::serialize() const {
-    std::string out;
-    for (const PieceMaker& piece : serialize_pieces()) out += piece();
-    return out;
 }
 
 }  // namespace platform::sheet::detail

@@ -338,8 +338,23 @@ void Workbook::rename_sheet(std::string_view old_name, std::string_view new_name
     rename_print_names(*impl_, s, old);
 }
 
-// A sheet made of no more pieces than this (its head, one run of rows, its tail) is made whole.
+namespace {
+
+// A part made of no more pieces than this (its head, one run of rows or of strings, its tail) is
+// made whole now; a larger one piece by piece while the package is written.
 constexpr size_t few_pieces = 3;
+
+void put_made(Package& package, std::string_view name, std::vector<PieceMaker> pieces) {
+    if (pieces.size() > few_pieces) {
+        package.put(name, std::move(pieces));
+        return;
+    }
+    std::string text;
+    for (const PieceMaker& piece : pieces) text += piece();
+    package.put(name, std::move(text));
+}
+
+}  // namespace
 
 void Workbook::save(const std::filesystem::path& file) {
     WorkbookImpl& impl = *impl_;
@@ -368,16 +383,7 @@ void Workbook::save(const std::filesystem::path& file) {
             parts.emplace_back(s.get(), std::async(std::launch::async, [&sheet = *s] {
                                    return SheetAccess::serialize(sheet);
                                }));
-    for (auto& [sheet, part] : parts) {
-        std::vector<PieceMaker> pieces = part.get();
-        if (pieces.size() > few_pieces) {
-            impl.package.put(SheetAccess::part(*sheet), std::move(pieces));
-            continue;
-        }
-        std::string text;
-        for (const PieceMaker& piece : pieces) text += piece();
-        impl.package.put(SheetAccess::part(*sheet), std::move(text));
-    }
+    for (auto& [sheet, part] : parts) put_made(impl.package, SheetAccess::part(*sheet), part.get());
 
     if (impl.strings.dirty()) {
         if (impl.strings_part.empty()) {
@@ -385,11 +391,7 @@ void Workbook::save(const std::filesystem::path& file) {
             add_relation(rels, "sharedStrings", "sharedStrings.xml");
             set_override(types, impl.strings_part, strings_type);
         }
-        std::vector<PieceMaker> pieces = impl.strings.serialize_pieces();
-        if (pieces.size() > few_pieces)
-            impl.package.put(impl.strings_part, std::move(pieces));
-        else
-            impl.package.put(impl.strings_part, impl.strings.serialize());
+        put_made(impl.package, impl.strings_part, impl.strings.serialize_pieces());
     }
     if (impl.styles_part.empty()) {
         impl.styles_part = folder_part + "styles.xml";

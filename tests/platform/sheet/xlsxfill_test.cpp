@@ -48,6 +48,13 @@ TEST(Xlsxfill, FillsCellsFromArgumentsAndFile) {
               std::string::npos)
         << message;
     EXPECT_FALSE(fs::exists(dir / "q.xlsm"));
+
+    message = run(tool + " " + (dir / "t.xlsm").string() + " " + (dir / "r.xlsm").string() +
+                      " -f " + (dir / "none.txt").string() + " 2>&1",
+                  &status);
+    EXPECT_NE(status, 0);
+    EXPECT_NE(message.find("Súbor sa nedá čítať."), std::string::npos) << message;
+    EXPECT_FALSE(fs::exists(dir / "r.xlsm"));
     fs::remove_all(dir);
 }
 
