@@ -84,18 +84,6 @@ class Inference {
     int decimals_ = 0;
 };
 
-// The value of a column where the row holds it. Used only on the connection's own thread (every
-// use of the connection holds its lock), so it needs none of the protection of a shared value.
-sqlite3_value* in_row(sqlite3_stmt* stmt, int column) {
-    return sqlite3_column_value(stmt, column);
-}
-
-std::string_view text_of(sqlite3_value* v) {
-    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
-    return p ? std::string_view(p, static_cast<std::size_t>(sqlite3_value_bytes(v)))
-             : std::string_view();
-}
-
 }  // namespace
 
 namespace detail {
@@ -412,35 +400,35 @@ void Workspace::each_row(const Sql& sql, const std::function<void(const ResultRo
 }
 
 bool ResultRow::is_null(int column) const {
-    return sqlite3_value_type(in_row(stmt_, column)) == SQLITE_NULL;
+    return sqlite3_value_type(sqlite3_column_value(stmt_, column)) == SQLITE_NULL;
 }
 
 std::int64_t ResultRow::integer(int column) const {
-    return sqlite3_value_int64(in_row(stmt_, column));
+    return sqlite3_value_int64(sqlite3_column_value(stmt_, column));
 }
 
 double ResultRow::number(int column) const {
-    return sqlite3_value_double(in_row(stmt_, column));
+    return sqlite3_value_double(sqlite3_column_value(stmt_, column));
 }
 
 std::optional<double> ResultRow::number_or_null(int column) const {
-    sqlite3_value* v = in_row(stmt_, column);
+    sqlite3_value* v = sqlite3_column_value(stmt_, column);
     if (sqlite3_value_type(v) == SQLITE_NULL) return std::nullopt;
     return sqlite3_value_double(v);
 }
 
 std::string_view ResultRow::text(int column) const {
-    return text_of(in_row(stmt_, column));
+    return text_of(sqlite3_column_value(stmt_, column));
 }
 
 std::optional<std::string_view> ResultRow::text_or_null(int column) const {
-    sqlite3_value* v = in_row(stmt_, column);
+    sqlite3_value* v = sqlite3_column_value(stmt_, column);
     if (sqlite3_value_type(v) == SQLITE_NULL) return std::nullopt;
     return text_of(v);
 }
 
 Value ResultRow::value(int column) const {
-    sqlite3_value* v = in_row(stmt_, column);
+    sqlite3_value* v = sqlite3_column_value(stmt_, column);
     switch (sqlite3_value_type(v)) {
         case SQLITE_INTEGER:
             return static_cast<std::int64_t>(sqlite3_value_int64(v));

@@ -52,7 +52,8 @@ struct TableBuild {
 // One row of a result as Workspace::each_row hands it over, read in place: each value costs one
 // look-up in the row and no copy. A text stays valid only until the next row. Values convert as
 // SQLite converts them: NULL reads as 0 and "", a text as its leading number, a number as its
-// text.
+// text. Values are read unprotected, as only the connection's own thread reads a row (every use
+// of the connection holds its lock).
 class ResultRow {
   public:
     explicit ResultRow(sqlite3_stmt* stmt) : stmt_(stmt) {}

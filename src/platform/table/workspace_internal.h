@@ -47,6 +47,12 @@ inline TableError sql_error(sqlite3* db, std::string_view sql) {
     return TableError(fmt::format(fault::sql_failed, sqlite3_errmsg(db), sql));
 }
 
+inline std::string_view text_of(sqlite3_value* v) {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    return p ? std::string_view(p, static_cast<std::size_t>(sqlite3_value_bytes(v)))
+             : std::string_view();
+}
+
 class Statement {
   public:
     Statement(sqlite3* db, std::string_view sql, const char** tail = nullptr) : db_(db) {
