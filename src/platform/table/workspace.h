@@ -99,7 +99,8 @@ class Workspace {
     void build_tables(const std::vector<TableBuild>& builds);
     // Workspaces for threads of their own that read this one's tables as they are now, read-only,
     // and make tables of their own, which hide a table of the same name read from here. Each
-    // knows the field definitions this one knows; none has its queued files.
+    // knows the field definitions this one knows; none has its queued files. Only the main
+    // tables are copied: taken while temporary tables exist, it throws rather than hide them.
     std::vector<std::unique_ptr<Workspace>> snapshots(std::size_t count) const;
     // Runs each read on a thread of its own, against a snapshot of the tables as they are now,
     // and returns when every read is done; the first read to fail, in order, is thrown.

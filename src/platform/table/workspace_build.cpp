@@ -159,6 +159,8 @@ void Workspace::build_tables(const std::vector<TableBuild>& builds) {
 
 std::vector<std::unique_ptr<Workspace>> Workspace::snapshots(std::size_t count) const {
     const Lock lock(mutex_);
+    Statement temp_tables(db_, "SELECT 1 FROM sqlite_temp_schema WHERE type = 'table'");
+    if (temp_tables.step()) throw TableError(fault::temp_tables_in_snapshot);
     sqlite3_int64 image_size = 0;
     std::shared_ptr<unsigned char> image(sqlite3_serialize(db_, "main", &image_size, 0),
                                          sqlite3_free);
