@@ -305,19 +305,9 @@ void Workspace::Writer::write(const Job& job) {
             }
             more = rows == background_chunk_rows;
         }
-        if (encoder.bytes().size() >= (1u << 20) || !more) {
-            encoder.take_bytes(chunk);
-            out.write(chunk);
-        }
+        detail::write_full_block(encoder, out, chunk);
     }
-    const std::uint32_t count = encoder.count();
-    encoder.finish();
-    encoder.take_bytes(chunk);
-    out.write(chunk);
-    char stored[4];
-    for (int i = 0; i < 4; ++i) stored[i] = static_cast<char>((count >> (8 * i)) & 0xFF);
-    out.patch(4, std::string_view(stored, 4));
-    out.flush();
+    detail::finish_file(encoder, out, chunk);
     if (cancelled()) return;
     out.commit();
 }
