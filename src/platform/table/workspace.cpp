@@ -117,25 +117,12 @@ Workspace::Workspace() {
     static const int large_blocks_mapped = mallopt(M_MMAP_THRESHOLD, 1 << 20);
     (void)large_blocks_mapped;
 #endif
-    if (sqlite3_open_v2(":memory:", &db_,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                        nullptr) != SQLITE_OK) {
-        sqlite3_close(db_);
-        throw TableError(fault::cannot_open_database);
-    }
+    db_ = open_connection();
     // A private database in memory: temporary tables and sorts stay in memory too, and nothing
     // waits for a disk. The journal stays, as savepoints roll back through it.
     sqlite3_exec(
         db_, "PRAGMA temp_store = MEMORY; PRAGMA synchronous = OFF; PRAGMA cache_size = -262144",
         nullptr, nullptr, nullptr);
-    // A misspelt "column" must be an error, never a text literal that matches nothing.
-    sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
-    sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
-    const bool ok = register_text_rules(db_);
-    if (!ok) {
-        sqlite3_close(db_);
-        throw TableError(fault::cannot_register_rules);
-    }
 }
 
 Workspace::~Workspace() {

@@ -26,26 +26,20 @@ sqlite3* open_image(unsigned char* image, sqlite3_int64 size, bool writable) {
         std::memcpy(data, image, static_cast<std::size_t>(size));
     }
     sqlite3* db = nullptr;
+    try {
+        db = open_connection();
+    } catch (...) {
+        if (writable) sqlite3_free(data);
+        throw;
+    }
     const unsigned flags = writable ? SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE
                                     : SQLITE_DESERIALIZE_READONLY;
-    const bool ok =
-        sqlite3_open_v2(":memory:", &db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                        nullptr) == SQLITE_OK &&
-        sqlite3_deserialize(db, "main", data, size, size, flags) == SQLITE_OK;
-    if (!ok) {
-        if (!db && writable) sqlite3_free(data);
+    if (sqlite3_deserialize(db, "main", data, size, size, flags) != SQLITE_OK) {
         sqlite3_close(db);
         throw TableError(fault::cannot_open_database);
     }
     sqlite3_exec(db, "PRAGMA temp_store = MEMORY; PRAGMA journal_mode = OFF", nullptr, nullptr,
                  nullptr);
-    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
-    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
-    if (!register_text_rules(db)) {
-        sqlite3_close(db);
-        throw TableError(fault::cannot_register_rules);
-    }
     return db;
 }
 

@@ -233,14 +233,12 @@ void Workspace::write_dbfs(
         std::atomic<std::size_t> next = 0;
         auto work = [&] {
             sqlite3* db = nullptr;
-            if (sqlite3_open_v2(":memory:", &db,
-                                SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                                nullptr) != SQLITE_OK ||
-                sqlite3_deserialize(db, "main", image, image_size, image_size,
-                                    SQLITE_DESERIALIZE_READONLY) != SQLITE_OK ||
-                sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr) != SQLITE_OK ||
-                sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr) != SQLITE_OK ||
-                !register_text_rules(db)) {
+            try {
+                db = open_connection();
+            } catch (...) {
+            }
+            if (db && sqlite3_deserialize(db, "main", image, image_size, image_size,
+                                          SQLITE_DESERIALIZE_READONLY) != SQLITE_OK) {
                 sqlite3_close(db);
                 db = nullptr;
             }
