@@ -135,6 +135,7 @@ Workspace::~Workspace() {
 void Workspace::replace_table(const std::string& table, Entry e, const std::string& filled) {
     const Lock lock(mutex_);
     ++generation_[lower(table)];
+    catalogue_.erase(lower(table));
     // Named in their schema, as a database attached for loading may hold a table of that name.
     // A temporary table of the name goes first, as an unqualified name would find it first.
     Statement in_temp(db_,
@@ -246,7 +247,6 @@ void Workspace::create_from_query(const std::string& table, const std::string& s
         e.fields.push_back(carried[i] ? *carried[i]
                                       : inference[i].result(names[i], declared[i].c_str()));
 
-    catalogue_.erase(lower(table));
     replace_table(table, std::move(e));
     run(db_,
         "INSERT INTO main." + sql_name(table) + " SELECT * FROM " + scratch + " ORDER BY rowid");
