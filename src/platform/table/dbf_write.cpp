@@ -342,6 +342,29 @@ void DbfEncoder::finish() {
     if (header_held_) put_u32(bytes_.data() + off_record_count, count_);
 }
 
+namespace {
+
+constexpr std::size_t block_bytes = 1u << 20;
+
+}  // namespace
+
+void write_full_block(DbfEncoder& encoder, AtomicFile& out, std::string& buffer) {
+    if (encoder.bytes().size() < block_bytes) return;
+    encoder.take_bytes(buffer);
+    out.write(buffer);
+}
+
+void finish_file(DbfEncoder& encoder, AtomicFile& out, std::string& buffer) {
+    const std::uint32_t count = encoder.count();
+    encoder.finish();
+    encoder.take_bytes(buffer);
+    out.write(buffer);
+    char stored[4];
+    put_u32(stored, count);
+    out.patch(static_cast<long>(off_record_count), std::string_view(stored, 4));
+    out.flush();
+}
+
 AtomicFile::AtomicFile(std::filesystem::path target) : target_(std::move(target)) {
     std::random_device rd;
     temp_ = target_;
@@ -424,6 +447,7 @@ struct DbfWriter::Impl {
     std::optional<detail::DbfEncoder> encoder;
     std::optional<detail::AtomicFile> out;
     std::vector<Cell> cells;
+    std::string buffer;
     bool closed = false;
 };
 
@@ -443,19 +467,13 @@ void DbfWriter::add(const Row& record, bool deleted) {
     im.cells.clear();
     for (const Value& v : record) im.cells.push_back(Cell::of(v));
     im.encoder->add(im.cells.data(), im.cells.size(), deleted);
-    if (im.encoder->bytes().size() >= (1u << 20)) im.out->write(im.encoder->take_bytes());
+    write_full_block(*im.encoder, *im.out, im.buffer);
 }
 
 void DbfWriter::close() {
     Impl& im = *impl_;
     if (im.closed) return;
-    const std::uint32_t count = im.encoder->count();
-    im.encoder->finish();
-    im.out->write(im.encoder->take_bytes());
-    char stored[4];
-    put_u32(stored, count);
-    im.out->patch(static_cast<long>(off_record_count), std::string_view(stored, 4));
-    im.out->flush();
+    finish_file(*im.encoder, *im.out, im.buffer);
     im.out->commit();
     im.closed = true;
 }

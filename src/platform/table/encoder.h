@@ -88,6 +88,14 @@ class AtomicFile {
     bool committed_ = false;
 };
 
+// Streaming an encoder's bytes into a file a block at a time, so that a table of any size never
+// lies whole in memory; buffer takes turns with the encoder's own. Writes the bytes out once they
+// fill a block.
+void write_full_block(DbfEncoder& encoder, AtomicFile& out, std::string& buffer);
+// The end of the file: the last bytes and the record count in the header, flushed to disk. The
+// caller commits.
+void finish_file(DbfEncoder& encoder, AtomicFile& out, std::string& buffer);
+
 // Writes bytes as file: a temporary file beside it, flushed to disk, then renamed over it.
 // A failure leaves an existing file whole and no temporary file behind.
 void write_file_atomically(const std::filesystem::path& file, std::string_view bytes);

@@ -91,6 +91,8 @@ inline constexpr const char* no_table = "tabuľka {} nie je v pracovnom priestor
 inline constexpr const char* sk_in_arguments =
     "sk_in potrebuje hodnotu a aspoň jednu položku zoznamu";
 inline constexpr const char* field_names_differ = "názvy polí sa nezhodujú s tabuľkou {}";
+inline constexpr const char* temp_tables_in_snapshot =
+    "dočasné tabuľky pracovného priestoru sa do kópií na čítanie neprenášajú";
 
 // The text services.
 inline constexpr const char* no_converter = "knižnica ICU nemá prevod pre kódovú stránku {}";

@@ -84,18 +84,6 @@ class Inference {
     int decimals_ = 0;
 };
 
-// The value of a column where the row holds it. Used only on the connection's own thread (every
-// use of the connection holds its lock), so it needs none of the protection of a shared value.
-sqlite3_value* in_row(sqlite3_stmt* stmt, int column) {
-    return sqlite3_column_value(stmt, column);
-}
-
-std::string_view text_of(sqlite3_value* v) {
-    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
-    return p ? std::string_view(p, static_cast<std::size_t>(sqlite3_value_bytes(v)))
-             : std::string_view();
-}
-
 }  // namespace
 
 namespace detail {
@@ -129,25 +117,12 @@ Workspace::Workspace() {
     static const int large_blocks_mapped = mallopt(M_MMAP_THRESHOLD, 1 << 20);
     (void)large_blocks_mapped;
 #endif
-    if (sqlite3_open_v2(":memory:", &db_,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                        nullptr) != SQLITE_OK) {
-        sqlite3_close(db_);
-        throw TableError(fault::cannot_open_database);
-    }
+    db_ = open_connection();
     // A private database in memory: temporary tables and sorts stay in memory too, and nothing
     // waits for a disk. The journal stays, as savepoints roll back through it.
     sqlite3_exec(
         db_, "PRAGMA temp_store = MEMORY; PRAGMA synchronous = OFF; PRAGMA cache_size = -262144",
         nullptr, nullptr, nullptr);
-    // A misspelt "column" must be an error, never a text literal that matches nothing.
-    sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
-    sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
-    const bool ok = register_text_rules(db_);
-    if (!ok) {
-        sqlite3_close(db_);
-        throw TableError(fault::cannot_register_rules);
-    }
 }
 
 Workspace::~Workspace() {
@@ -160,6 +135,7 @@ Workspace::~Workspace() {
 void Workspace::replace_table(const std::string& table, Entry e, const std::string& filled) {
     const Lock lock(mutex_);
     ++generation_[lower(table)];
+    catalogue_.erase(lower(table));
     // Named in their schema, as a database attached for loading may hold a table of that name.
     // A temporary table of the name goes first, as an unqualified name would find it first.
     Statement in_temp(db_,
@@ -271,7 +247,6 @@ void Workspace::create_from_query(const std::string& table, const std::string& s
         e.fields.push_back(carried[i] ? *carried[i]
                                       : inference[i].result(names[i], declared[i].c_str()));
 
-    catalogue_.erase(lower(table));
     replace_table(table, std::move(e));
     run(db_,
         "INSERT INTO main." + sql_name(table) + " SELECT * FROM " + scratch + " ORDER BY rowid");
@@ -412,35 +387,35 @@ void Workspace::each_row(const Sql& sql, const std::function<void(const ResultRo
 }
 
 bool ResultRow::is_null(int column) const {
-    return sqlite3_value_type(in_row(stmt_, column)) == SQLITE_NULL;
+    return sqlite3_value_type(sqlite3_column_value(stmt_, column)) == SQLITE_NULL;
 }
 
 std::int64_t ResultRow::integer(int column) const {
-    return sqlite3_value_int64(in_row(stmt_, column));
+    return sqlite3_value_int64(sqlite3_column_value(stmt_, column));
 }
 
 double ResultRow::number(int column) const {
-    return sqlite3_value_double(in_row(stmt_, column));
+    return sqlite3_value_double(sqlite3_column_value(stmt_, column));
 }
 
 std::optional<double> ResultRow::number_or_null(int column) const {
-    sqlite3_value* v = in_row(stmt_, column);
+    sqlite3_value* v = sqlite3_column_value(stmt_, column);
     if (sqlite3_value_type(v) == SQLITE_NULL) return std::nullopt;
     return sqlite3_value_double(v);
 }
 
 std::string_view ResultRow::text(int column) const {
-    return text_of(in_row(stmt_, column));
+    return text_of(sqlite3_column_value(stmt_, column));
 }
 
 std::optional<std::string_view> ResultRow::text_or_null(int column) const {
-    sqlite3_value* v = in_row(stmt_, column);
+    sqlite3_value* v = sqlite3_column_value(stmt_, column);
     if (sqlite3_value_type(v) == SQLITE_NULL) return std::nullopt;
     return text_of(v);
 }
 
 Value ResultRow::value(int column) const {
-    sqlite3_value* v = in_row(stmt_, column);
+    sqlite3_value* v = sqlite3_column_value(stmt_, column);
     switch (sqlite3_value_type(v)) {
         case SQLITE_INTEGER:
             return static_cast<std::int64_t>(sqlite3_value_int64(v));

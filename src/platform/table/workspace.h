@@ -52,7 +52,8 @@ struct TableBuild {
 // One row of a result as Workspace::each_row hands it over, read in place: each value costs one
 // look-up in the row and no copy. A text stays valid only until the next row. Values convert as
 // SQLite converts them: NULL reads as 0 and "", a text as its leading number, a number as its
-// text.
+// text. Values are read unprotected, as only the connection's own thread reads a row (every use
+// of the connection holds its lock).
 class ResultRow {
   public:
     explicit ResultRow(sqlite3_stmt* stmt) : stmt_(stmt) {}
@@ -98,7 +99,8 @@ class Workspace {
     void build_tables(const std::vector<TableBuild>& builds);
     // Workspaces for threads of their own that read this one's tables as they are now, read-only,
     // and make tables of their own, which hide a table of the same name read from here. Each
-    // knows the field definitions this one knows; none has its queued files.
+    // knows the field definitions this one knows; none has its queued files. Only the main
+    // tables are copied: taken while temporary tables exist, it throws rather than hide them.
     std::vector<std::unique_ptr<Workspace>> snapshots(std::size_t count) const;
     // Runs each read on a thread of its own, against a snapshot of the tables as they are now,
     // and returns when every read is done; the first read to fail, in order, is thrown.

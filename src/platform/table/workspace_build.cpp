@@ -26,26 +26,20 @@ sqlite3* open_image(unsigned char* image, sqlite3_int64 size, bool writable) {
         std::memcpy(data, image, static_cast<std::size_t>(size));
     }
     sqlite3* db = nullptr;
+    try {
+        db = open_connection();
+    } catch (...) {
+        if (writable) sqlite3_free(data);
+        throw;
+    }
     const unsigned flags = writable ? SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE
                                     : SQLITE_DESERIALIZE_READONLY;
-    const bool ok =
-        sqlite3_open_v2(":memory:", &db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                        nullptr) == SQLITE_OK &&
-        sqlite3_deserialize(db, "main", data, size, size, flags) == SQLITE_OK;
-    if (!ok) {
-        if (!db && writable) sqlite3_free(data);
+    if (sqlite3_deserialize(db, "main", data, size, size, flags) != SQLITE_OK) {
         sqlite3_close(db);
         throw TableError(fault::cannot_open_database);
     }
     sqlite3_exec(db, "PRAGMA temp_store = MEMORY; PRAGMA journal_mode = OFF", nullptr, nullptr,
                  nullptr);
-    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
-    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
-    if (!register_text_rules(db)) {
-        sqlite3_close(db);
-        throw TableError(fault::cannot_register_rules);
-    }
     return db;
 }
 
@@ -149,7 +143,6 @@ void Workspace::build_tables(const std::vector<TableBuild>& builds) {
             SQLITE_OK)
             throw named(b.source, sql_error(db_, "deserialize"));
         Savepoint change(db_);
-        catalogue_.erase(lower(b.table));
         replace_table(b.table, {b.fields, b.code_page, 0x03});
         // The same columns on both sides: SQLite copies the records as they are.
         run(db_, fmt::format("INSERT INTO main.{0} SELECT * FROM sk_load.{0}", sql_name(b.table)));
@@ -159,6 +152,8 @@ void Workspace::build_tables(const std::vector<TableBuild>& builds) {
 
 std::vector<std::unique_ptr<Workspace>> Workspace::snapshots(std::size_t count) const {
     const Lock lock(mutex_);
+    Statement temp_tables(db_, "SELECT 1 FROM sqlite_temp_schema WHERE type = 'table'");
+    if (temp_tables.step()) throw TableError(fault::temp_tables_in_snapshot);
     sqlite3_int64 image_size = 0;
     std::shared_ptr<unsigned char> image(sqlite3_serialize(db_, "main", &image_size, 0),
                                          sqlite3_free);
@@ -210,7 +205,6 @@ void Workspace::take_tables(const Workspace& from, const std::vector<std::string
         throw sql_error(db_, "deserialize");
     for (const std::string& table : tables) {
         Savepoint change(db_);
-        catalogue_.erase(lower(table));
         replace_table(table, from.entry(table));
         run(db_, fmt::format("INSERT INTO main.{0} SELECT * FROM sk_load.{0}", sql_name(table)));
         change.commit();
@@ -220,7 +214,6 @@ void Workspace::take_tables(const Workspace& from, const std::vector<std::string
 void Workspace::load(const std::string& table, const DbfData& data) {
     const Lock lock(mutex_);
     Savepoint change(db_);
-    catalogue_.erase(lower(table));
     replace_table(table, {data.fields, data.code_page, data.version});
     insert(table, data.records);
     change.commit();
@@ -230,7 +223,6 @@ void Workspace::create_table(const std::string& table, const std::vector<FieldDe
                              CodePage code_page) {
     const Lock lock(mutex_);
     Savepoint change(db_);
-    catalogue_.erase(lower(table));
     replace_table(table, {fields, code_page, 0x03});
     change.commit();
 }

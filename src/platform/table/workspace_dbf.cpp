@@ -233,14 +233,12 @@ void Workspace::write_dbfs(
         std::atomic<std::size_t> next = 0;
         auto work = [&] {
             sqlite3* db = nullptr;
-            if (sqlite3_open_v2(":memory:", &db,
-                                SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                                nullptr) != SQLITE_OK ||
-                sqlite3_deserialize(db, "main", image, image_size, image_size,
-                                    SQLITE_DESERIALIZE_READONLY) != SQLITE_OK ||
-                sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr) != SQLITE_OK ||
-                sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr) != SQLITE_OK ||
-                !register_text_rules(db)) {
+            try {
+                db = open_connection();
+            } catch (...) {
+            }
+            if (db && sqlite3_deserialize(db, "main", image, image_size, image_size,
+                                          SQLITE_DESERIALIZE_READONLY) != SQLITE_OK) {
                 sqlite3_close(db);
                 db = nullptr;
             }
@@ -305,19 +303,9 @@ void Workspace::Writer::write(const Job& job) {
             }
             more = rows == background_chunk_rows;
         }
-        if (encoder.bytes().size() >= (1u << 20) || !more) {
-            encoder.take_bytes(chunk);
-            out.write(chunk);
-        }
+        detail::write_full_block(encoder, out, chunk);
     }
-    const std::uint32_t count = encoder.count();
-    encoder.finish();
-    encoder.take_bytes(chunk);
-    out.write(chunk);
-    char stored[4];
-    for (int i = 0; i < 4; ++i) stored[i] = static_cast<char>((count >> (8 * i)) & 0xFF);
-    out.patch(4, std::string_view(stored, 4));
-    out.flush();
+    detail::finish_file(encoder, out, chunk);
     if (cancelled()) return;
     out.commit();
 }

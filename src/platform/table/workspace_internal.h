@@ -47,6 +47,12 @@ inline TableError sql_error(sqlite3* db, std::string_view sql) {
     return TableError(fmt::format(fault::sql_failed, sqlite3_errmsg(db), sql));
 }
 
+inline std::string_view text_of(sqlite3_value* v) {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    return p ? std::string_view(p, static_cast<std::size_t>(sqlite3_value_bytes(v)))
+             : std::string_view();
+}
+
 class Statement {
   public:
     Statement(sqlite3* db, std::string_view sql, const char** tail = nullptr) : db_(db) {
@@ -151,6 +157,26 @@ inline std::string insert_sql(const std::string& table, std::size_t columns, std
 
 // The collation SK and the comparison functions, on every connection that reads our tables.
 bool register_text_rules(sqlite3* db);
+
+// A private connection to a database in memory, for one thread at a time, with the text rules.
+// Throws when it cannot be opened.
+inline sqlite3* open_connection() {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(":memory:", &db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        throw TableError(fault::cannot_open_database);
+    }
+    // A misspelt "column" must be an error, never a text literal that matches nothing.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    if (!register_text_rules(db)) {
+        sqlite3_close(db);
+        throw TableError(fault::cannot_register_rules);
+    }
+    return db;
+}
 
 // Threads for jobs side by side: one a job, as many as the cores, at most eight.
 inline std::size_t worker_count(std::size_t jobs) {

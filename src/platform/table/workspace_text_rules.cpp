@@ -17,11 +17,6 @@ int sk_collation(void*, int n1, const void* a, int n2, const void* b) {
                       std::string_view(static_cast<const char*>(b), static_cast<std::size_t>(n2)));
 }
 
-std::string_view text_of(sqlite3_value* v) {
-    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
-    return {p ? p : "", static_cast<std::size_t>(sqlite3_value_bytes(v))};
-}
-
 bool is_number(sqlite3_value* v) {
     const int t = sqlite3_value_type(v);
     return t == SQLITE_INTEGER || t == SQLITE_FLOAT;
@@ -36,7 +31,7 @@ std::optional<bool> values_equal(sqlite3_value* a, sqlite3_value* b) {
             return sqlite3_value_int64(a) == sqlite3_value_int64(b);
         return sqlite3_value_double(a) == sqlite3_value_double(b);
     }
-    return query_equal(text_of(a), text_of(b));
+    return query_equal(detail::text_of(a), detail::text_of(b));
 }
 
 // sk_eq (equal = true) and sk_ne: NULL where an operand is NULL.

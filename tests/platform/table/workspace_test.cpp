@@ -219,6 +219,10 @@ TEST_F(TableSchool, ReadsSideBySideSeeTheTablesAsTheyAre) {
     } catch (const TableError&) {
     }
     EXPECT_TRUE(last_ran);
+
+    // The copies hold the main tables only, so a temporary table stops them.
+    ws.exec("CREATE TEMP TABLE kratka (a)");
+    EXPECT_THROW(ws.snapshots(1), TableError);
 }
 
 // Read in place, a row gives what a query gives: NULL apart from "" and 0, each value converted
