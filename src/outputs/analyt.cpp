@@ -348,24 +348,12 @@ Sql pupil_source(data::Program& program, const PupilTable& table) {
     return named + Sql(" UNION ALL ") + totals;
 }
 
-// SQL's order of values: NULL, then numbers by value, then texts (in the collation SK or by
-// bytes).
+// SQL's order of values, texts in the collation SK or by bytes.
 int sql_order(const platform::table::Value& a, const platform::table::Value& b, bool sk) {
-    auto rank = [](const platform::table::Value& v) {
-        return is_null(v) ? 0 : std::holds_alternative<std::string>(v) ? 2 : 1;
-    };
-    if (rank(a) != rank(b)) return rank(a) - rank(b);
-    if (rank(a) == 0) return 0;
-    if (rank(a) == 2) {
-        const auto& x = std::get<std::string>(a);
-        const auto& y = std::get<std::string>(b);
-        return sk ? platform::table::sk_compare(x, y) : x.compare(y);
-    }
-    const auto* i = std::get_if<std::int64_t>(&a);
-    const auto* j = std::get_if<std::int64_t>(&b);
-    if (i && j) return *i < *j ? -1 : *i > *j;
-    const double x = as_double(a), y = as_double(b);
-    return x < y ? -1 : x > y;
+    const auto* x = std::get_if<std::string>(&a);
+    const auto* y = std::get_if<std::string>(&b);
+    if (!sk && x && y) return x->compare(*y);
+    return platform::table::sql_compare(a, b);
 }
 
 // The source rows grouped, as SUM ... GROUP BY form, second column, first key, second key of

@@ -19,6 +19,7 @@
 #include "outputs/zostava.h"
 #include "platform/sheet/address.h"
 #include "platform/table/text.h"
+#include "platform/table/value.h"
 
 namespace yearbook {
 
@@ -184,20 +185,6 @@ void grid_row(Sheet& sheet, int row, int last, int text_to = 1) {
                       BorderLine::Thin);
 }
 
-// SQLite's order of two values: NULL, then numbers, then texts in Slovak.
-int compare_values(const Value& a, const Value& b) {
-    auto rank = [](const Value& v) {
-        return std::holds_alternative<std::monostate>(v) ? 0
-               : std::holds_alternative<std::string>(v)  ? 2
-                                                         : 1;
-    };
-    if (rank(a) != rank(b)) return rank(a) - rank(b);
-    if (rank(a) == 1) return number_of(a) < number_of(b) ? -1 : number_of(a) > number_of(b);
-    if (rank(a) == 2)
-        return platform::table::sk_compare(std::get<std::string>(a), std::get<std::string>(b));
-    return 0;
-}
-
 using Sums = std::array<double, sum_columns.size()>;
 
 // A row of a list: its keys (pointers into the rows they were read from) and its sums.
@@ -243,7 +230,7 @@ std::vector<std::uint32_t> places(const ListRows& rows) {
         std::vector<std::uint32_t> order(distinct.size());
         for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
         std::sort(order.begin(), order.end(), [&](std::uint32_t x, std::uint32_t y) {
-            return compare_values(*distinct[x], *distinct[y]) < 0;
+            return platform::table::sql_compare(*distinct[x], *distinct[y]) < 0;
         });
         std::vector<std::uint32_t> place(distinct.size());
         for (std::uint32_t i = 0; i < order.size(); ++i) place[order[i]] = i;
@@ -272,7 +259,7 @@ std::vector<ListRow> grouped_and_ordered(const ListRows& rows, std::span<const b
                 const Value& a = *rows.keys[x * width + column];
                 const Value& b = *rows.keys[y * width + column];
                 // Values of a type side by side, so that equal keys meet.
-                c = compare_values(a, b);
+                c = platform::table::sql_compare(a, b);
                 if (c == 0) c = a.index() < b.index() ? -1 : a.index() > b.index();
             }
             if (c) return descending[column] ? c > 0 : c < 0;

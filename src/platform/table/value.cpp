@@ -5,6 +5,8 @@
 
 #include "platform/table/value.h"
 
+#include "platform/table/text.h"
+
 namespace platform::table {
 
 namespace {
@@ -54,6 +56,20 @@ std::string as_text(const Value& v) {
     }
     if (auto s = std::get_if<std::string>(&v)) return *s;
     return {};
+}
+
+int sql_compare(const Value& a, const Value& b) {
+    auto rank = [](const Value& v) {
+        return is_null(v) ? 0 : std::holds_alternative<std::string>(v) ? 2 : 1;
+    };
+    if (rank(a) != rank(b)) return rank(a) - rank(b);
+    if (rank(a) == 0) return 0;
+    if (rank(a) == 2) return sk_compare(std::get<std::string>(a), std::get<std::string>(b));
+    const auto* i = std::get_if<std::int64_t>(&a);
+    const auto* j = std::get_if<std::int64_t>(&b);
+    if (i && j) return *i < *j ? -1 : *i > *j;
+    const double x = as_double(a), y = as_double(b);
+    return x < y ? -1 : x > y;
 }
 
 }  // namespace platform::table

@@ -125,6 +125,23 @@ TEST(TableCollation, SlovakOrderIsTotalAndDeterministic) {
         Value(static_cast<std::int64_t>(golden.size())));
 }
 
+// Values of every kind in the order SQLite gives them, integers beyond a double's precision too.
+TEST(TableCollation, ValuesCompareAsSqliteOrdersThem) {
+    Workspace ws;
+    std::vector<Row> ordered = ws.query(
+        "SELECT column1 FROM (VALUES ('sk'), (9007199254740993), ('ch'), (NULL), (2.5), "
+        "(9007199254740992), ('Šk'), (-1), ('h'), (2), ('10')) ORDER BY column1 COLLATE SK");
+    std::vector<Row> sorted = ordered;
+    std::shuffle(sorted.begin(), sorted.end(), std::mt19937(5));
+    std::sort(sorted.begin(), sorted.end(),
+              [](const Row& a, const Row& b) { return sql_compare(a[0], b[0]) < 0; });
+    EXPECT_EQ(sorted, ordered);
+    EXPECT_GT(
+        sql_compare(Value(std::int64_t{9007199254740993}), Value(std::int64_t{9007199254740992})),
+        0);
+    EXPECT_EQ(sql_compare(Value(std::int64_t{2}), Value(2.0)), 0);
+}
+
 // Texts of digits and blanks alone are ordered by their bytes; the collator must agree with
 // that order on such texts, blanks before digits, shorter before longer.
 TEST(TableCollation, DigitsAndBlanksOrderAsTheCollatorDoes) {
