@@ -50,12 +50,6 @@ constexpr int blocks_per_page = 7;
 const std::string pocet_skol = "Počet vybraných škôl";
 const std::string celkovy_sucet = "Celkový súčet údajov za vybrané školy";
 
-std::string_view trimmed(std::string_view text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 std::string join_list(const std::vector<std::string>& items) {
     std::string text;
     for (const auto& item : items) text += (text.empty() ? "" : ", ") + item;
@@ -70,7 +64,7 @@ std::string school_text(std::string_view name, std::string_view postcode, std::s
 
 // The register's prefix (trimmed) before a telephone, then the e-mail.
 std::string contact_text(std::string_view prefix, std::string_view phone, std::string_view mail) {
-    return fmt::format("{}/{} {}", trimmed(prefix), phone, mail);
+    return fmt::format("{}/{} {}", platform::table::trim(prefix), phone, mail);
 }
 
 // The names of the fields as a select list.
@@ -238,9 +232,7 @@ class CodeNames {
     const std::vector<Text>& of(MaybeText code) const {
         static const std::vector<Text> none;
         if (!code) return none;
-        std::string_view trimmed = *code;
-        while (!trimmed.empty() && trimmed.back() == ' ') trimmed.remove_suffix(1);
-        const auto at = names_.find(trimmed);
+        const auto at = names_.find(platform::table::rtrim(*code));
         return at == names_.end() ? none : at->second;
     }
 

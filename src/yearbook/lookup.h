@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/table/text.h"
 #include "platform/table/value.h"
 #include "platform/table/workspace.h"
 
@@ -26,20 +27,18 @@ class CodeLookup {
                 values.push_back(platform::table::is_null(row[i])
                                      ? std::string()
                                      : platform::table::as_text(row[i]));
-            entries_.emplace(rtrim(platform::table::as_text(row[0])), std::move(values));
+            entries_.emplace(platform::table::rtrim(platform::table::as_text(row[0])),
+                             std::move(values));
         }
     }
 
     // The columns of the code's entry; nullptr when the list lacks the code.
     const std::vector<std::string>* find(const std::string& code) const {
-        auto it = entries_.find(rtrim(code));
+        auto it = entries_.find(std::string(platform::table::rtrim(code)));
         return it == entries_.end() ? nullptr : &it->second;
     }
 
   private:
-    static std::string rtrim(const std::string& text) {
-        return text.substr(0, text.find_last_not_of(' ') + 1);
-    }
     std::unordered_map<std::string, std::vector<std::string>> entries_;
 };
 

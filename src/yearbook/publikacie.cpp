@@ -32,7 +32,9 @@ using platform::sheet::Sheet;
 using platform::table::as_text;
 using platform::table::bound;
 using platform::table::Row;
+using platform::table::rtrim;
 using platform::table::Sql;
+using platform::table::trim;
 using platform::table::Value;
 using platform::table::Workspace;
 
@@ -114,13 +116,6 @@ int start_row(const ListStart& start, const outputs::Criteria& criteria) {
         items = std::max(items, list->size());
     const int last_criteria_row = criteria_first_row + static_cast<int>(items) - 1;
     return std::max(start.row, last_criteria_row + 1 - start.offset);
-}
-
-std::string trimmed(std::string_view text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    const auto last = text.find_last_not_of(' ');
-    return std::string(text.substr(first, last - first + 1));
 }
 
 double number_of(const Value& v) {
@@ -329,11 +324,6 @@ Sql siet_records(bool totals, const Sql& also) {
     return sql;
 }
 
-// A text without its trailing blanks, as SQL's rtrim gives it.
-std::string_view rtrimmed(std::string_view text) {
-    return text.substr(0, text.find_last_not_of(' ') + 1);
-}
-
 // Texts joined as SQL's || joins them: NULL where a part is NULL.
 Value joined(std::initializer_list<const Value*> parts) {
     std::string out;
@@ -374,7 +364,7 @@ CodeIndex code_index(data::Program& program, CodeList id, const char* code, cons
 const std::vector<Row>& looked_up(const CodeIndex& index, const Value& code) {
     static const std::vector<Row> none;
     const auto* text = std::get_if<std::string>(&code);
-    const auto it = text ? index.find(rtrimmed(*text)) : index.end();
+    const auto it = text ? index.find(rtrim(*text)) : index.end();
     return it == index.end() ? none : it->second;
 }
 
@@ -449,7 +439,7 @@ void read_siet_rows(data::Program& program, const Sql& also, bool with_totals, S
     each_school(out.fields, [&](const Row& r, SietRow row) {
         const Value& code = r[record::disability_code];
         const auto* text = std::get_if<std::string>(&code);
-        const bool no_disability = text && rtrimmed(*text) == data::no_disability;
+        const bool no_disability = text && rtrim(*text) == data::no_disability;
         row.field = field_text(r, r[record::field_code]);
         row.kind = &r[record::study_kind];
         row.sums = counts_from(r, record::counts, sum_columns.size());
@@ -607,11 +597,11 @@ void SIET2(Sheet& sheet, data::Program& program, SietRows& siet, int row) {
             row += 2;
             sheet.set_text(row, 1, text(district_key));
             std::string line =
-                fmt::format("{}.  {}, {} {}, {}  ***  {}", porcis, trimmed(text(name_key)),
-                            trimmed(text(postcode_key)), trimmed(text(town_key)),
-                            trimmed(text(street_key)), trimmed(text(founder_key)));
+                fmt::format("{}.  {}, {} {}, {}  ***  {}", porcis, trim(text(name_key)),
+                            trim(text(postcode_key)), trim(text(town_key)), trim(text(street_key)),
+                            trim(text(founder_key)));
             if (text(school_kind_key) > data::special_kind_bound)
-                line += " *** Postih " + trimmed(text(disability_key));
+                line += fmt::format(" *** Postih {}", trim(text(disability_key)));
             sheet.set_text(row, 2, line);
             ++porcis;
         }
@@ -628,7 +618,7 @@ void SIET2(Sheet& sheet, data::Program& program, SietRows& siet, int row) {
             for (int column = 3; column <= 6; ++column) sheet.set_text(row, column, "");
         } else {
             sheet.set_text(row, 1,
-                           special ? trimmed(field) + " (" + trimmed(text(disability_key)) + ")"
+                           special ? fmt::format("{} ({})", trim(field), trim(text(disability_key)))
                                    : std::string(field));
             sheet.set_text(row, 3, text(form_key));
             sheet.set_text(row, 4, text(kind_key).substr(0, 2));
@@ -708,8 +698,8 @@ void field_list(Sheet& sheet, data::Program& program, SietRows& siet, int row) {
         ++row;
         sheet.set_text(row, 1, text(district_key));
         std::string line =
-            fmt::format("{}, {}, {} {}", trimmed(text(name_key)), trimmed(text(street_key)),
-                        trimmed(text(postcode_key)), trimmed(text(town_key)));
+            fmt::format("{}, {}, {} {}", trim(text(name_key)), trim(text(street_key)),
+                        trim(text(postcode_key)), trim(text(town_key)));
         if (flag_of(r[flag_key])) line += " Šp.T";
         sheet.set_text(row, 2, line);
         if (line.size() > odbor_line) {  // wraps in its column onto a second line
