@@ -17,6 +17,7 @@
 #include "data/vocab.h"
 #include "outputs/exc.h"
 #include "outputs/exc_zdroj.h"
+#include "platform/table/code_index.h"
 #include "platform/table/text.h"
 
 namespace outputs {
@@ -224,24 +225,16 @@ class CodeNames {
     CodeNames(const Workspace& ws, const std::string& table, Texts& texts) {
         ws.each_row(Sql("SELECT rtrim(kod), nazov FROM " + sql_name(table) +
                         " WHERE kod IS NOT NULL ORDER BY rowid"),
-                    [&](const ResultRow& row) {
-                        names_[std::string(row.text(0))].push_back(texts.of(row, 1));
-                    });
+                    [&](const ResultRow& row) { names_.add(row.text(0), texts.of(row, 1)); });
     }
     // None for NULL.
     const std::vector<Text>& of(MaybeText code) const {
         static const std::vector<Text> none;
-        if (!code) return none;
-        const auto at = names_.find(platform::table::rtrim(*code));
-        return at == names_.end() ? none : at->second;
+        return code ? names_.find(*code) : none;
     }
 
   private:
-    struct Hash {
-        using is_transparent = void;
-        size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
-    };
-    std::unordered_map<std::string, std::vector<Text>, Hash, std::equal_to<>> names_;
+    platform::table::CodeIndex<Text> names_;
 };
 
 using Number = std::optional<double>;  // empty: NULL

@@ -18,6 +18,7 @@
 #include "data/vocab.h"
 #include "outputs/zostava.h"
 #include "platform/sheet/address.h"
+#include "platform/table/code_index.h"
 #include "platform/table/text.h"
 #include "platform/table/value.h"
 
@@ -337,22 +338,16 @@ Value joined(std::initializer_list<const Value*> parts) {
     return out;
 }
 
-struct TextHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const {
-        return std::hash<std::string_view>{}(text);
-    }
-};
 // Rows by their trimmed code (the first column of `sql`, left out of the rows), each code's in
 // the order selected.
-using CodeIndex = std::unordered_map<std::string, std::vector<Row>, TextHash, std::equal_to<>>;
+using CodeIndex = platform::table::CodeIndex<Row>;
 CodeIndex code_index(const Workspace& ws, const std::string& sql) {
     CodeIndex index;
     for (Row& row : ws.query(sql))
-        if (const auto* key = std::get_if<std::string>(&row[0])) {
-            std::vector<Row>& rows = index[*key];
+        if (auto* key = std::get_if<std::string>(&row[0])) {
+            const std::string code = std::move(*key);
             row.erase(row.begin());
-            rows.push_back(std::move(row));
+            index.add(code, std::move(row));
         }
     return index;
 }
@@ -360,12 +355,11 @@ CodeIndex code_index(data::Program& program, CodeList id, const char* code, cons
     return code_index(program.workspace,
                       fmt::format("SELECT rtrim({}), {} FROM {}", code, value, list(program, id)));
 }
-// The rows of a code, trimmed as the index's codes are; codes are texts.
+// The rows of a code; codes are texts.
 const std::vector<Row>& looked_up(const CodeIndex& index, const Value& code) {
     static const std::vector<Row> none;
     const auto* text = std::get_if<std::string>(&code);
-    const auto it = text ? index.find(rtrim(*text)) : index.end();
-    return it == index.end() ? none : it->second;
+    return text ? index.find(*text) : none;
 }
 
 // `pom7` of `SIET`: a row of a list before the founder and district are joined to it.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <random>
 
+#include "platform/table/code_index.h"
 #include "platform/table/text.h"
 #include "platform/table/workspace.h"
 
@@ -185,6 +186,21 @@ TEST(TableCollation, DigitsAndBlanksOrderAsTheCollatorDoes) {
         ASSERT_EQ(sk_compare(a, b), detail::sk_compare_collated(a, b))
             << "'" << a << "' vs '" << b << "'";
     }
+}
+
+// Codes match as an inner join on rtrim(code) matches them: trailing blanks aside, leading ones
+// and case counting, every match in the order added.
+TEST(TableCodeIndex, CodesMatchTrailingBlanksAside) {
+    CodeIndex<int> index;
+    index.add("21 ", 1);
+    index.add(" 21", 2);
+    index.add("21", 3);
+    index.add("ab", 4);
+    EXPECT_EQ(index.find("21"), (std::vector<int>{1, 3}));
+    EXPECT_EQ(index.find("21   "), (std::vector<int>{1, 3}));
+    EXPECT_EQ(index.find(" 21"), (std::vector<int>{2}));
+    EXPECT_TRUE(index.find("AB").empty());
+    EXPECT_TRUE(index.find("2").empty());
 }
 
 }  // namespace
