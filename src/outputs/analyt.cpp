@@ -13,6 +13,7 @@
 #include "data/vocab.h"
 #include "outputs/exc_zdroj.h"
 #include "platform/table/faults.h"
+#include "platform/table/group_sums.h"
 #include "platform/table/text.h"
 
 namespace outputs {
@@ -20,6 +21,7 @@ namespace outputs {
 namespace {
 
 using data::CodeList;
+using platform::table::append_key;
 using platform::table::as_double;
 using platform::table::as_int;
 using platform::table::as_text;
@@ -29,6 +31,7 @@ using platform::table::joined;
 using platform::table::Row;
 using platform::table::Sql;
 using platform::table::sql_name;
+using platform::table::Sum;
 using platform::table::Workspace;
 
 constexpr const char* template_file = "Analytiky.xlsm";
@@ -345,59 +348,12 @@ Sql pupil_source(data::Program& program, const PupilTable& table) {
     return named + Sql(" UNION ALL ") + totals;
 }
 
-// SQL's order of values: NULL, then numbers by value, then texts (in the collation SK or by
-// bytes).
+// SQL's order of values, texts in the collation SK or by bytes.
 int sql_order(const platform::table::Value& a, const platform::table::Value& b, bool sk) {
-    auto rank = [](const platform::table::Value& v) {
-        return is_null(v) ? 0 : std::holds_alternative<std::string>(v) ? 2 : 1;
-    };
-    if (rank(a) != rank(b)) return rank(a) - rank(b);
-    if (rank(a) == 0) return 0;
-    if (rank(a) == 2) {
-        const auto& x = std::get<std::string>(a);
-        const auto& y = std::get<std::string>(b);
-        return sk ? platform::table::sk_compare(x, y) : x.compare(y);
-    }
-    const auto* i = std::get_if<std::int64_t>(&a);
-    const auto* j = std::get_if<std::int64_t>(&b);
-    if (i && j) return *i < *j ? -1 : *i > *j;
-    const double x = as_double(a), y = as_double(b);
-    return x < y ? -1 : x > y;
-}
-
-// A sum as SQL's SUM keeps it: exact while every value is an integer, else the real sum.
-struct Sum {
-    std::int64_t integer = 0;
-    double real = 0;
-    bool approximate = false;
-
-    void add(const platform::table::Value& v, const Sql& source) {
-        if (is_null(v)) return;
-        if (const auto* i = std::get_if<std::int64_t>(&v)) {
-            real += static_cast<double>(*i);
-            if (!approximate && __builtin_add_overflow(integer, *i, &integer))
-                throw platform::table::TableError(fmt::format(platform::table::fault::sql_failed,
-                                                              "integer overflow", source.text));
-            return;
-        }
-        real += as_double(v);
-        approximate = true;
-    }
-    double value() const { return approximate ? real : static_cast<double>(integer); }
-};
-
-// A key column's value as the bytes that tell its group: the kind of value, then the value.
-void append_key(std::string& key, const platform::table::Value& v) {
-    key += static_cast<char>(v.index());
-    if (const auto* text = std::get_if<std::string>(&v)) {
-        const std::size_t n = text->size();
-        key.append(reinterpret_cast<const char*>(&n), sizeof n);
-        key += *text;
-    } else if (const auto* i = std::get_if<std::int64_t>(&v)) {
-        key.append(reinterpret_cast<const char*>(i), sizeof *i);
-    } else if (const auto* d = std::get_if<double>(&v)) {
-        key.append(reinterpret_cast<const char*>(d), sizeof *d);
-    }
+    const auto* x = std::get_if<std::string>(&a);
+    const auto* y = std::get_if<std::string>(&b);
+    if (!sk && x && y) return x->compare(*y);
+    return platform::table::sql_compare(a, b);
 }
 
 // The source rows grouped, as SUM ... GROUP BY form, second column, first key, second key of
@@ -474,7 +430,8 @@ std::vector<Rows> pupil_blocks(data::Program& program, const PupilTable& table) 
                     {{cell(formas), cell(second_column), cell(block.first), key2},
                      std::vector<Sum>(block.sums.size())});
             std::vector<Sum>& sums = block.groups[it->second].sums;
-            for (size_t i = 0; i < block.sums.size(); ++i) sums[i].add(cell(block.sums[i]), source);
+            for (size_t i = 0; i < block.sums.size(); ++i)
+                sums[i].add(cell(block.sums[i]), source.text);
         }
     });
 
@@ -497,7 +454,8 @@ std::vector<Rows> pupil_blocks(data::Program& program, const PupilTable& table) 
             if (table.blocks[b].level_total && text_of(g.keys[2]) == level_total_text)
                 values.back() = "x";
             values.push_back(key_value(g.keys[3]));
-            for (const Sum& sum : g.sums) values.emplace_back(sum.value());
+            // A group with no values sums to 0 here.
+            for (const Sum& sum : g.sums) values.emplace_back(as_double(sum.value()));
             out[b].push_back(std::move(values));
         }
     }

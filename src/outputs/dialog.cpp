@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/table/files.h"
+#include "platform/table/text.h"
 
 namespace outputs {
 
@@ -17,12 +18,6 @@ const std::string bad_name_message =
     "nepracujem!";
 
 namespace {
-
-std::string trim_blanks(const std::string& text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
 
 bool is_name_character(char c) {
     const auto u = static_cast<unsigned char>(c);
@@ -54,7 +49,7 @@ OutputFile ask_output_file(platform::ui::Services& ui, const std::filesystem::pa
                            const std::string& meno1, Replace replace) {
     OutputFile out;
     out.dotaz = ui.prompt(name_prompt, name_title, proposed_name(meno1));
-    const std::string name = trim_blanks(out.dotaz);
+    const std::string name(platform::table::trim(out.dotaz));
     if (name.empty()) {
         ui.message(empty_name_message);
         return out;

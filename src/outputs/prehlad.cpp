@@ -17,6 +17,7 @@
 #include "data/vocab.h"
 #include "outputs/exc.h"
 #include "outputs/exc_zdroj.h"
+#include "platform/table/code_index.h"
 #include "platform/table/text.h"
 
 namespace outputs {
@@ -50,12 +51,6 @@ constexpr int blocks_per_page = 7;
 const std::string pocet_skol = "Počet vybraných škôl";
 const std::string celkovy_sucet = "Celkový súčet údajov za vybrané školy";
 
-std::string_view trimmed(std::string_view text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 std::string join_list(const std::vector<std::string>& items) {
     std::string text;
     for (const auto& item : items) text += (text.empty() ? "" : ", ") + item;
@@ -70,7 +65,7 @@ std::string school_text(std::string_view name, std::string_view postcode, std::s
 
 // The register's prefix (trimmed) before a telephone, then the e-mail.
 std::string contact_text(std::string_view prefix, std::string_view phone, std::string_view mail) {
-    return fmt::format("{}/{} {}", trimmed(prefix), phone, mail);
+    return fmt::format("{}/{} {}", platform::table::trim(prefix), phone, mail);
 }
 
 // The names of the fields as a select list.
@@ -230,26 +225,16 @@ class CodeNames {
     CodeNames(const Workspace& ws, const std::string& table, Texts& texts) {
         ws.each_row(Sql("SELECT rtrim(kod), nazov FROM " + sql_name(table) +
                         " WHERE kod IS NOT NULL ORDER BY rowid"),
-                    [&](const ResultRow& row) {
-                        names_[std::string(row.text(0))].push_back(texts.of(row, 1));
-                    });
+                    [&](const ResultRow& row) { names_.add(row.text(0), texts.of(row, 1)); });
     }
     // None for NULL.
     const std::vector<Text>& of(MaybeText code) const {
         static const std::vector<Text> none;
-        if (!code) return none;
-        std::string_view trimmed = *code;
-        while (!trimmed.empty() && trimmed.back() == ' ') trimmed.remove_suffix(1);
-        const auto at = names_.find(trimmed);
-        return at == names_.end() ? none : at->second;
+        return code ? names_.find(*code) : none;
     }
 
   private:
-    struct Hash {
-        using is_transparent = void;
-        size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
-    };
-    std::unordered_map<std::string, std::vector<Text>, Hash, std::equal_to<>> names_;
+    platform::table::CodeIndex<Text> names_;
 };
 
 using Number = std::optional<double>;  // empty: NULL

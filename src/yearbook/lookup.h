@@ -3,9 +3,9 @@
 // where a join in a query would compare every record with every code.
 
 #include <string>
-#include <unordered_map>
 #include <vector>
 
+#include "platform/table/code_index.h"
 #include "platform/table/value.h"
 #include "platform/table/workspace.h"
 
@@ -26,21 +26,18 @@ class CodeLookup {
                 values.push_back(platform::table::is_null(row[i])
                                      ? std::string()
                                      : platform::table::as_text(row[i]));
-            entries_.emplace(rtrim(platform::table::as_text(row[0])), std::move(values));
+            entries_.add(platform::table::as_text(row[0]), std::move(values));
         }
     }
 
-    // The columns of the code's entry; nullptr when the list lacks the code.
+    // The columns of the code's first entry; nullptr when the list lacks the code.
     const std::vector<std::string>* find(const std::string& code) const {
-        auto it = entries_.find(rtrim(code));
-        return it == entries_.end() ? nullptr : &it->second;
+        const auto& found = entries_.find(code);
+        return found.empty() ? nullptr : &found.front();
     }
 
   private:
-    static std::string rtrim(const std::string& text) {
-        return text.substr(0, text.find_last_not_of(' ') + 1);
-    }
-    std::unordered_map<std::string, std::vector<std::string>> entries_;
+    platform::table::CodeIndex<std::vector<std::string>> entries_;
 };
 
 }  // namespace yearbook

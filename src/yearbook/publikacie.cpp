@@ -18,7 +18,9 @@
 #include "data/vocab.h"
 #include "outputs/zostava.h"
 #include "platform/sheet/address.h"
+#include "platform/table/code_index.h"
 #include "platform/table/text.h"
+#include "platform/table/value.h"
 
 namespace yearbook {
 
@@ -31,7 +33,9 @@ using platform::sheet::Sheet;
 using platform::table::as_text;
 using platform::table::bound;
 using platform::table::Row;
+using platform::table::rtrim;
 using platform::table::Sql;
+using platform::table::trim;
 using platform::table::Value;
 using platform::table::Workspace;
 
@@ -115,13 +119,6 @@ int start_row(const ListStart& start, const outputs::Criteria& criteria) {
     return std::max(start.row, last_criteria_row + 1 - start.offset);
 }
 
-std::string trimmed(std::string_view text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    const auto last = text.find_last_not_of(' ');
-    return std::string(text.substr(first, last - first + 1));
-}
-
 double number_of(const Value& v) {
     if (const auto* n = std::get_if<std::int64_t>(&v)) return static_cast<double>(*n);
     if (const auto* d = std::get_if<double>(&v)) return *d;
@@ -184,20 +181,6 @@ void grid_row(Sheet& sheet, int row, int last, int text_to = 1) {
                       BorderLine::Thin);
 }
 
-// SQLite's order of two values: NULL, then numbers, then texts in Slovak.
-int compare_values(const Value& a, const Value& b) {
-    auto rank = [](const Value& v) {
-        return std::holds_alternative<std::monostate>(v) ? 0
-               : std::holds_alternative<std::string>(v)  ? 2
-                                                         : 1;
-    };
-    if (rank(a) != rank(b)) return rank(a) - rank(b);
-    if (rank(a) == 1) return number_of(a) < number_of(b) ? -1 : number_of(a) > number_of(b);
-    if (rank(a) == 2)
-        return platform::table::sk_compare(std::get<std::string>(a), std::get<std::string>(b));
-    return 0;
-}
-
 using Sums = std::array<double, sum_columns.size()>;
 
 // A row of a list: its keys (pointers into the rows they were read from) and its sums.
@@ -243,7 +226,7 @@ std::vector<std::uint32_t> places(const ListRows& rows) {
         std::vector<std::uint32_t> order(distinct.size());
         for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
         std::sort(order.begin(), order.end(), [&](std::uint32_t x, std::uint32_t y) {
-            return compare_values(*distinct[x], *distinct[y]) < 0;
+            return platform::table::sql_compare(*distinct[x], *distinct[y]) < 0;
         });
         std::vector<std::uint32_t> place(distinct.size());
         for (std::uint32_t i = 0; i < order.size(); ++i) place[order[i]] = i;
@@ -272,7 +255,7 @@ std::vector<ListRow> grouped_and_ordered(const ListRows& rows, std::span<const b
                 const Value& a = *rows.keys[x * width + column];
                 const Value& b = *rows.keys[y * width + column];
                 // Values of a type side by side, so that equal keys meet.
-                c = compare_values(a, b);
+                c = platform::table::sql_compare(a, b);
                 if (c == 0) c = a.index() < b.index() ? -1 : a.index() > b.index();
             }
             if (c) return descending[column] ? c > 0 : c < 0;
@@ -342,11 +325,6 @@ Sql siet_records(bool totals, const Sql& also) {
     return sql;
 }
 
-// A text without its trailing blanks, as SQL's rtrim gives it.
-std::string_view rtrimmed(std::string_view text) {
-    return text.substr(0, text.find_last_not_of(' ') + 1);
-}
-
 // Texts joined as SQL's || joins them: NULL where a part is NULL.
 Value joined(std::initializer_list<const Value*> parts) {
     std::string out;
@@ -360,22 +338,16 @@ Value joined(std::initializer_list<const Value*> parts) {
     return out;
 }
 
-struct TextHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const {
-        return std::hash<std::string_view>{}(text);
-    }
-};
 // Rows by their trimmed code (the first column of `sql`, left out of the rows), each code's in
 // the order selected.
-using CodeIndex = std::unordered_map<std::string, std::vector<Row>, TextHash, std::equal_to<>>;
+using CodeIndex = platform::table::CodeIndex<Row>;
 CodeIndex code_index(const Workspace& ws, const std::string& sql) {
     CodeIndex index;
     for (Row& row : ws.query(sql))
-        if (const auto* key = std::get_if<std::string>(&row[0])) {
-            std::vector<Row>& rows = index[*key];
+        if (auto* key = std::get_if<std::string>(&row[0])) {
+            const std::string code = std::move(*key);
             row.erase(row.begin());
-            rows.push_back(std::move(row));
+            index.add(code, std::move(row));
         }
     return index;
 }
@@ -383,12 +355,11 @@ CodeIndex code_index(data::Program& program, CodeList id, const char* code, cons
     return code_index(program.workspace,
                       fmt::format("SELECT rtrim({}), {} FROM {}", code, value, list(program, id)));
 }
-// The rows of a code, trimmed as the index's codes are; codes are texts.
+// The rows of a code; codes are texts.
 const std::vector<Row>& looked_up(const CodeIndex& index, const Value& code) {
     static const std::vector<Row> none;
     const auto* text = std::get_if<std::string>(&code);
-    const auto it = text ? index.find(rtrimmed(*text)) : index.end();
-    return it == index.end() ? none : it->second;
+    return text ? index.find(*text) : none;
 }
 
 // `pom7` of `SIET`: a row of a list before the founder and district are joined to it.
@@ -462,7 +433,7 @@ void read_siet_rows(data::Program& program, const Sql& also, bool with_totals, S
     each_school(out.fields, [&](const Row& r, SietRow row) {
         const Value& code = r[record::disability_code];
         const auto* text = std::get_if<std::string>(&code);
-        const bool no_disability = text && rtrimmed(*text) == data::no_disability;
+        const bool no_disability = text && rtrim(*text) == data::no_disability;
         row.field = field_text(r, r[record::field_code]);
         row.kind = &r[record::study_kind];
         row.sums = counts_from(r, record::counts, sum_columns.size());
@@ -620,11 +591,11 @@ void SIET2(Sheet& sheet, data::Program& program, SietRows& siet, int row) {
             row += 2;
             sheet.set_text(row, 1, text(district_key));
             std::string line =
-                fmt::format("{}.  {}, {} {}, {}  ***  {}", porcis, trimmed(text(name_key)),
-                            trimmed(text(postcode_key)), trimmed(text(town_key)),
-                            trimmed(text(street_key)), trimmed(text(founder_key)));
+                fmt::format("{}.  {}, {} {}, {}  ***  {}", porcis, trim(text(name_key)),
+                            trim(text(postcode_key)), trim(text(town_key)), trim(text(street_key)),
+                            trim(text(founder_key)));
             if (text(school_kind_key) > data::special_kind_bound)
-                line += " *** Postih " + trimmed(text(disability_key));
+                line += fmt::format(" *** Postih {}", trim(text(disability_key)));
             sheet.set_text(row, 2, line);
             ++porcis;
         }
@@ -641,7 +612,7 @@ void SIET2(Sheet& sheet, data::Program& program, SietRows& siet, int row) {
             for (int column = 3; column <= 6; ++column) sheet.set_text(row, column, "");
         } else {
             sheet.set_text(row, 1,
-                           special ? trimmed(field) + " (" + trimmed(text(disability_key)) + ")"
+                           special ? fmt::format("{} ({})", trim(field), trim(text(disability_key)))
                                    : std::string(field));
             sheet.set_text(row, 3, text(form_key));
             sheet.set_text(row, 4, text(kind_key).substr(0, 2));
@@ -721,8 +692,8 @@ void field_list(Sheet& sheet, data::Program& program, SietRows& siet, int row) {
         ++row;
         sheet.set_text(row, 1, text(district_key));
         std::string line =
-            fmt::format("{}, {}, {} {}", trimmed(text(name_key)), trimmed(text(street_key)),
-                        trimmed(text(postcode_key)), trimmed(text(town_key)));
+            fmt::format("{}, {}, {} {}", trim(text(name_key)), trim(text(street_key)),
+                        trim(text(postcode_key)), trim(text(town_key)));
         if (flag_of(r[flag_key])) line += " Šp.T";
         sheet.set_text(row, 2, line);
         if (line.size() > odbor_line) {  // wraps in its column onto a second line

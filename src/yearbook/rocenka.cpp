@@ -18,6 +18,7 @@ namespace {
 using platform::table::as_text;
 using platform::table::sk_compare;
 using platform::table::Sql;
+using platform::table::trim;
 
 constexpr const char* national = "Slovenská republika";
 constexpr const char* disability_marker = "sm";
@@ -47,12 +48,6 @@ struct Widths {
 };
 Widths widths(Writer writer) {
     return writer == Writer::roc ? Widths{20, 30} : Widths{30, 30};
-}
-
-std::string trimmed(const std::string& text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
 std::string first_character(const std::string& text) {
@@ -139,7 +134,9 @@ Written write_block(Sheet& sheet, Writer writer, const std::vector<YearbookRow>&
 
     const Widths width = widths(writer);
     const BlockRow& first = w.ja.front();
-    sheet.set_text(place.hlavicka, 1, trimmed(first.druhnaz) + reference_date + trimmed(first.rok));
+    sheet.set_text(
+        place.hlavicka, 1,
+        std::string(trim(first.druhnaz)) + reference_date + std::string(trim(first.rok)));
     int k = place.k;
     for (const BlockRow& r : w.ja) {
         if (r.total()) {

@@ -28,6 +28,7 @@ using platform::table::bound;
 using platform::table::bound_list;
 using platform::table::sk_compare;
 using platform::table::Sql;
+using platform::table::trim;
 
 constexpr int odbor_width = 60;
 constexpr const char* national = "Slovenská republika";
@@ -44,12 +45,6 @@ Sql founder_test(const std::string& preforma) {
     if (preforma == private_preforma)
         return Sql("NOT sk_in(t.formaz, ") + state + Sql(", ") + church + Sql(")");
     throw std::invalid_argument("unknown founder condition " + preforma);
-}
-
-std::string trimmed(const std::string& text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
 std::string level_name(FieldTable table, const std::string& level) {
@@ -158,17 +153,19 @@ std::vector<FieldRow> field_rows(data::Program& program, FieldTable table,
 
 void write_field_rows(Sheet& sheet, const std::vector<FieldRow>& rows) {
     if (rows.empty()) return;
-    sheet.set_text(1, 1, trimmed(rows.front().druhnaz) + " k 15. 9. " + trimmed(rows.front().rok));
+    sheet.set_text(1, 1,
+                   std::string(trim(rows.front().druhnaz)) + " k 15. 9. " +
+                       std::string(trim(rows.front().rok)));
     int k = 5;
     const FieldRow* last = nullptr;
     for (const FieldRow& r : rows) {
-        if (!last || r.formanaz != last->formanaz) sheet.set_text(k++, 1, trimmed(r.formanaz));
+        if (!last || r.formanaz != last->formanaz) sheet.set_text(k++, 1, trim(r.formanaz));
         if (!last || r.druhst != last->druhst) {
-            const std::string name = trimmed(r.druhst);
+            const std::string name(trim(r.druhst));
             if (!name.empty()) sheet.set_text(k, 1, name);
             ++k;
         }
-        sheet.set_text(k, 1, trimmed(r.odbor));
+        sheet.set_text(k, 1, trim(r.odbor));
         if (!r.p1100_d.empty()) sheet.set_text(k, 2, r.p1100_d);
         if (!r.skratka.empty()) sheet.set_text(k, 3, r.skratka);
         for (int i = 0; i < 14; ++i) sheet.set_number(k, 4 + i, r.s[i]);

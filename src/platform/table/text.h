@@ -40,6 +40,17 @@ bool query_equal(std::string_view a, std::string_view b);
 bool outside_equal(std::string_view a, std::string_view b);
 bool is_blank(std::string_view s);  // empty or only blanks
 
+// A text without its leading and trailing blanks, as SQL's trim gives it.
+inline std::string_view trim(std::string_view s) {
+    const auto first = s.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {};
+    return s.substr(first, s.find_last_not_of(' ') - first + 1);
+}
+// A text without its trailing blanks, as SQL's rtrim gives it.
+inline std::string_view rtrim(std::string_view s) {
+    return s.substr(0, s.find_last_not_of(' ') + 1);
+}
+
 // The first `width` characters of a UTF-8 text, cut or padded with blanks to exactly `width`, as
 // a dBase text field holds it.
 std::string fit_width(std::string_view text, int width);

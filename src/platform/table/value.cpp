@@ -5,19 +5,21 @@
 
 #include "platform/table/value.h"
 
+#include "platform/table/text.h"
+
 namespace platform::table {
 
 namespace {
 
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+// A number's text without its blanks and leading plus, as from_chars reads it.
+std::string_view number_text(std::string_view s) {
+    s = trim(s);
     if (!s.empty() && s.front() == '+') s.remove_prefix(1);
     return s;
 }
 
 double parse_double(std::string_view s) {
-    s = trim(s);
+    s = number_text(s);
     double d = 0;
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), d);
     return ec == std::errc{} && p == s.data() + s.size() ? d : 0.0;
@@ -29,7 +31,7 @@ std::int64_t as_int(const Value& v) {
     if (auto i = std::get_if<std::int64_t>(&v)) return *i;
     if (auto d = std::get_if<double>(&v)) return static_cast<std::int64_t>(std::llround(*d));
     if (auto s = std::get_if<std::string>(&v)) {
-        std::string_view t = trim(*s);
+        std::string_view t = number_text(*s);
         std::int64_t i = 0;
         auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), i);
         if (ec == std::errc{} && p == t.data() + t.size()) return i;
@@ -54,6 +56,20 @@ std::string as_text(const Value& v) {
     }
     if (auto s = std::get_if<std::string>(&v)) return *s;
     return {};
+}
+
+int sql_compare(const Value& a, const Value& b) {
+    auto rank = [](const Value& v) {
+        return is_null(v) ? 0 : std::holds_alternative<std::string>(v) ? 2 : 1;
+    };
+    if (rank(a) != rank(b)) return rank(a) - rank(b);
+    if (rank(a) == 0) return 0;
+    if (rank(a) == 2) return sk_compare(std::get<std::string>(a), std::get<std::string>(b));
+    const auto* i = std::get_if<std::int64_t>(&a);
+    const auto* j = std::get_if<std::int64_t>(&b);
+    if (i && j) return *i < *j ? -1 : *i > *j;
+    const double x = as_double(a), y = as_double(b);
+    return x < y ? -1 : x > y;
 }
 
 }  // namespace platform::table

@@ -23,4 +23,8 @@ double as_double(const Value& v);
 // Numbers in their shortest exact decimal form (integers without ".0").
 std::string as_text(const Value& v);
 
+// SQLite's order of two values under the collation SK: NULL, then numbers by value (integers
+// exactly), then texts by sk_compare. <0, 0, >0.
+int sql_compare(const Value& a, const Value& b);
+
 }  // namespace platform::table

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <random>
 
+#include "platform/table/code_index.h"
 #include "platform/table/text.h"
 #include "platform/table/workspace.h"
 
@@ -125,6 +126,23 @@ TEST(TableCollation, SlovakOrderIsTotalAndDeterministic) {
         Value(static_cast<std::int64_t>(golden.size())));
 }
 
+// Values of every kind in the order SQLite gives them, integers beyond a double's precision too.
+TEST(TableCollation, ValuesCompareAsSqliteOrdersThem) {
+    Workspace ws;
+    std::vector<Row> ordered = ws.query(
+        "SELECT column1 FROM (VALUES ('sk'), (9007199254740993), ('ch'), (NULL), (2.5), "
+        "(9007199254740992), ('Šk'), (-1), ('h'), (2), ('10')) ORDER BY column1 COLLATE SK");
+    std::vector<Row> sorted = ordered;
+    std::shuffle(sorted.begin(), sorted.end(), std::mt19937(5));
+    std::sort(sorted.begin(), sorted.end(),
+              [](const Row& a, const Row& b) { return sql_compare(a[0], b[0]) < 0; });
+    EXPECT_EQ(sorted, ordered);
+    EXPECT_GT(
+        sql_compare(Value(std::int64_t{9007199254740993}), Value(std::int64_t{9007199254740992})),
+        0);
+    EXPECT_EQ(sql_compare(Value(std::int64_t{2}), Value(2.0)), 0);
+}
+
 // Texts of digits and blanks alone are ordered by their bytes; the collator must agree with
 // that order on such texts, blanks before digits, shorter before longer.
 TEST(TableCollation, DigitsAndBlanksOrderAsTheCollatorDoes) {
@@ -168,6 +186,21 @@ TEST(TableCollation, DigitsAndBlanksOrderAsTheCollatorDoes) {
         ASSERT_EQ(sk_compare(a, b), detail::sk_compare_collated(a, b))
             << "'" << a << "' vs '" << b << "'";
     }
+}
+
+// Codes match as an inner join on rtrim(code) matches them: trailing blanks aside, leading ones
+// and case counting, every match in the order added.
+TEST(TableCodeIndex, CodesMatchTrailingBlanksAside) {
+    CodeIndex<int> index;
+    index.add("21 ", 1);
+    index.add(" 21", 2);
+    index.add("21", 3);
+    index.add("ab", 4);
+    EXPECT_EQ(index.find("21"), (std::vector<int>{1, 3}));
+    EXPECT_EQ(index.find("21   "), (std::vector<int>{1, 3}));
+    EXPECT_EQ(index.find(" 21"), (std::vector<int>{2}));
+    EXPECT_TRUE(index.find("AB").empty());
+    EXPECT_TRUE(index.find("2").empty());
 }
 
 }  // namespace
