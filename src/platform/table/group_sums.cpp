@@ -53,9 +53,12 @@ Value added(const Value& a, const Value& b) {
     if (is_null(b)) return a;
     const auto* i = std::get_if<std::int64_t>(&a);
     const auto* j = std::get_if<std::int64_t>(&b);
+    if (!i || !j) return as_double(a) + as_double(b);
+    // As one pass over all the rows would: an exact sum that overflows fails.
     std::int64_t sum = 0;
-    if (i && j && !__builtin_add_overflow(*i, *j, &sum)) return sum;
-    return as_double(a) + as_double(b);
+    if (__builtin_add_overflow(*i, *j, &sum))
+        throw TableError(fmt::format(fault::sql_failed, "integer overflow", "SUM"));
+    return sum;
 }
 
 }  // namespace

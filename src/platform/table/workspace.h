@@ -184,7 +184,8 @@ class Workspace {
 };
 
 // The group sums of several parts of a selection's rows (sum_groups of each) added up: a row per
-// group, the groups in the order first met. Sums of integers are exact; a real makes its sum real.
+// group, the groups in the order first met. Sums of integers are exact and fail on overflow, as
+// SUM does; a real makes its sum real.
 std::vector<Row> add_group_sums(const std::vector<std::vector<Row>>& pieces, std::size_t keys);
 
 // One table of a join and the name it goes by in the FROM clause.

@@ -272,4 +272,10 @@ TEST(TableWorkspace, GroupSumsAgreeWithGroupBy) {
 
     ws.exec("INSERT INTO t VALUES ('x', NULL, 1, NULL, NULL)");
     EXPECT_THROW(ws.sum_groups(Sql("SELECT k1, k2, a FROM t"), 2), TableError);
+    // The two addends of the overflow lie in different shares.
+    shares.clear();
+    for (std::int64_t share = 0; share < 3; ++share)
+        shares.push_back(
+            ws.sum_groups(Sql("SELECT k1, k2, a FROM t WHERE rowid % 3 = ") + bound(share), 2));
+    EXPECT_THROW(add_group_sums(shares, 2), TableError);
 }
