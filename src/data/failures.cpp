@@ -42,8 +42,7 @@ std::vector<std::pair<std::string, std::string>> table_sources() {
         {"register", school_register().file}, {"reg", school_register().file}};
     for (const InputTableSpec& input : input_tables()) {
         // The input as loaded, its working table and the working table's check copy.
-        for (std::string name : {std::string(input.name), std::string(input.working),
-                                 std::string(input.working) + "p"})
+        for (const char* name : {input.name, input.working, input.check_copy})
             sources.emplace_back(lower(name), input.file);
     }
     for (const CodeListSpec& list : code_lists())
