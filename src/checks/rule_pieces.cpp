@@ -172,11 +172,8 @@ std::string file_of(char part) {
     return part ? fmt::format("bqn_01{}", part) : "bqn_01";
 }
 
-std::string total_value() {
-    return data::school_total_code();
-}
 Sql is_total(std::string_view alias) {
-    return is(field(alias, total_field), text(total_value()));
+    return is(field(alias, total_field), text(data::school_total_code()));
 }
 Sql is_field_record(std::string_view alias) {
     return Sql("NOT ") + is_total(alias);
