@@ -211,12 +211,11 @@ using Files = std::vector<std::pair<std::string, std::filesystem::path>>;
 // long to write as the others together.
 constexpr std::size_t copy_writers = 2;
 
-// The run's own files, the check copies' first; chybove's last.
-Files run_files(const data::Program& program) {
+// The check copies' files.
+Files check_copy_files(const data::Program& program) {
     Files files;
     for (const data::InputTableSpec& input : data::input_tables())
         files.emplace_back(input.check_copy, program.cesta / input.check_file);
-    files.emplace_back(chybove_table, program.cesta / "chybove.dbf");
     return files;
 }
 
@@ -322,9 +321,7 @@ bool run_checks(data::Program& program, const Scope& scope) {
                 if (m.prepare) m.prepare(program);
                 rules.push_back(m.rules(context));
             }
-            Files copy_files = run_files(program);
-            copy_files.pop_back();
-            run_side_by_side(ws, rules, copy_files, module);
+            run_side_by_side(ws, rules, check_copy_files(program), module);
         } else {
             for (const RuleModule& m : modules) {
                 module = m.name;
@@ -333,9 +330,10 @@ bool run_checks(data::Program& program, const Scope& scope) {
             }
         }
         module = "";
-        // The run's own files are in place, or their failure is told, before it succeeds.
-        Files files = run_files(program);
-        if (batch) files.erase(files.begin(), files.end() - 1);
+        // The run's own files are in place, or their failure is told, before it succeeds; a
+        // batch has written the copies' files already.
+        Files files = batch ? Files{} : check_copy_files(program);
+        files.emplace_back(chybove_table, program.cesta / "chybove.dbf");
         ws.settle_writes();
         ws.write_dbfs(files);
     } catch (const RuleError& error) {
