@@ -149,7 +149,7 @@ void Workspace::build_tables(const std::vector<TableBuild>& builds) {
             SQLITE_OK)
             throw named(b.source, sql_error(db_, "deserialize"));
         Savepoint change(db_);
-        catalogue_.erase(lower(b.table));
+        catalogue_.erase(ascii_lower(b.table));
         replace_table(b.table, {b.fields, b.code_page, 0x03});
         // The same columns on both sides: SQLite copies the records as they are.
         run(db_, fmt::format("INSERT INTO main.{0} SELECT * FROM sk_load.{0}", sql_name(b.table)));
@@ -210,7 +210,7 @@ void Workspace::take_tables(const Workspace& from, const std::vector<std::string
         throw sql_error(db_, "deserialize");
     for (const std::string& table : tables) {
         Savepoint change(db_);
-        catalogue_.erase(lower(table));
+        catalogue_.erase(ascii_lower(table));
         replace_table(table, from.entry(table));
         run(db_, fmt::format("INSERT INTO main.{0} SELECT * FROM sk_load.{0}", sql_name(table)));
         change.commit();
@@ -220,7 +220,7 @@ void Workspace::take_tables(const Workspace& from, const std::vector<std::string
 void Workspace::load(const std::string& table, const DbfData& data) {
     const Lock lock(mutex_);
     Savepoint change(db_);
-    catalogue_.erase(lower(table));
+    catalogue_.erase(ascii_lower(table));
     replace_table(table, {data.fields, data.code_page, data.version});
     insert(table, data.records);
     change.commit();
@@ -230,7 +230,7 @@ void Workspace::create_table(const std::string& table, const std::vector<FieldDe
                              CodePage code_page) {
     const Lock lock(mutex_);
     Savepoint change(db_);
-    catalogue_.erase(lower(table));
+    catalogue_.erase(ascii_lower(table));
     replace_table(table, {fields, code_page, 0x03});
     change.commit();
 }

@@ -167,7 +167,7 @@ void Workspace::load_dbfs(
             if (sources[i].fault) std::rethrow_exception(sources[i].fault);
             DbfReader& reader = *sources[i].reader;
             Savepoint change(db_);
-            catalogue_.erase(lower(tables[i].first));
+            catalogue_.erase(ascii_lower(tables[i].first));
             replace_table(tables[i].first, {reader.fields(), reader.code_page(), reader.version()});
             insert_records(db_, tables[i].first, reader);
             change.commit();
@@ -203,7 +203,7 @@ void Workspace::load_dbfs(
             }
             // The gathered table becomes the table itself, without a second copy of its rows.
             Savepoint change(db_);
-            catalogue_.erase(lower(table));
+            catalogue_.erase(ascii_lower(table));
             replace_table(table, {reader.fields(), reader.code_page(), reader.version()},
                           "sk_loading");
             change.commit();
