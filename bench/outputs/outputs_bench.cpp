@@ -76,7 +76,7 @@ void workbook(benchmark::State& state) {
     outputs::leave_criteria_page(c.program->workspace, {}, c.ui);
     for (auto _ : state)
         if (!procedure(*c.program, meno)) state.SkipWithError(name);
-    state.counters["col_b"] = static_cast<double>(fs::file_size(meno)) / 1024;
+    state.counters["kB"] = static_cast<double>(fs::file_size(meno)) / 1024;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "app/datareg.h"
 #include "app/names.h"
 #include "data/failures.h"
+#include "data/fields.h"
 #include "data/tables.h"
 #include "platform/sheet/workbook.h"
 #include "platform/table/dbf.h"
@@ -80,10 +81,10 @@ const std::vector<std::string>& created_files() {
     static const std::vector<std::string> files = [] {
         std::vector<std::string> list = {"REG.dbf"};
         const std::string parts = "ABCDEF";
-        for (const char* suffix : {"", "P"}) {
-            list.push_back(fmt::format("BQN{}.dbf", suffix));
-            for (char part : parts) list.push_back(fmt::format("BQN{}{}.dbf", part, suffix));
-        }
+        list.push_back("BQN.dbf");
+        for (char part : parts) list.push_back(fmt::format("BQN{}.dbf", part));
+        for (const data::InputTableSpec& input : data::input_tables())
+            list.push_back(input.check_file);
         list.push_back("BQN.cdx");
         list.push_back("pom.dbf");
         for (int i = 1; i <= 14; ++i) list.push_back(fmt::format("pom{}.dbf", i));

@@ -91,12 +91,6 @@ const FilterChoice& choice(std::span<const FilterChoice> table, int option, cons
     throw std::out_of_range(fmt::format("no {} option {}", what, option));
 }
 
-constexpr CheckCopy copies[] = {
-    {"bqn", "bqnP", "BQNP.dbf"},    {"bqna", "bqnaP", "BQNAP.dbf"}, {"bqnb", "bqnbP", "BQNBP.dbf"},
-    {"bqnc", "bqncP", "BQNCP.dbf"}, {"bqnd", "bqndP", "BQNDP.dbf"}, {"bqne", "bqneP", "BQNEP.dbf"},
-    {"bqnf", "bqnfP", "BQNFP.dbf"},
-};
-
 constexpr RuleModule modules[] = {
     {"IDENTIF", "kontr_i", load_code_lists, IDENTIF},  // 87 rules
     {"SUCTOVE", "kontr_s", nullptr, SUCTOVE},          // 265 rules
@@ -165,23 +159,19 @@ Scope Scope::batch(BatchFilter filter) {
     return s;
 }
 
-std::span<const CheckCopy> check_copies() {
-    return copies;
-}
-
 void copy_for_check(Workspace& ws, const Scope& scope) {
-    for (const CheckCopy& c : copies) {
+    for (const data::InputTableSpec& input : data::input_tables()) {
         const Sql condition = scope.kind == Scope::Kind::one_school
                                   ? Sql("sk_eq(t.\"kodsko\", ") + bound(scope.kodsko) + Sql(")")
                                   : batch_condition(scope.filter, "t");
-        ws.create_table(c.copy, ws.fields(c.working), ws.code_page(c.working));
-        const std::string copy =
-            fmt::format("INSERT INTO {} SELECT * FROM {}", sql_name(c.copy), sql_name(c.working));
+        ws.create_table(input.check_copy, ws.fields(input.working), ws.code_page(input.working));
+        const std::string copy = fmt::format("INSERT INTO {} SELECT * FROM {}",
+                                             sql_name(input.check_copy), sql_name(input.working));
         // Where every record is under check (a batch of the whole country), a plain copy lets
         // SQLite move the stored records as they are instead of taking each apart and building
         // it again: the same records in the same order.
         const Sql left_out =
-            Sql(fmt::format("SELECT 1 FROM {} t WHERE NOT coalesce(", sql_name(c.working))) +
+            Sql(fmt::format("SELECT 1 FROM {} t WHERE NOT coalesce(", sql_name(input.working))) +
             parens(condition) + Sql(", 0) LIMIT 1");
         if (ws.query(left_out).empty())
             ws.exec(copy);
@@ -189,7 +179,8 @@ void copy_for_check(Workspace& ws, const Scope& scope) {
             ws.exec(Sql(copy + " t WHERE ") + condition + Sql(" ORDER BY t.rowid"));
         // The rules find a school's records in the other copies by its code.
         ws.exec(fmt::format("CREATE INDEX {} ON {}(rtrim(\"kodsko\"))",
-                            sql_name(std::string(c.copy) + "_kodsko"), sql_name(c.copy)));
+                            sql_name(std::string(input.check_copy) + "_kodsko"),
+                            sql_name(input.check_copy)));
     }
 }
 
@@ -220,11 +211,11 @@ using Files = std::vector<std::pair<std::string, std::filesystem::path>>;
 // long to write as the others together.
 constexpr std::size_t copy_writers = 2;
 
-// The run's own files, the check copies' first; chybove's last.
-Files run_files(const data::Program& program) {
+// The check copies' files.
+Files check_copy_files(const data::Program& program) {
     Files files;
-    for (const CheckCopy& c : copies) files.emplace_back(c.copy, program.cesta / c.file);
-    files.emplace_back(chybove_table, program.cesta / "chybove.dbf");
+    for (const data::InputTableSpec& input : data::input_tables())
+        files.emplace_back(input.check_copy, program.cesta / input.check_file);
     return files;
 }
 
@@ -330,9 +321,7 @@ bool run_checks(data::Program& program, const Scope& scope) {
                 if (m.prepare) m.prepare(program);
                 rules.push_back(m.rules(context));
             }
-            Files copy_files = run_files(program);
-            copy_files.pop_back();
-            run_side_by_side(ws, rules, copy_files, module);
+            run_side_by_side(ws, rules, check_copy_files(program), module);
         } else {
             for (const RuleModule& m : modules) {
                 module = m.name;
@@ -341,9 +330,10 @@ bool run_checks(data::Program& program, const Scope& scope) {
             }
         }
         module = "";
-        // The run's own files are in place, or their failure is told, before it succeeds.
-        Files files = run_files(program);
-        if (batch) files.erase(files.begin(), files.end() - 1);
+        // The run's own files are in place, or their failure is told, before it succeeds; a
+        // batch has written the copies' files already.
+        Files files = batch ? Files{} : check_copy_files(program);
+        files.emplace_back(chybove_table, program.cesta / "chybove.dbf");
         ws.settle_writes();
         ws.write_dbfs(files);
     } catch (const RuleError& error) {

@@ -58,14 +58,6 @@ struct Scope {
     static Scope batch(BatchFilter filter);
 };
 
-// The check copy of each working table and the file it is written to.
-struct CheckCopy {
-    const char* working;  // "bqn", "bqna" .. "bqnf"
-    const char* copy;     // "bqnP", "bqnaP" .. "bqnfP"
-    const char* file;     // "BQNP.dbf", "BQNAP.dbf" .. "BQNFP.dbf"
-};
-std::span<const CheckCopy> check_copies();
-
 // Copies the working records of the schools under check into the check copies.
 void copy_for_check(platform::table::Workspace& ws, const Scope& scope);
 

@@ -6,11 +6,13 @@
 
 #include <fmt/format.h>
 
+#include "platform/table/ascii.h"
 #include "platform/table/dbf.h"
 #include "platform/table/text.h"
 
 namespace checks {
 
+using platform::table::ascii_lower;
 using platform::table::FieldDef;
 using platform::table::Row;
 using platform::table::sql_name;
@@ -18,13 +20,6 @@ using platform::table::Value;
 using platform::table::Workspace;
 
 namespace {
-
-std::string lower(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    return out;
-}
 
 std::string stored_text(const Value& value, bool logical) {
     if (platform::table::is_null(value)) return {};
@@ -62,7 +57,7 @@ void PRIDAJ(Workspace& ws, const RuleResult& result) {
     std::vector<std::optional<std::size_t>> source(fields.size());
     for (std::size_t f = 0; f < fields.size(); ++f)
         for (std::size_t c = 0; c < result.columns.size(); ++c)
-            if (lower(result.columns[c]) == lower(fields[f].name)) {
+            if (ascii_lower(result.columns[c]) == ascii_lower(fields[f].name)) {
                 source[f] = c;
                 break;
             }
@@ -72,7 +67,7 @@ void PRIDAJ(Workspace& ws, const RuleResult& result) {
         Row row;
         row.reserve(fields.size());
         for (std::size_t f = 0; f < fields.size(); ++f) {
-            const bool logical = lower(fields[f].name) == "special";
+            const bool logical = ascii_lower(fields[f].name) == "special";
             std::string text = source[f] && *source[f] < record.size()
                                    ? stored_text(record[*source[f]], logical)
                                    : std::string();

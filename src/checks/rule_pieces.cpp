@@ -1,10 +1,12 @@
 #include "checks/rule_pieces.h"
 
 #include <cctype>
+#include <stdexcept>
 
 #include <fmt/format.h>
 
 #include "data/cells.h"
+#include "data/fields.h"
 #include "platform/table/dbf.h"
 
 namespace checks {
@@ -149,8 +151,10 @@ Sql missing_from(CodeList list, const Sql& code) {
 }
 
 Sql copy_of(char part) {
-    const std::string name = part ? fmt::format("bqn{}P", char(std::tolower(part))) : "bqnP";
-    return Sql(sql_name(name));
+    const char upper = char(std::toupper(static_cast<unsigned char>(part)));
+    for (const data::InputTableSpec& input : data::input_tables())
+        if (input.part == upper) return Sql(sql_name(input.check_copy));
+    throw std::out_of_range(fmt::format("no input table of part {}", part));
 }
 Sql source(char part) {
     return copy_of(part) + Sql(" t");
@@ -168,11 +172,8 @@ std::string file_of(char part) {
     return part ? fmt::format("bqn_01{}", part) : "bqn_01";
 }
 
-std::string total_value() {
-    return data::school_total_code();
-}
 Sql is_total(std::string_view alias) {
-    return is(field(alias, total_field), text(total_value()));
+    return is(field(alias, total_field), text(data::school_total_code()));
 }
 Sql is_field_record(std::string_view alias) {
     return Sql("NOT ") + is_total(alias);

@@ -87,10 +87,9 @@ Sql none_in(char part, const char* alias, const Sql& condition);
 // The report data file a record comes from: "bqn_01", "bqn_01A" .. "bqn_01F".
 std::string file_of(char part);
 
-// The school total record of table 11 (its field of study `total_field` holds `total_value`),
-// and the field-of-study records.
+// The school total record of table 11 (its field of study `total_field` holds
+// data::school_total_code()), and the field-of-study records.
 inline constexpr const char* total_field = data::school_total_field;
-std::string total_value();
 Sql is_total(std::string_view alias);
 Sql is_field_record(std::string_view alias);
 

@@ -136,7 +136,8 @@ Line error_line(const Row& row, std::size_t first) {
 
 void ensure_catalogue(data::Program& program) {
     constexpr const char* fields[] = {"kod", "nazov"};
-    data::use_table(program, "QEZ_01", program.cesta, "QEZ_01.dbf", fields);
+    data::use_table(program, data::error_catalogue().name, program.cesta,
+                    data::error_catalogue().file, fields);
 }
 
 void ensure_register(data::Program& program) {
@@ -312,9 +313,9 @@ bool VYPIS1(data::Program& program, const std::string& kodsko_value, const fs::p
 
     std::vector<Line> errors;
     for (const auto& row :
-         ws.query(fmt::format("SELECT {} FROM \"chybove\" c JOIN \"QEZ_01\" q "
+         ws.query(fmt::format("SELECT {} FROM \"chybove\" c JOIN {} q "
                               "ON sk_eq(q.\"kod\", c.\"oznac\") ORDER BY c.rowid, q.rowid",
-                              error_columns)))
+                              error_columns, sql_name(data::error_catalogue().name))))
         errors.push_back(error_line(row, 0));
     sort_lines(errors, {{formas}, {special}, {kod}, {riadok}, {odbor}});
 
@@ -374,10 +375,10 @@ bool VYPIS2(data::Program& program, CheckType kontrol1, const BatchFilter& filte
     std::set<std::string> unheaded;
     for (const auto& row :
          ws.query(fmt::format("SELECT c.\"kodsko\", {}, b.\"icrkoko\" FROM \"chybove\" c "
-                              "JOIN \"QEZ_01\" q ON sk_eq(q.\"kod\", c.\"oznac\") "
+                              "JOIN {} q ON sk_eq(q.\"kod\", c.\"oznac\") "
                               "LEFT JOIN \"bqnP\" b ON rtrim(b.\"kodsko\") = rtrim(c.\"kodsko\") "
                               "ORDER BY c.rowid, q.rowid, b.rowid",
-                              error_columns))) {
+                              error_columns, sql_name(data::error_catalogue().name)))) {
         Line line = error_line(row, 1);
         put(line, kodsko, text_at(row, 0));
         if (platform::table::is_null(row.back())) {

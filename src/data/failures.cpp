@@ -13,10 +13,13 @@
 
 #include "data/fields.h"
 #include "data/tables.h"
+#include "platform/table/ascii.h"
 #include "platform/table/dbf.h"
 #include "platform/table/faults.h"
 
 namespace data {
+
+using platform::table::ascii_lower;
 
 namespace {
 
@@ -29,26 +32,18 @@ constexpr const char* database_fault = "údaje sa nedajú spracovať (podrobnost
 constexpr const char* internal_fault = "vnútorná chyba programu (podrobnosti sú v súbore {})";
 constexpr const char* step_failed = "Nepodarilo sa {}: {}.";
 
-std::string lower(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    return out;
-}
-
 // Workspace tables by lower-case name, each with the file it comes from, in the order of the files.
 std::vector<std::pair<std::string, std::string>> table_sources() {
     std::vector<std::pair<std::string, std::string>> sources = {
         {"register", school_register().file}, {"reg", school_register().file}};
     for (const InputTableSpec& input : input_tables()) {
         // The input as loaded, its working table and the working table's check copy.
-        for (std::string name : {std::string(input.name), std::string(input.working),
-                                 std::string(input.working) + "p"})
-            sources.emplace_back(lower(name), input.file);
+        for (const char* name : {input.name, input.working, input.check_copy})
+            sources.emplace_back(ascii_lower(name), input.file);
     }
     for (const CodeListSpec& list : code_lists())
         sources.emplace_back(code_list_table(list.id), list.file);
-    sources.emplace_back(lower(error_catalogue().name), error_catalogue().file);
+    sources.emplace_back(ascii_lower(error_catalogue().name), error_catalogue().file);
     return sources;
 }
 
@@ -80,7 +75,7 @@ std::vector<std::string> input_files_named(std::string_view text) {
         }
         std::size_t end = i;
         while (end < text.size() && word_char(end)) ++end;
-        words.insert(lower(text.substr(i, end - i)));
+        words.insert(ascii_lower(text.substr(i, end - i)));
         i = end;
     }
     std::vector<std::string> files;

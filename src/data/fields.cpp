@@ -165,23 +165,30 @@ struct TableLayout {
     const char* file;
     char part;
     const char* working;
+    const char* check_copy;
+    const char* check_file;
     std::span<const char* const> grain;
     std::span<const FieldSpec> common;
     std::span<const FieldSpec> own;
 };
 
+constexpr std::span<const FieldSpec> no_fields{};
+
 const std::array<TableLayout, 7> layouts{{
-    {InputTable::BQN_01, "BQN_01", "BQN_01.dbf", 0, "bqn", grain_school, common_fields,
-     header_fields},
-    {InputTable::BQN_01A, "BQN_01A", "BQN_01A.dbf", 'A', "bqna", grain_school, common_fields, {}},
-    {InputTable::BQN_01B, "BQN_01B", "BQN_01B.dbf", 'B', "bqnb", grain_b, common_part_fields, {}},
-    {InputTable::BQN_01C, "BQN_01C", "BQN_01C.dbf", 'C', "bqnc", grain_c, common_part_fields,
-     part_c_type_fields},
-    {InputTable::BQN_01D, "BQN_01D", "BQN_01D.dbf", 'D', "bqnd", grain_d, common_part_fields,
-     part_d_type_fields},
-    {InputTable::BQN_01E, "BQN_01E", "BQN_01E.dbf", 'E', "bqne", grain_e, common_part_fields,
-     part_e_type_fields},
-    {InputTable::BQN_01F, "BQN_01F", "BQN_01F.dbf", 'F', "bqnf", grain_school, common_fields, {}},
+    {InputTable::BQN_01, "BQN_01", "BQN_01.dbf", 0, "bqn", "bqnP", "BQNP.dbf", grain_school,
+     common_fields, header_fields},
+    {InputTable::BQN_01A, "BQN_01A", "BQN_01A.dbf", 'A', "bqna", "bqnaP", "BQNAP.dbf", grain_school,
+     common_fields, no_fields},
+    {InputTable::BQN_01B, "BQN_01B", "BQN_01B.dbf", 'B', "bqnb", "bqnbP", "BQNBP.dbf", grain_b,
+     common_part_fields, no_fields},
+    {InputTable::BQN_01C, "BQN_01C", "BQN_01C.dbf", 'C', "bqnc", "bqncP", "BQNCP.dbf", grain_c,
+     common_part_fields, part_c_type_fields},
+    {InputTable::BQN_01D, "BQN_01D", "BQN_01D.dbf", 'D', "bqnd", "bqndP", "BQNDP.dbf", grain_d,
+     common_part_fields, part_d_type_fields},
+    {InputTable::BQN_01E, "BQN_01E", "BQN_01E.dbf", 'E', "bqne", "bqneP", "BQNEP.dbf", grain_e,
+     common_part_fields, part_e_type_fields},
+    {InputTable::BQN_01F, "BQN_01F", "BQN_01F.dbf", 'F', "bqnf", "bqnfP", "BQNFP.dbf", grain_school,
+     common_fields, no_fields},
 }};
 
 // Builds the full field lists once; the cell names live as long as the program.
@@ -205,7 +212,8 @@ struct InputModel {
         for (size_t i = 0; i < layouts.size(); ++i) {
             const TableLayout& layout = layouts[i];
             specs.push_back({layout.id, layout.name, layout.file, layout.part, layout.working,
-                             layout.grain, layout.common, layout.own, cells[i], all[i]});
+                             layout.check_copy, layout.check_file, layout.grain, layout.common,
+                             layout.own, cells[i], all[i]});
         }
     }
 };

@@ -37,6 +37,9 @@ struct InputTableSpec {
     const char* file;     // "BQN_01A.dbf"
     char part;            // 'A' .. 'F'; 0 for the header table
     const char* working;  // its working table: "bqn", "bqna" .. "bqnf"
+    // The working table's check copy, which the rules read, and the file it is written to.
+    const char* check_copy;  // "bqnP", "bqnaP" .. "bqnfP"
+    const char* check_file;  // "BQNP.dbf", "BQNAP.dbf" .. "BQNFP.dbf"
     // The fields that tell one record from another ("kodsko", "formas", "special", type fields).
     std::span<const char* const> grain;
     // The table's fields in file order are common + own + cells.

@@ -44,12 +44,8 @@ void check_fields(const std::filesystem::path& file,
     auto fail = [&](const char* text, const auto&... args) {
         throw platform::table::TableError(file, fmt::format(fmt::runtime(text), args...));
     };
-    for (auto it = stored.begin(); it != stored.end(); ++it) {
-        if (it->type == 'M') fail(fault::memo_field, it->name);
-        if (std::any_of(stored.begin(), it,
-                        [&](const auto& f) { return same_name(f.name, it->name); }))
-            fail(fault::doubled_field, it->name);
-    }
+    for (const auto& f : stored)
+        if (f.type == 'M') fail(fault::memo_field, f.name);
     for (const FieldSpec& want : model) {
         auto found = std::find_if(stored.begin(), stored.end(),
                                   [&](const auto& f) { return same_name(f.name, want.name); });

@@ -17,9 +17,9 @@ void require_fields(const platform::table::Workspace& ws, const std::string& tab
                     const std::filesystem::path& file, std::span<const char* const> fields);
 
 // Throws TableError naming file and the first field that does not hold what the report reads:
-// a field stored twice, a field of model missing or of another type (a number as N, F or I, with
-// the model's decimals and at most widest_number digits), and any memo field, whose text is never
-// read.
+// a field of model missing or of another type (a number as N, F or I, with the model's decimals
+// and at most widest_number digits), and any memo field, whose text is never read. stored is what
+// check_dbf returns, which has refused a field stored twice already.
 void check_fields(const std::filesystem::path& file,
                   std::span<const platform::table::FieldDef> stored,
                   std::span<const FieldSpec> model);

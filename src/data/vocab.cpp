@@ -40,8 +40,7 @@ const std::array<SchoolKindGroupSpec, 5> school_kind_group_list{{
     {SchoolKindGroup::special_boarding, special_boarding_kinds, "Špeciálne SŠ internátne"},
 }};
 
-// The boundaries of the special kinds and of the working tables' register filter.
-constexpr std::string_view special_kind_boundary = special_kind_bound;
+// The boundaries of the working tables' register filter.
 constexpr std::string_view working_range_low = "320";
 constexpr std::string_view working_range_high = "700";
 
@@ -155,11 +154,11 @@ const char* school_kind_group_name(SchoolKindGroup group) {
 }
 
 bool is_special_kind(std::string_view druhsk) {
-    return druhsk > special_kind_boundary;
+    return druhsk > special_kind_bound;
 }
 
 bool is_ordinary_kind(std::string_view druhsk) {
-    return druhsk < special_kind_boundary;
+    return druhsk < special_kind_bound;
 }
 
 bool in_working_range(std::string_view druhsk) {

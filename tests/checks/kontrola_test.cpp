@@ -13,6 +13,7 @@
 #include "check_fixture.h"
 #include "checks/kontrola.h"
 #include "data/cells.h"
+#include "data/fields.h"
 
 namespace checks_test {
 namespace {
@@ -259,8 +260,9 @@ TEST(CheckRun, AFailedWriteIsToldInItsOwnRun) {
         fx.ui.events.clear();
         EXPECT_TRUE(run());
         EXPECT_THAT(fx.ui.messages(), IsEmpty());
-        for (const auto& copy : checks::check_copies())
-            EXPECT_TRUE(std::filesystem::is_regular_file(fx.folder / copy.file)) << copy.file;
+        for (const auto& input : data::input_tables())
+            EXPECT_TRUE(std::filesystem::is_regular_file(fx.folder / input.check_file))
+                << input.check_file;
         EXPECT_TRUE(std::filesystem::is_regular_file(fx.folder / "chybove.dbf"));
     }
 }
@@ -270,12 +272,12 @@ TEST(CheckRun, WritesCopiesAndErrorTableAndReplacesTheEarlierRun) {
     fx.set("bqn", "mesiac", "10");
     EXPECT_EQ(fx.check_school().size(), 1u);
     fx.program->workspace.settle_writes();
-    for (const auto& copy : checks::check_copies()) {
+    for (const auto& input : data::input_tables()) {
         EXPECT_EQ(
-            fx.program->workspace.count(copy.copy),
-            copy.working == std::string("bqnc") || copy.working == std::string("bqnd") ? 2 : 1)
-            << copy.copy;
-        EXPECT_TRUE(std::filesystem::exists(fx.folder / copy.file)) << copy.file;
+            fx.program->workspace.count(input.check_copy),
+            input.working == std::string("bqnc") || input.working == std::string("bqnd") ? 2 : 1)
+            << input.check_copy;
+        EXPECT_TRUE(std::filesystem::exists(fx.folder / input.check_file)) << input.check_file;
     }
     EXPECT_TRUE(std::filesystem::exists(fx.folder / "chybove.dbf"));
     fx.set("bqn", "mesiac", "09");

@@ -69,13 +69,14 @@ class Inference {
             const std::size_t w = std::max(text_chars_, any_number_ ? number_chars_ : 0);
             return {name, 'C', static_cast<int>(std::clamp<std::size_t>(w, 1, 254)), 0};
         }
-        const bool real = any_real_ || (!any_number_ && lower(declared ? declared : "") == "real");
+        const bool real =
+            any_real_ || (!any_number_ && ascii_lower(declared ? declared : "") == "real");
         return {name, 'N', 18, real ? std::clamp(decimals_, 1, 6) : 0};
     }
 
   private:
     static bool is_numeric(const char* declared) {
-        const std::string d = lower(declared ? declared : "");
+        const std::string d = ascii_lower(declared ? declared : "");
         return d.find("int") != std::string::npos || d == "real" || d == "numeric" ||
                d.find("doub") != std::string::npos || d.find("floa") != std::string::npos;
     }
@@ -134,8 +135,8 @@ Workspace::~Workspace() {
 
 void Workspace::replace_table(const std::string& table, Entry e, const std::string& filled) {
     const Lock lock(mutex_);
-    ++generation_[lower(table)];
-    catalogue_.erase(lower(table));
+    ++generation_[ascii_lower(table)];
+    catalogue_.erase(ascii_lower(table));
     // Named in their schema, as a database attached for loading may hold a table of that name.
     // A temporary table of the name goes first, as an unqualified name would find it first.
     Statement in_temp(db_,
@@ -162,7 +163,7 @@ void Workspace::replace_table(const std::string& table, Entry e, const std::stri
         }
         run(db_, "PRAGMA legacy_alter_table = OFF");
     }
-    catalogue_[lower(table)] = std::move(e);
+    catalogue_[ascii_lower(table)] = std::move(e);
 }
 
 void Workspace::insert(const std::string& table, const std::vector<Row>& rows) {
@@ -199,10 +200,10 @@ void Workspace::create_from_query(const std::string& table, const std::string& s
         const char* origin_table = sqlite3_column_table_name(select.get(), i);
         const char* origin_column = sqlite3_column_origin_name(select.get(), i);
         if (!origin_table || !origin_column) continue;
-        auto it = catalogue_.find(lower(origin_table));
+        auto it = catalogue_.find(ascii_lower(origin_table));
         if (it == catalogue_.end()) continue;
         for (const FieldDef& f : it->second.fields) {
-            if (lower(f.name) != lower(origin_column)) continue;
+            if (ascii_lower(f.name) != ascii_lower(origin_column)) continue;
             FieldDef def = f;
             def.name = names[static_cast<std::size_t>(i)];
             carried[static_cast<std::size_t>(i)] = def;
@@ -270,11 +271,11 @@ const Workspace::Entry& Workspace::entry(const std::string& table) const {
             declared.push_back(is_null(t) ? std::string() : as_text(t));
         }
     }
-    Entry& e = catalogue_[lower(table)];
+    Entry& e = catalogue_[ascii_lower(table)];
     const bool current = e.fields.size() == columns.size() &&
                          std::equal(columns.begin(), columns.end(), e.fields.begin(),
                                     [](const std::string& c, const FieldDef& f) {
-                                        return lower(c) == lower(f.name);
+                                        return ascii_lower(c) == ascii_lower(f.name);
                                     });
     if (current) return e;
 
@@ -288,7 +289,7 @@ const Workspace::Entry& Workspace::entry(const std::string& table) const {
     std::vector<FieldDef> fields;
     for (std::size_t i = 0; i < columns.size(); ++i) {
         auto known = std::find_if(e.fields.begin(), e.fields.end(), [&](const FieldDef& f) {
-            return lower(f.name) == lower(columns[i]);
+            return ascii_lower(f.name) == ascii_lower(columns[i]);
         });
         if (known != e.fields.end()) {
             FieldDef f = *known;
@@ -311,9 +312,10 @@ void Workspace::set_fields(const std::string& table, const std::vector<FieldDef>
     const Lock lock(mutex_);
     Entry& e = const_cast<Entry&>(entry(table));
     if (fields.size() != e.fields.size() ||
-        !std::equal(
-            fields.begin(), fields.end(), e.fields.begin(),
-            [](const FieldDef& a, const FieldDef& b) { return lower(a.name) == lower(b.name); }))
+        !std::equal(fields.begin(), fields.end(), e.fields.begin(),
+                    [](const FieldDef& a, const FieldDef& b) {
+                        return ascii_lower(a.name) == ascii_lower(b.name);
+                    }))
         throw TableError(fmt::format(fault::field_names_differ, table));
     e.fields = fields;
 }
@@ -341,9 +343,9 @@ bool Workspace::has_table(const std::string& table) const {
 
 void Workspace::drop(const std::string& table) {
     const Lock lock(mutex_);
-    ++generation_[lower(table)];
+    ++generation_[ascii_lower(table)];
     run(db_, "DROP TABLE IF EXISTS " + sql_name(table));
-    catalogue_.erase(lower(table));
+    catalogue_.erase(ascii_lower(table));
 }
 
 std::int64_t Workspace::count(const std::string& table) const {
@@ -468,13 +470,13 @@ DbfData Workspace::data(const std::string& table) const {
 std::string join_select_list(const Workspace& ws, const std::vector<JoinSource>& sources) {
     std::map<std::string, int> having;  // lower-case name -> tables that have it
     for (const JoinSource& s : sources)
-        for (const FieldDef& f : ws.fields(s.table)) ++having[lower(f.name)];
+        for (const FieldDef& f : ws.fields(s.table)) ++having[ascii_lower(f.name)];
     std::map<std::string, int> seen;
     std::string list;
     for (const JoinSource& s : sources) {
         const std::string alias = sql_name(s.alias.empty() ? s.table : s.alias);
         for (const FieldDef& f : ws.fields(s.table)) {
-            const std::string key = lower(f.name);
+            const std::string key = ascii_lower(f.name);
             std::string as = f.name;
             if (having[key] > 1) as += fmt::format("_{}", static_cast<char>('a' + seen[key]++));
             list +=

@@ -138,7 +138,7 @@ void Workspace::write_dbfs(
     for (Job& job : jobs) {
         const bool plain_rowid =
             std::none_of(job.fields.begin(), job.fields.end(), [](const FieldDef& f) {
-                const std::string name = lower(f.name);
+                const std::string name = ascii_lower(f.name);
                 return name == "rowid" || name == "_rowid_" || name == "oid";
             });
         if (image && !job.fault && job.is_table && plain_rowid) {
@@ -268,7 +268,7 @@ constexpr int background_chunk_rows = 256;
 }  // namespace
 
 bool Workspace::Writer::current(const Job& job) const {
-    auto it = ws.generation_.find(lower(job.table));
+    auto it = ws.generation_.find(ascii_lower(job.table));
     return it != ws.generation_.end() && it->second == job.generation;
 }
 
@@ -325,7 +325,7 @@ void Workspace::write_dbfs_in_background(
             job.take_form(e);
             for (const char* name : {"rowid", "_rowid_", "oid"})
                 if (std::none_of(e.fields.begin(), e.fields.end(),
-                                 [&](const FieldDef& f) { return lower(f.name) == name; })) {
+                                 [&](const FieldDef& f) { return ascii_lower(f.name) == name; })) {
                     job.rowid = name;
                     break;
                 }
@@ -339,7 +339,7 @@ void Workspace::write_dbfs_in_background(
                 write_dbfs({{table, file}});
                 continue;
             }
-            job.generation = generation_[lower(table)];
+            job.generation = generation_[ascii_lower(table)];
             jobs.push_back(std::move(job));
         }
     }

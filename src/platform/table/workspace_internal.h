@@ -19,19 +19,13 @@
 #include <utility>
 #include <vector>
 
+#include "platform/table/ascii.h"
 #include "platform/table/faults.h"
 #include "platform/table/workspace.h"
 
 namespace platform::table {
 
 namespace detail {
-
-inline std::string lower(std::string_view s) {
-    std::string r(s);
-    for (char& c : r)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return r;
-}
 
 // Freed memory goes back to the system once workers or a workspace are done, rather than staying
 // with their allocator arenas for the rest of the run.
